@@ -1,0 +1,97 @@
+# Helpers for the shapes that repeat across the tree: subsystem libraries,
+# tests, plug-in modules, benchmarks and fuzz targets.
+
+# quillora_add_library(<target> [LINK <libs...>] [SOURCES <extra...>])
+# Collects the .cpp/.h/.ui/.qrc files of the calling folder (not recursive).
+function(quillora_add_library target)
+    cmake_parse_arguments(ARG "" "" "LINK;SOURCES" ${ARGN})
+    file(GLOB _src CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.ui
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    list(FILTER _src INCLUDE REGEX "\\.(cpp|ui|qrc)$")
+    if(NOT _src AND NOT ARG_SOURCES)
+        # Nothing built here yet: an interface target keeps the links of later folders valid.
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+        if(ARG_LINK)
+            target_link_libraries(${target} INTERFACE ${ARG_LINK})
+        endif()
+        return()
+    endif()
+    file(GLOB _hdr CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_library(${target} STATIC ${_src} ${_hdr} ${ARG_SOURCES})
+    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    set_target_properties(${target} PROPERTIES AUTOUIC_SEARCH_PATHS ${CMAKE_CURRENT_SOURCE_DIR})
+    if(ARG_LINK)
+        target_link_libraries(${target} PUBLIC ${ARG_LINK})
+    endif()
+endfunction()
+
+# A 0700 runtime folder for headless Qt; Qt warns (and some tests fail) without one.
+set(QUILLORA_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${QUILLORA_TEST_RUNTIME_DIR})
+file(CHMOD ${QUILLORA_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+# quillora_add_test(<name> SOURCES <files...> LINK <libs...> [GUI] [XVFB]
+#                   [LABELS <labels...>] [TIMEOUT <s>] [ENV <VAR=value...>])
+# GUI: a widget test run on the offscreen platform (the default for all tests);
+# XVFB: the test needs a real window and runs under xvfb-run.
+function(quillora_add_test name)
+    cmake_parse_arguments(ARG "GUI;XVFB" "TIMEOUT" "SOURCES;LINK;LABELS;ENV" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LINK})
+    target_compile_definitions(${name} PRIVATE
+        QUILLORA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+        QUILLORA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    if(ARG_XVFB)
+        find_program(XVFB_RUN xvfb-run REQUIRED)
+        add_test(NAME ${name}
+            COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+        set(_platform xcb)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        set(_platform offscreen)
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${ARG_TIMEOUT}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        ENVIRONMENT "QT_QPA_PLATFORM=${_platform};XDG_RUNTIME_DIR=${QUILLORA_TEST_RUNTIME_DIR};LC_ALL=C.UTF-8;${ARG_ENV}")
+    if(ARG_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+endfunction()
+
+# quillora_add_plugin(<target> SOURCES <files...> [LINK <libs...>])
+# A plug-in library for the plugins folder: a MODULE with hidden symbols, so that
+# only the extern "C" entry points (marked with default visibility) are exported.
+function(quillora_add_plugin target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+    add_library(${target} MODULE ${ARG_SOURCES})
+    set_target_properties(${target} PROPERTIES
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON
+        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/plugins)
+    if(ARG_LINK)
+        target_link_libraries(${target} PRIVATE ${ARG_LINK})
+    endif()
+endfunction()
+
+# quillora_add_benchmark(<name> SOURCES <files...> LINK <libs...>)
+function(quillora_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+    find_package(benchmark REQUIRED)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LINK})
+endfunction()
+
+# quillora_add_fuzzer(<name> SOURCES <files...> LINK <libs...>)
+function(quillora_add_fuzzer name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LINK})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
