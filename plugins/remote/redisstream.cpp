@@ -24,6 +24,13 @@ bool RedisStream::IsConnected() const
     return m_connected && m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
+void RedisStream::SetEndpoint(const Endpoint *endpoint)
+{
+    m_hasEndpoint = endpoint && endpoint->host;
+    m_host = m_hasEndpoint ? QByteArray(endpoint->host) : QByteArray();
+    m_port = m_hasEndpoint ? endpoint->port : 0;
+}
+
 int RedisStream::Open(const Endpoint *endpoint)
 {
     delete m_socket;

@@ -27,6 +27,8 @@ public:
     int Close() override;
 
     bool IsConnected() const;
+    // Remembers where to connect without connecting: the next write connects.
+    void SetEndpoint(const Endpoint *endpoint);
 
 private:
     QTcpSocket *m_socket = nullptr;
