@@ -9,15 +9,15 @@
 
 // Send and receive written once over any protocol adapter: the concrete stream supplies only
 // the byte transport (Write, Read, WaitForData, Open, Close).
-template<class Command>
-class AdapterStream : public BaseStream<Command>
+template<class Command> class AdapterStream : public BaseStream<Command>
 {
 public:
     enum { BufferSize = 16384, StackBufferSize = 256 };
 
     explicit AdapterStream(ProtocolAdapter<Command> *adapter)
         : m_adapter(adapter)
-    {}
+    {
+    }
 
     void SetMode(int mode) override { m_mode = mode; }
 

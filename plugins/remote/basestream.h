@@ -3,8 +3,7 @@
 #include "endpoint.h"
 
 // A byte stream that sends commands and receives their replies.
-template<class Command>
-class BaseStream
+template<class Command> class BaseStream
 {
 public:
     virtual int Write(const char *data, unsigned length) = 0;

@@ -36,7 +36,8 @@ void countGaps(std::vector<unsigned> values, int *k, unsigned long long *mean)
 GlyphCluster::GlyphCluster(int maxPasses, int seed)
     : m_maxPasses(maxPasses)
     , m_seed(seed)
-{}
+{
+}
 
 double GlyphCluster::Random()
 {

@@ -33,7 +33,7 @@ public:
     int id = 0;
     unsigned x = 0;
     unsigned y = 0;
-    std::vector<Candidate> candidates; // at most one
+    std::vector<Candidate> candidates;   // at most one
     std::vector<GlyphNode *> neighbours; // not owned
     Norvane::Glyph *glyph = nullptr;     // not owned
 };

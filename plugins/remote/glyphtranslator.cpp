@@ -14,7 +14,8 @@ GlyphTranslator::GlyphTranslator(Norvane::GlyphManager *manager, const LoginToke
     : m_manager(manager)
     , m_token(token)
     , m_service(service)
-{}
+{
+}
 
 GlyphTranslator::~GlyphTranslator()
 {

@@ -10,14 +10,12 @@ namespace {
 
 // Walks the nodes in order along one axis; each node links the later ones inside its window,
 // and the window shrinks to 1.2 times the last distance walked.
-void linkAlong(std::vector<GlyphNode *> nodes, bool alongX, bool forward, bool backward,
-               int window)
+void linkAlong(std::vector<GlyphNode *> nodes, bool alongX, bool forward, bool backward, int window)
 {
     auto along = [alongX](const GlyphNode *n) { return alongX ? n->x : n->y; };
     auto across = [alongX](const GlyphNode *n) { return alongX ? n->y : n->x; };
-    std::stable_sort(nodes.begin(), nodes.end(), [&](const GlyphNode *a, const GlyphNode *b) {
-        return along(a) < along(b);
-    });
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [&](const GlyphNode *a, const GlyphNode *b) { return along(a) < along(b); });
     for (size_t i = 0; i < nodes.size(); ++i) {
         GlyphNode *p = nodes[i];
         long long w = window;
@@ -43,7 +41,8 @@ void linkAlong(std::vector<GlyphNode *> nodes, bool alongX, bool forward, bool b
 LangNeighbour::LangNeighbour(int flags, int window)
     : m_flags(flags)
     , m_window(window)
-{}
+{
+}
 
 int LangNeighbour::Link(LangNode *node)
 {

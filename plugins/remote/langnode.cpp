@@ -8,7 +8,8 @@
 
 LangNode::LangNode(const char *languageName)
     : language(languageName)
-{}
+{
+}
 
 LangNode::~LangNode()
 {

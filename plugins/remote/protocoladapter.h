@@ -2,8 +2,7 @@
 
 // Turns commands into request bytes and reply bytes back into the command. One adapter
 // serves one stream; decoding may be resumed across calls as bytes arrive.
-template<class Command>
-class ProtocolAdapter
+template<class Command> class ProtocolAdapter
 {
 public:
     // Writes the request into buffer; when *length is too small, stores the needed size

@@ -202,11 +202,21 @@ int RedisAdapter::Decode(const char *data, int *length, RedisCommand *command)
                 return 0x100000;
             }
             switch (data[pos]) {
-            case ':': node->type = RedisReply::Integer; break;
-            case '$': node->type = RedisReply::Bulk; break;
-            case '*': node->type = RedisReply::Array; break;
-            case '+': node->type = RedisReply::Status; break;
-            case '-': node->type = RedisReply::Error; break;
+            case ':':
+                node->type = RedisReply::Integer;
+                break;
+            case '$':
+                node->type = RedisReply::Bulk;
+                break;
+            case '*':
+                node->type = RedisReply::Array;
+                break;
+            case '+':
+                node->type = RedisReply::Status;
+                break;
+            case '-':
+                node->type = RedisReply::Error;
+                break;
             default:
                 node->type = RedisReply::Error;
                 node->text = copyText("Protocol error", 14);

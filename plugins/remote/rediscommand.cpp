@@ -3,7 +3,8 @@
 
 RedisCommand::RedisCommand(const char *name)
     : m_name(name ? name : "")
-{}
+{
+}
 
 RedisCommand::~RedisCommand() = default;
 

@@ -10,9 +10,9 @@ struct RedisArgument
 {
     enum Type { Integer = 1, String = 2, Bytes = 3 };
     int type;
-    int integer;       // Integer
-    const char *text;  // String (zero-terminated) or Bytes; not owned
-    int length;        // Bytes
+    int integer;      // Integer
+    const char *text; // String (zero-terminated) or Bytes; not owned
+    int length;       // Bytes
 };
 
 // A request to the translation server and, once received, its reply. Texts are not copied:

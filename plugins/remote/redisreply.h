@@ -30,7 +30,8 @@ public:
     // Element i of a complete array, or null.
     const RedisReply *element(int i) const
     {
-        return (type == Array && i >= 0 && std::size_t(i) < elements.size()) ? elements[std::size_t(i)]
-                                                                        : nullptr;
+        return (type == Array && i >= 0 && std::size_t(i) < elements.size())
+                   ? elements[std::size_t(i)]
+                   : nullptr;
     }
 };

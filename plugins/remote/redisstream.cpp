@@ -5,7 +5,8 @@
 
 RedisStream::RedisStream()
     : NetworkStream<RedisCommand>(new RedisAdapter)
-{}
+{
+}
 
 RedisStream::RedisStream(const char *host, int port)
     : RedisStream()

@@ -26,10 +26,10 @@ PluginState &state()
     return s;
 }
 
-const PluginInfo pluginInfo = {
-    "Remote Translator", "2.0.0", QUILLORA_MAKER_AUTHOR,
-    "Enables the user to send a list of symbols to a remote server in order to try to "
-    "translate them"};
+const PluginInfo pluginInfo
+    = {"Remote Translator", "2.0.0", QUILLORA_MAKER_AUTHOR,
+       "Enables the user to send a list of symbols to a remote server in order to try to "
+       "translate them"};
 
 } // namespace
 

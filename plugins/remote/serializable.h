@@ -1,8 +1,7 @@
 #pragma once
 
 // An object that can append its fields to a command as arguments.
-template<class Command>
-class Serializable
+template<class Command> class Serializable
 {
 public:
     virtual int Serialize(Command *command) = 0;

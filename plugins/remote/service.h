@@ -3,8 +3,7 @@
 #include "endpoint.h"
 
 // A remote service that runs requests of one kind.
-template<class Request>
-class Service
+template<class Request> class Service
 {
 public:
     virtual int Execute(Request *request, int mode) = 0;

@@ -6,7 +6,8 @@
 TranslatorLocator::TranslatorLocator(Norvane::GlyphManager *manager, const char *host, int port)
     : m_manager(manager)
     , m_stream(host, port)
-{}
+{
+}
 
 TranslatorService *TranslatorLocator::Locate(const Endpoint *endpoint)
 {

@@ -137,8 +137,8 @@ int TranslatorService::ReadTranslateReply(Translation *request, RedisCommand *co
     const int received = m_stream.Receive(command);
     if (received != 0)
         return received;
-    Norvane::Language *wordLanguage = m_manager ? m_manager->GetLanguage(cluster->language)
-                                                : nullptr;
+    Norvane::Language *wordLanguage
+        = m_manager ? m_manager->GetLanguage(cluster->language) : nullptr;
     if (!wordLanguage)
         return 0x5000000;
     const RedisReply *reply = command->GetReply();
@@ -191,9 +191,8 @@ int TranslatorService::LookupWord(Translation *request)
     RedisCommand command(m_lookupCommand);
     if (!request->token || command.AddArgument(request->token) != 0)
         return 0x10000;
-    const QByteArray language = QString::fromUtf8(request->commandLanguage->GetName())
-                                    .toLower()
-                                    .toUtf8();
+    const QByteArray language
+        = QString::fromUtf8(request->commandLanguage->GetName()).toLower().toUtf8();
     command.AddArgument(language.constData(), language.size());
     std::vector<QByteArray> texts;
     texts.reserve(size_t(parts.size()));

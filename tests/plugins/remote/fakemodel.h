@@ -26,7 +26,8 @@ public:
     FakeSymbol(FakeLanguage *language, const SymbolId &id)
         : m_language(language)
         , m_id(id)
-    {}
+    {
+    }
     const SymbolId *GetId() override { return &m_id; }
     const int *GetCategory() override { return nullptr; }
     Norvane::Language *GetLanguage() override;
@@ -51,7 +52,8 @@ class FakeWord : public Norvane::GlyphWord
 public:
     explicit FakeWord(Norvane::Language *language)
         : m_language(language)
-    {}
+    {
+    }
     Norvane::WordMeaning *GetMeaning(Norvane::Language *) override
     {
         return meanings.empty() ? nullptr : &meanings.front();
@@ -59,8 +61,8 @@ public:
     Norvane::Language *GetLanguage() override { return m_language; }
     int AddGlyph(Norvane::Glyph *glyph, const Norvane::Symbol::SymbolId *id) override
     {
-        glyphs.push_back({glyph, id ? QByteArray(reinterpret_cast<const char *>(id->bytes), 8)
-                                    : QByteArray()});
+        glyphs.push_back(
+            {glyph, id ? QByteArray(reinterpret_cast<const char *>(id->bytes), 8) : QByteArray()});
         return 0;
     }
     int AddMeaning(const Norvane::WordMeaning *meaning) override
@@ -91,7 +93,8 @@ class FakeLanguage : public Norvane::Language
 public:
     explicit FakeLanguage(const QByteArray &name)
         : m_name(name)
-    {}
+    {
+    }
     const char *GetName() override { return m_name.constData(); }
     const char *GetGroup() override { return nullptr; }
     LanguageCategory *FindCategory(const int *) override { return nullptr; }

@@ -33,9 +33,9 @@ public:
         for (int attempt = 0; attempt < 5; ++attempt) {
             port = freeLoopbackPort();
             process.setProgram("redis-server");
-            process.setArguments({"--port", QString::number(port), "--bind", "127.0.0.1",
-                                  "--save", "", "--appendonly", "no", "--daemonize", "no",
-                                  "--loglevel", "warning"});
+            process.setArguments({"--port", QString::number(port), "--bind", "127.0.0.1", "--save",
+                                  "", "--appendonly", "no", "--daemonize", "no", "--loglevel",
+                                  "warning"});
             process.start();
             if (!process.waitForStarted(3000))
                 return false;

@@ -236,18 +236,17 @@ void TestGlyphCluster::neighbours_data()
 
     QTest::newRow("pair both ways") << "0,5 10,5" << 15 << QByteArray("0:1;1:0");
     QTest::newRow("beyond the window along x") << "0,5 250,5" << 3 << QByteArray("0:;1:");
-    QTest::newRow("window shrinks to 1.2 dx") << "1,5 101,5 131,5" << 1
-                                              << QByteArray("0:1;1:2;2:");
-    QTest::newRow("within the shrunk window") << "1,5 101,5 120,5" << 1
-                                              << QByteArray("0:1,2;1:2;2:");
+    QTest::newRow("window shrinks to 1.2 dx") << "1,5 101,5 131,5" << 1 << QByteArray("0:1;1:2;2:");
+    QTest::newRow("within the shrunk window")
+        << "1,5 101,5 120,5" << 1 << QByteArray("0:1,2;1:2;2:");
     QTest::newRow("across just inside") << "1,1 11,300" << 1 << QByteArray("0:1;1:");
     QTest::newRow("across just outside") << "1,1 11,302" << 1 << QByteArray("0:;1:");
     QTest::newRow("backward along x") << "11,5 1,5" << 2 << QByteArray("0:1;1:");
     QTest::newRow("forward along y") << "5,40 5,1" << 8 << QByteArray("0:;1:0");
     QTest::newRow("backward along y") << "5,40 5,1" << 4 << QByteArray("0:1;1:");
     QTest::newRow("equal x keep their order") << "5,5 5,9" << 1 << QByteArray("0:1;1:");
-    QTest::newRow("column with default flags") << "5,1 5,21 5,41" << 15
-                                               << QByteArray("0:1;1:0,2;2:1");
+    QTest::newRow("column with default flags")
+        << "5,1 5,21 5,41" << 15 << QByteArray("0:1;1:0,2;2:1");
 }
 
 void TestGlyphCluster::neighbours()

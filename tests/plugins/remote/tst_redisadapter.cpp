@@ -27,18 +27,24 @@ QByteArray dump(const RedisReply *r)
     if (!r)
         return "<none>";
     switch (r->type) {
-    case RedisReply::Integer: return "i:" + QByteArray::number(r->integer);
-    case RedisReply::Bulk: return "b\"" + QByteArray(r->text, r->length) + '"';
-    case RedisReply::Error: return "e\"" + QByteArray(r->text) + '"';
-    case RedisReply::Status: return "s\"" + QByteArray(r->text) + '"';
-    case RedisReply::Null: return "n";
+    case RedisReply::Integer:
+        return "i:" + QByteArray::number(r->integer);
+    case RedisReply::Bulk:
+        return "b\"" + QByteArray(r->text, r->length) + '"';
+    case RedisReply::Error:
+        return "e\"" + QByteArray(r->text) + '"';
+    case RedisReply::Status:
+        return "s\"" + QByteArray(r->text) + '"';
+    case RedisReply::Null:
+        return "n";
     case RedisReply::Array: {
         QByteArray out = "[";
         for (int i = 0; i < r->count; ++i)
             out += (i ? "," : "") + dump(r->element(i));
         return out + "]";
     }
-    default: return "<unread>";
+    default:
+        return "<unread>";
     }
 }
 
@@ -127,8 +133,7 @@ void TestRedisAdapter::encodeSizes()
     RedisCommand command("C");
     QCOMPARE(command.AddArgument(code, int(strnlen(code, 8))), 0);
     QCOMPARE(command.AddArgument("a\0b", 3), 0);
-    QCOMPARE(encode(command),
-             QByteArray("*3\r\n$1\r\nC\r\n$8\r\nAa123456\r\n$3\r\na\0b\r\n", 34));
+    QCOMPARE(encode(command), QByteArray("*3\r\n$1\r\nC\r\n$8\r\nAa123456\r\n$3\r\na\0b\r\n", 34));
 
     // Too small a buffer asks for the estimate; a large request fits exactly what it needs.
     RedisAdapter adapter;
@@ -165,12 +170,12 @@ void TestRedisAdapter::decode_data()
     QTest::newRow("signed integers") << QByteArray("*3\r\n:-7\r\n:+3\r\n:-9223372036854775808\r\n")
                                      << 0 << QByteArray("[i:-7,i:3,i:-9223372036854775808]");
     QTest::newRow("integer with junk is -1") << QByteArray(":1x\r\n") << 0 << QByteArray("i:-1");
-    QTest::newRow("integer overflow is -1") << QByteArray(":99999999999999999999\r\n") << 0
-                                            << QByteArray("i:-1");
+    QTest::newRow("integer overflow is -1")
+        << QByteArray(":99999999999999999999\r\n") << 0 << QByteArray("i:-1");
     QTest::newRow("empty integer is -1") << QByteArray(":\r\n") << 0 << QByteArray("i:-1");
     QTest::newRow("bulk") << QByteArray("$5\r\nhello\r\n") << 0 << QByteArray("b\"hello\"");
-    QTest::newRow("bulk with CR LF inside") << QByteArray("$4\r\na\r\nb\r\n") << 0
-                                            << QByteArray("b\"a\r\nb\"");
+    QTest::newRow("bulk with CR LF inside")
+        << QByteArray("$4\r\na\r\nb\r\n") << 0 << QByteArray("b\"a\r\nb\"");
     QTest::newRow("empty array") << QByteArray("*0\r\n") << 0 << QByteArray("[]");
     QTest::newRow("array") << QByteArray("*2\r\n$1\r\na\r\n:7\r\n") << 0
                            << QByteArray("[b\"a\",i:7]");
@@ -186,24 +191,24 @@ void TestRedisAdapter::decode_data()
         << QByteArray(":1\r\n:2\r\n") << 0 << QByteArray("i:1");
 
     QTest::newRow("unknown type byte") << QByteArray("!") << 0x300000 << QByteArray("<none>");
-    QTest::newRow("unknown type inside array") << QByteArray("*2\r\n:1\r\n?x\r\n") << 0x300000
-                                               << QByteArray("<none>");
-    QTest::newRow("four deep refused") << QByteArray("*1\r\n*1\r\n*1\r\n*1\r\n:5\r\n")
-                                       << 0x300000 << QByteArray("<none>");
-    QTest::newRow("negative bulk length") << QByteArray("$-5\r\nabc\r\n") << 0x300000
-                                          << QByteArray("<none>");
-    QTest::newRow("huge bulk length") << QByteArray("$99999999999999999999\r\nab\r\n")
-                                      << 0x300000 << QByteArray("<none>");
-    QTest::newRow("bulk length past int") << QByteArray("$2147483648\r\nab\r\n") << 0x300000
-                                          << QByteArray("<none>");
-    QTest::newRow("bulk length with junk") << QByteArray("$3x\r\nabc\r\n") << 0x300000
-                                           << QByteArray("<none>");
-    QTest::newRow("huge array count") << QByteArray("*2147483647\r\n:1\r\n") << 0x100000
-                                      << QByteArray("<none>");
-    QTest::newRow("array count past int") << QByteArray("*4294967297\r\n:1\r\n") << 0x300000
-                                          << QByteArray("<none>");
-    QTest::newRow("bulk longer than data") << QByteArray("$2147483647\r\nab\r\n") << 0x100000
-                                           << QByteArray("<none>");
+    QTest::newRow("unknown type inside array")
+        << QByteArray("*2\r\n:1\r\n?x\r\n") << 0x300000 << QByteArray("<none>");
+    QTest::newRow("four deep refused")
+        << QByteArray("*1\r\n*1\r\n*1\r\n*1\r\n:5\r\n") << 0x300000 << QByteArray("<none>");
+    QTest::newRow("negative bulk length")
+        << QByteArray("$-5\r\nabc\r\n") << 0x300000 << QByteArray("<none>");
+    QTest::newRow("huge bulk length")
+        << QByteArray("$99999999999999999999\r\nab\r\n") << 0x300000 << QByteArray("<none>");
+    QTest::newRow("bulk length past int")
+        << QByteArray("$2147483648\r\nab\r\n") << 0x300000 << QByteArray("<none>");
+    QTest::newRow("bulk length with junk")
+        << QByteArray("$3x\r\nabc\r\n") << 0x300000 << QByteArray("<none>");
+    QTest::newRow("huge array count")
+        << QByteArray("*2147483647\r\n:1\r\n") << 0x100000 << QByteArray("<none>");
+    QTest::newRow("array count past int")
+        << QByteArray("*4294967297\r\n:1\r\n") << 0x300000 << QByteArray("<none>");
+    QTest::newRow("bulk longer than data")
+        << QByteArray("$2147483647\r\nab\r\n") << 0x100000 << QByteArray("<none>");
     QTest::newRow("empty") << QByteArray() << 0x100000 << QByteArray("<none>");
     QTest::newRow("line without LF") << QByteArray(":12\r") << 0x100000 << QByteArray("<none>");
 }
@@ -234,8 +239,8 @@ void TestRedisAdapter::splitAtEveryPosition_data()
         << QByteArray("*2\r\n*4\r\n:0\r\n$2\r\nA1\r\n:200\r\n$5\r\nwater\r\n"
                       "*2\r\n:-1\r\n$0\r\n\r\n")
         << QByteArray("[[i:0,b\"A1\",i:200,b\"water\"],[i:-1,b\"\"]]");
-    QTest::newRow("nulls and status") << QByteArray("*3\r\n$-1\r\n+OK\r\n-ERR x\r\n")
-                                      << QByteArray("[n,s\"OK\",e\"ERR x\"]");
+    QTest::newRow("nulls and status")
+        << QByteArray("*3\r\n$-1\r\n+OK\r\n-ERR x\r\n") << QByteArray("[n,s\"OK\",e\"ERR x\"]");
 }
 
 void TestRedisAdapter::splitAtEveryPosition()

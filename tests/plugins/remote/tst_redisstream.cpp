@@ -70,9 +70,8 @@ void TestRedisStream::nestedRepliesWithNulls()
     const Endpoint e = endpoint();
     QCOMPARE(stream.Open(&e), 0);
     RedisCommand eval("EVAL");
-    QCOMPARE(exchange(stream, eval,
-                      {"return {{0,'A1',1,'G17',200,'owl water'},{false,7},{}}", "0"}),
-             0);
+    QCOMPARE(
+        exchange(stream, eval, {"return {{0,'A1',1,'G17',200,'owl water'},{false,7},{}}", "0"}), 0);
     const RedisReply *r = eval.GetReply();
     QVERIFY(r && r->isArray());
     QCOMPARE(r->count, 3);
@@ -97,10 +96,10 @@ void TestRedisStream::replyLargerThanBuffer()
     RedisCommand eval("EVAL");
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(exchange(stream, eval,
-                      {"local t={} for i=1,4000 do t[i]={i, string.rep('x', 12)} end return t",
-                       "0"}),
-             0);
+    QCOMPARE(
+        exchange(stream, eval,
+                 {"local t={} for i=1,4000 do t[i]={i, string.rep('x', 12)} end return t", "0"}),
+        0);
     QVERIFY(timer.elapsed() < 900);
     const RedisReply *r = eval.GetReply();
     QVERIFY(r && r->isArray());

@@ -146,9 +146,9 @@ void TestTranslatorService::locateReplyShapes()
 void TestTranslatorService::translateExchange()
 {
     ScriptedRespServer server;
-    server.script = {{{"*2\r\n*4\r\n:0\r\n$2\r\nA1\r\n:300\r\n$5\r\nwa",
-                       "ter\r\n*2\r\n:7\r\n$4\r\nsole\r\n"},
-                      true}};
+    server.script
+        = {{{"*2\r\n*4\r\n:0\r\n$2\r\nA1\r\n:300\r\n$5\r\nwa", "ter\r\n*2\r\n:7\r\n$4\r\nsole\r\n"},
+            true}};
     QVERIFY(server.listen());
     TranslatorService service(&m_manager, "127.0.0.1", server.port, "TRANSLATE", "LOOKUPWORD",
                               Pairs{{"HieroGlyph", "English"}, {"Greek", "German"}});
@@ -182,8 +182,9 @@ void TestTranslatorService::translateMalformedReplies_data()
     QTest::newRow("index equal to glyph count")
         << "*2\r\n" + good + "*4\r\n:1\r\n$2\r\nA1\r\n:1\r\n$1\r\nx\r\n"
         << QList<QByteArray>{"ok/5/English"};
-    QTest::newRow("negative index") << "*2\r\n" + good + "*4\r\n:-1\r\n$2\r\nA1\r\n:1\r\n$1\r\nx\r\n"
-                                    << QList<QByteArray>{"ok/5/English"};
+    QTest::newRow("negative index")
+        << "*2\r\n" + good + "*4\r\n:-1\r\n$2\r\nA1\r\n:1\r\n$1\r\nx\r\n"
+        << QList<QByteArray>{"ok/5/English"};
     QTest::newRow("index past 32 bits")
         << QByteArray("*1\r\n*4\r\n:4294967296\r\n$2\r\nA1\r\n:1\r\n$1\r\nx\r\n")
         << QList<QByteArray>{};
@@ -329,9 +330,9 @@ void TestTranslatorService::lookupExchange_data()
         << QByteArray("*13\r\n$10\r\nLOOKUPWORD\r\n$3\r\ntok\r\n$10\r\nhieroglyph\r\n"
                       "$3\r\none\r\n$3\r\ntwo\r\n$5\r\nthree\r\n$4\r\nfour\r\n$4\r\nfive\r\n"
                       "$3\r\nsix\r\n$5\r\nseven\r\n$5\r\neight\r\n$4\r\nnine\r\n$3\r\nten\r\n");
-    QTest::newRow("no word characters")
-        << QByteArray(" ,;- ") << QByteArray("*3\r\n$10\r\nLOOKUPWORD\r\n$3\r\ntok\r\n"
-                                             "$10\r\nhieroglyph\r\n");
+    QTest::newRow("no word characters") << QByteArray(" ,;- ")
+                                        << QByteArray("*3\r\n$10\r\nLOOKUPWORD\r\n$3\r\ntok\r\n"
+                                                      "$10\r\nhieroglyph\r\n");
     QTest::newRow("letters beyond ASCII")
         << QByteArray("ὕδωρ, Wasser!")
         << QByteArray("*5\r\n$10\r\nLOOKUPWORD\r\n$3\r\ntok\r\n$10\r\nhieroglyph\r\n"
