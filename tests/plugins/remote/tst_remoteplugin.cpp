@@ -136,8 +136,10 @@ void TestRemotePlugin::unreachableServer()
     redisCommand(m_redis.port, {"HSET", "TRANSLATOR", "Greek", "English"});
     qputenv("QUILLORA_TRANSLATOR_PORT", QByteArray::number(m_redis.port));
     QVERIFY(RemotePlugin::Translator()->Connect());
-    QVERIFY(translator->GetSourceLanguages(&count));
+    const char **sources = translator->GetSourceLanguages(&count);
     QCOMPARE(count, 1);
+    QCOMPARE(QByteArray(sources[0]), QByteArray("Greek"));
+    delete[] sources;
     redisCommand(m_redis.port, {"DEL", "TRANSLATOR"});
 }
 
