@@ -182,7 +182,6 @@ void TestGlyphCluster::generatorGoesOnAcrossRequests()
     QCOMPARE(generator.Seed(), 469049721);
     QCOMPARE(generator.Random(), 2053676357 * 4.656612875e-10);
     QCOMPARE(generator.Seed(), 2053676357);
-    QCOMPARE(generator.Seed() > 0, true);
 
     // A clustering draws n numbers per cluster and leaves the generator where it stopped.
     Row row(pointsOf("0,7 10,7 20,7 100,7")); // n = 4, k = 3: twelve draws

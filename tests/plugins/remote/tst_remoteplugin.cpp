@@ -48,6 +48,7 @@ private Q_SLOTS:
     void checkLanguage_data();
     void checkLanguage();
     void tokenAtTheMomentOfTheCall();
+    void tokenReplacedWhileCopied();
 
 private:
     RedisServer m_redis;
@@ -219,6 +220,33 @@ void TestRemotePlugin::tokenAtTheMomentOfTheCall()
     QCOMPARE(QByteArray(words[0]->GetMeaning(nullptr)->language->GetName()), QByteArray("English"));
     delete words[0];
     delete[] words;
+}
+
+void TestRemotePlugin::tokenReplacedWhileCopied()
+{
+    // A re-login or logout on another thread while requests copy the token: every copy is
+    // one whole token or none.
+    LoginToken token;
+    const QByteArray longToken(200, 'a');
+    std::atomic<bool> done{false};
+    QScopedPointer<QThread> writer(QThread::create([&] {
+        for (int i = 0; i < 20000; ++i) {
+            token.Set(longToken.constData());
+            token.Set("b");
+            token.Clear();
+        }
+        done = true;
+    }));
+    writer->start();
+    int bad = 0;
+    while (!done) {
+        QByteArray copy;
+        const bool set = token.Copy(&copy);
+        if (set ? (copy != longToken && copy != "b") : !copy.isEmpty())
+            ++bad;
+    }
+    writer->wait();
+    QCOMPARE(bad, 0);
 }
 
 QTEST_GUILESS_MAIN(TestRemotePlugin)
