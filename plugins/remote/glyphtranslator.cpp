@@ -1,0 +1,142 @@
+#include "glyphtranslator.h"
+#include "logintoken.h"
+#include "remoteendpoints.h"
+#include "translatorlocator.h"
+#include "translatorservice.h"
+
+#include "norvane/glyphmanager.h"
+#include "norvane/language.h"
+
+#include <cstring>
+
+GlyphTranslator::GlyphTranslator(Norvane::GlyphManager *manager, const LoginToken *token,
+                                 TranslatorService *service)
+    : m_manager(manager)
+    , m_token(token)
+    , m_service(service)
+{
+}
+
+GlyphTranslator::~GlyphTranslator()
+{
+    delete m_service.load();
+}
+
+bool GlyphTranslator::Connect()
+{
+    if (m_service.load())
+        return true;
+    QMutexLocker lock(&m_connectMutex);
+    if (m_service.load())
+        return true;
+    const TranslatorAddress address = TranslatorServerAddress();
+    const Endpoint endpoint{address.host.constData(), address.port};
+    TranslatorLocator locator(m_manager, endpoint.host, endpoint.port);
+    m_service.store(locator.Locate(&endpoint));
+    return m_service.load() != nullptr;
+}
+
+const char **GlyphTranslator::languageNames(int *count, bool targets)
+{
+    if (count)
+        *count = 0;
+    TranslatorService *service = m_service.load();
+    if (!count || !service || service->Pairs().empty())
+        return nullptr;
+    const auto &pairs = service->Pairs();
+    auto **names = new const char *[pairs.size()];
+    for (size_t i = 0; i < pairs.size(); ++i)
+        names[i] = targets ? pairs[i].second.constData() : pairs[i].first.constData();
+    *count = int(pairs.size());
+    return names;
+}
+
+const char **GlyphTranslator::GetSourceLanguages(int *count)
+{
+    return languageNames(count, false);
+}
+
+const char **GlyphTranslator::GetTargetLanguages(int *count)
+{
+    return languageNames(count, true);
+}
+
+int GlyphTranslator::CheckLanguage(Norvane::Language **language, bool targets)
+{
+    if (!language)
+        return 0x10000;
+    int count = 0;
+    const char **names = languageNames(&count, targets);
+    if (!names || count == 0) {
+        delete[] names;
+        return 0x3000000;
+    }
+    int result = 0x3000000;
+    if (!*language)
+        *language = m_manager ? m_manager->GetLanguage(names[0]) : nullptr;
+    if (!*language) {
+        result = 0x5000000;
+    } else {
+        // The given name need only begin a listed one: "Egypt" finds "Egyptian".
+        const char *name = (*language)->GetName();
+        const size_t length = name ? std::strlen(name) : 0;
+        for (int i = 0; i < count && name; ++i) {
+            if (qstrnicmp(name, names[i], uint(length)) == 0) {
+                result = 0;
+                break;
+            }
+        }
+    }
+    delete[] names;
+    return result;
+}
+
+int GlyphTranslator::TranslateGlyphs(Norvane::Glyph *chain, Norvane::Language *target,
+                                     Norvane::GlyphWord ***words)
+{
+    if (words)
+        *words = nullptr;
+    if (!words || !chain)
+        return 0x10000;
+    if (!Connect())
+        return 0x50000;
+    const int checked = CheckLanguage(&target, true);
+    if (checked != 0)
+        return checked;
+    // A private copy: a re-login on another thread may replace the token meanwhile.
+    QByteArray token;
+    const bool loggedIn = m_token && m_token->Copy(&token);
+    Translation request;
+    request.token = loggedIn ? token.constData() : nullptr;
+    request.glyphs = chain;
+    request.commandLanguage = target;
+    const int result = m_service.load()->Execute(&request, 0);
+    *words = request.words;
+    return result;
+}
+
+int GlyphTranslator::LookupWords(Norvane::Language *meaning, const char *text,
+                                 Norvane::Language *wordLanguage, Norvane::GlyphWord ***words)
+{
+    if (words)
+        *words = nullptr;
+    if (!words)
+        return 0x10000;
+    if (!Connect())
+        return 0x50000;
+    int checked = CheckLanguage(&meaning, true);
+    if (checked == 0)
+        checked = CheckLanguage(&wordLanguage, false);
+    if (checked != 0)
+        return checked;
+    QByteArray token;
+    const bool loggedIn = m_token && m_token->Copy(&token);
+    Translation request;
+    request.token = loggedIn ? token.constData() : nullptr;
+    request.text = text;
+    request.meaningLanguage = meaning;
+    request.commandLanguage = wordLanguage;
+    const int result = m_service.load()->Execute(&request, 1);
+    *words = request.words;
+    return result;
+}

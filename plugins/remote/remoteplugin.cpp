@@ -1,0 +1,87 @@
+#include "remoteplugin.h"
+#include "glyphloader.h"
+#include "glyphtranslator.h"
+#include "logintoken.h"
+
+#include "maker.h"
+#include "norvane/glyphmanager.h"
+
+#include <QTimer>
+
+namespace {
+
+struct PluginState
+{
+    Norvane::GlyphManager *manager = nullptr;
+    GlyphTranslator *translator = nullptr;
+    GlyphLoader *loader = nullptr;
+    // The online translators and the account client are made by the init function; the
+    // account client writes its login token here.
+    LoginToken token;
+};
+
+PluginState &state()
+{
+    static PluginState s;
+    return s;
+}
+
+const PluginInfo pluginInfo
+    = {"Remote Translator", "2.0.0", QUILLORA_MAKER_AUTHOR,
+       "Enables the user to send a list of symbols to a remote server in order to try to "
+       "translate them"};
+
+} // namespace
+
+GlyphTranslator *RemotePlugin::Translator()
+{
+    return state().translator;
+}
+
+LoginToken *RemotePlugin::Token()
+{
+    return &state().token;
+}
+
+void GlyphLoader::LoadGlyphTranslator()
+{
+    PluginState &s = state();
+    if (!s.manager || s.translator)
+        return;
+    s.translator = new GlyphTranslator(s.manager, &s.token);
+    s.translator->Connect(); // a failure is retried by the first request that needs it
+    s.manager->RegisterTranslator(s.translator);
+}
+
+int Remote_GlyphPluginEntry(Norvane::GlyphManager *manager)
+{
+    if (!manager)
+        return 0x50000;
+    state().manager = manager;
+    return 0;
+}
+
+int Remote_GlyphPluginInit(Norvane::GlyphManager *manager)
+{
+    if (!manager)
+        return 0x50000;
+    PluginState &s = state();
+    if (!s.loader)
+        s.loader = new GlyphLoader;
+    QTimer::singleShot(1000, s.loader, &GlyphLoader::LoadGlyphTranslator);
+    // The online translators (Bing, Google) and the account client on its HTTPS endpoint are
+    // made and registered here, in that order, by the online-services code.
+    manager->RegisterPluginInfo(&pluginInfo);
+    return 0;
+}
+
+int Remote_GlyphPluginDestroy(Norvane::GlyphManager *manager)
+{
+    PluginState &s = state();
+    delete s.loader; // a pending start-up timer dies with it
+    s.loader = nullptr;
+    delete s.translator;
+    s.translator = nullptr;
+    s.token.Clear();
+    return 0;
+}

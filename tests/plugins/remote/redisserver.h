@@ -1,0 +1,172 @@
+#pragma once
+
+// Test helpers: a real redis-server on a free loopback port, and a scripted RESP peer that
+// answers each request with a canned reply and records the bytes it got.
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QProcess>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <csignal>
+#include <sys/types.h>
+
+inline quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+class RedisServer
+{
+public:
+    RedisServer() = default;
+    ~RedisServer() { stop(); }
+
+    bool start()
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            port = freeLoopbackPort();
+            process.setProgram("redis-server");
+            process.setArguments({"--port", QString::number(port), "--bind", "127.0.0.1", "--save",
+                                  "", "--appendonly", "no", "--daemonize", "no", "--loglevel",
+                                  "warning"});
+            process.start();
+            if (!process.waitForStarted(3000))
+                return false;
+            for (int i = 0; i < 100; ++i) {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress::LocalHost, port);
+                if (probe.waitForConnected(100))
+                    return true;
+                if (process.state() != QProcess::Running)
+                    break;
+                QThread::msleep(20);
+            }
+            stop();
+        }
+        return false;
+    }
+
+    void stop()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(process.processId()), SIGTERM);
+        if (!process.waitForFinished(3000)) {
+            ::kill(pid_t(process.processId()), SIGKILL);
+            process.waitForFinished(3000);
+        }
+    }
+
+    QProcess process;
+    quint16 port = 0;
+};
+
+// Serves one connection per scripted exchange, on its own thread with blocking waits (the
+// client under test blocks the test thread). Each exchange reads one whole request, then
+// writes the reply in the given pieces.
+class ScriptedRespServer : public QThread
+{
+public:
+    struct Exchange
+    {
+        QList<QByteArray> replyPieces;
+        bool closeAfter = true;
+    };
+
+    ~ScriptedRespServer() override { wait(); }
+
+    // Starts the thread and waits until it listens; false when it could not.
+    bool listen()
+    {
+        start();
+        ready.acquire();
+        return port != 0;
+    }
+
+    QList<Exchange> script;
+    quint16 port = 0;
+
+    QList<QByteArray> requests() const
+    {
+        QMutexLocker lock(&mutex);
+        return received;
+    }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        if (server.listen(QHostAddress::LocalHost, 0))
+            port = server.serverPort();
+        ready.release();
+        if (!port)
+            return;
+        QTcpSocket *socket = nullptr;
+        for (const Exchange &e : script) {
+            if (!socket) {
+                if (!server.waitForNewConnection(5000))
+                    break;
+                socket = server.nextPendingConnection();
+            }
+            QByteArray request;
+            while (!isCompleteRequest(request)) {
+                if (!socket->waitForReadyRead(5000))
+                    break;
+                request += socket->readAll();
+            }
+            {
+                QMutexLocker lock(&mutex);
+                received << request;
+            }
+            for (const QByteArray &piece : e.replyPieces) {
+                socket->write(piece);
+                socket->waitForBytesWritten(1000);
+                if (e.replyPieces.size() > 1)
+                    QThread::msleep(30);
+            }
+            if (e.closeAfter) {
+                socket->disconnectFromHost();
+                if (socket->state() != QAbstractSocket::UnconnectedState)
+                    socket->waitForDisconnected(1000);
+                delete socket;
+                socket = nullptr;
+            }
+        }
+        delete socket;
+        server.close();
+    }
+
+private:
+    // A request is an array of bulk strings: count the bulks to know when it is whole.
+    static bool isCompleteRequest(const QByteArray &data)
+    {
+        if (!data.startsWith('*'))
+            return false;
+        int pos = data.indexOf("\r\n");
+        if (pos < 0)
+            return false;
+        const int count = data.mid(1, pos - 1).toInt();
+        pos += 2;
+        for (int i = 0; i < count; ++i) {
+            const int end = data.indexOf("\r\n", pos);
+            if (end < 0 || data.at(pos) != '$')
+                return false;
+            const int length = data.mid(pos + 1, end - pos - 1).toInt();
+            pos = end + 2 + length + 2;
+            if (pos > data.size())
+                return false;
+        }
+        return true;
+    }
+
+    QSemaphore ready;
+    mutable QMutex mutex;
+    QList<QByteArray> received;
+};

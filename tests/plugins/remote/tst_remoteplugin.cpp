@@ -1,0 +1,253 @@
+#include "fakemodel.h"
+#include "redisserver.h"
+
+#include "glyphtranslator.h"
+#include "logintoken.h"
+#include "rediscommand.h"
+#include "redisstream.h"
+#include "remoteendpoints.h"
+#include "remoteplugin.h"
+#include "translatorservice.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+namespace {
+
+void redisCommand(quint16 port, const QList<QByteArray> &args)
+{
+    RedisStream stream("127.0.0.1", port);
+    RedisCommand command(args[0].constData());
+    for (int i = 1; i < args.size(); ++i)
+        command.AddArgument(args[i].constData(), args[i].size());
+    QCOMPARE(stream.Send(&command), 0);
+    QCOMPARE(stream.Receive(&command), 0);
+}
+
+GlyphTranslator *translatorWith(FakeManager *manager, const LoginToken *token,
+                                std::vector<TranslatorService::LanguagePair> pairs, int port = 1)
+{
+    return new GlyphTranslator(manager, token,
+                               new TranslatorService(manager, "127.0.0.1", port, "TRANSLATE",
+                                                     "LOOKUPWORD", std::move(pairs)));
+}
+
+} // namespace
+
+class TestRemotePlugin : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void entryPointsRefuseNoManager();
+    void translatorFoundOneSecondAfterStart();
+    void unreachableServer();
+    void serverAddressFromEnvironment();
+    void checkLanguage_data();
+    void checkLanguage();
+    void tokenAtTheMomentOfTheCall();
+    void tokenReplacedWhileCopied();
+
+private:
+    RedisServer m_redis;
+};
+
+void TestRemotePlugin::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY2(m_redis.start(), "redis-server did not start");
+    qputenv("QUILLORA_TRANSLATOR_HOST", "127.0.0.1");
+    qputenv("QUILLORA_TRANSLATOR_PORT", QByteArray::number(m_redis.port));
+}
+
+void TestRemotePlugin::cleanup()
+{
+    FakeManager manager;
+    Remote_GlyphPluginDestroy(&manager);
+    qputenv("QUILLORA_TRANSLATOR_PORT", QByteArray::number(m_redis.port));
+}
+
+void TestRemotePlugin::entryPointsRefuseNoManager()
+{
+    QCOMPARE(Remote_GlyphPluginEntry(nullptr), 0x50000);
+    QCOMPARE(Remote_GlyphPluginInit(nullptr), 0x50000);
+    QCOMPARE(Remote_GlyphPluginDestroy(nullptr), 0);
+    QVERIFY(!RemotePlugin::Translator());
+}
+
+void TestRemotePlugin::translatorFoundOneSecondAfterStart()
+{
+    redisCommand(m_redis.port, {"HSET", "TRANSLATOR", "HieroGlyph", "English"});
+    FakeManager manager;
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(Remote_GlyphPluginEntry(&manager), 0);
+    QCOMPARE(Remote_GlyphPluginInit(&manager), 0);
+    QCOMPARE(manager.infos.size(), 1);
+    QCOMPARE(QByteArray(manager.infos[0]->name), QByteArray("Remote Translator"));
+    QCOMPARE(QByteArray(manager.infos[0]->version), QByteArray("2.0.0"));
+    QVERIFY(QByteArray(manager.infos[0]->author).startsWith("Vostrand LLC <"));
+    QVERIFY(manager.translators.isEmpty());
+
+    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 1, 3000);
+    QVERIFY(timer.elapsed() >= 950);
+    QCOMPARE(QByteArray(manager.translators[0]->GetName()), QByteArray("RemoteTranslator"));
+    QCOMPARE(manager.translators[0],
+             static_cast<Norvane::Translator *>(RemotePlugin::Translator()));
+    // Registration asked for the languages, which the manager created.
+    QVERIFY(manager.find("HieroGlyph"));
+    QVERIFY(manager.find("English"));
+    int count = -1;
+    const char **targets = manager.translators[0]->GetTargetLanguages(&count);
+    QCOMPARE(count, 1);
+    QCOMPARE(QByteArray(targets[0]), QByteArray("English"));
+    delete[] targets;
+
+    // Translating: the locator's service talks to the same server.
+    Norvane::GlyphWord **words = nullptr;
+    QCOMPARE(manager.translators[0]->TranslateWord(nullptr, nullptr, 0), 0x50000);
+    QCOMPARE(manager.translators[0]->TranslateTranslation(nullptr, nullptr, 0), 0x50000);
+    QCOMPARE(manager.translators[0]->LookupWords(nullptr, "water", nullptr, &words), 0x10000);
+
+    QCOMPARE(Remote_GlyphPluginDestroy(&manager), 0);
+    QVERIFY(!RemotePlugin::Translator());
+    redisCommand(m_redis.port, {"DEL", "TRANSLATOR"});
+}
+
+void TestRemotePlugin::unreachableServer()
+{
+    qputenv("QUILLORA_TRANSLATOR_PORT", QByteArray::number(freeLoopbackPort()));
+    FakeManager manager;
+    QCOMPARE(Remote_GlyphPluginEntry(&manager), 0);
+    QCOMPARE(Remote_GlyphPluginInit(&manager), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 1, 3000);
+    Norvane::Translator *translator = manager.translators[0];
+    int count = -1;
+    QVERIFY(!translator->GetSourceLanguages(&count));
+    QCOMPARE(count, 0);
+    Norvane::GlyphWord **words = reinterpret_cast<Norvane::GlyphWord **>(1);
+    GlyphChain chain;
+    chain.add(5, 5);
+    QCOMPARE(translator->TranslateGlyphs(chain.first(), nullptr, &words), 0x50000);
+    QVERIFY(!words);
+
+    // Once the server is there, the next call finds it.
+    redisCommand(m_redis.port, {"HSET", "TRANSLATOR", "Greek", "English"});
+    qputenv("QUILLORA_TRANSLATOR_PORT", QByteArray::number(m_redis.port));
+    QVERIFY(RemotePlugin::Translator()->Connect());
+    const char **sources = translator->GetSourceLanguages(&count);
+    QCOMPARE(count, 1);
+    QCOMPARE(QByteArray(sources[0]), QByteArray("Greek"));
+    delete[] sources;
+    redisCommand(m_redis.port, {"DEL", "TRANSLATOR"});
+}
+
+void TestRemotePlugin::serverAddressFromEnvironment()
+{
+    qunsetenv("QUILLORA_TRANSLATOR_HOST");
+    qunsetenv("QUILLORA_TRANSLATOR_PORT");
+    TranslatorAddress address = TranslatorServerAddress();
+    QCOMPARE(address.port, 11211);
+    QVERIFY(address.host.startsWith("translate."));
+    qputenv("QUILLORA_TRANSLATOR_HOST", "127.0.0.1");
+    qputenv("QUILLORA_TRANSLATOR_PORT", "99999"); // not a port: the default stays
+    address = TranslatorServerAddress();
+    QCOMPARE(address.host, QByteArray("127.0.0.1"));
+    QCOMPARE(address.port, 11211);
+}
+
+void TestRemotePlugin::checkLanguage_data()
+{
+    QTest::addColumn<QByteArray>("language"); // empty: null language
+    QTest::addColumn<bool>("targets");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QByteArray>("chosen");
+    QTest::newRow("prefix") << QByteArray("egypt") << false << 0 << QByteArray("egypt");
+    QTest::newRow("longer than listed")
+        << QByteArray("Egyptians") << false << 0x3000000 << QByteArray("Egyptians");
+    QTest::newRow("null is the first") << QByteArray() << true << 0 << QByteArray("English");
+    QTest::newRow("not listed") << QByteArray("Klingon") << true << 0x3000000
+                                << QByteArray("Klingon");
+    QTest::newRow("source list only")
+        << QByteArray("English") << false << 0x3000000 << QByteArray("English");
+}
+
+void TestRemotePlugin::checkLanguage()
+{
+    QFETCH(QByteArray, language);
+    QFETCH(bool, targets);
+    QFETCH(int, result);
+    QFETCH(QByteArray, chosen);
+    FakeManager manager;
+    std::unique_ptr<GlyphTranslator> translator(
+        translatorWith(&manager, nullptr, {{"Egyptian", "English"}, {"Greek", "German"}}));
+    Norvane::Language *l = language.isEmpty() ? nullptr : manager.GetLanguage(language);
+    QCOMPARE(translator->CheckLanguage(&l, targets), result);
+    QVERIFY(l);
+    QCOMPARE(QByteArray(l->GetName()), chosen);
+
+    // No pairs at all, and a manager that cannot give the language.
+    std::unique_ptr<GlyphTranslator> empty(translatorWith(&manager, nullptr, {}));
+    QCOMPARE(empty->CheckLanguage(&l, targets), 0x3000000);
+    manager.locked = true;
+    Norvane::Language *none = nullptr;
+    std::unique_ptr<GlyphTranslator> unknown(translatorWith(&manager, nullptr, {{"A", "B"}}));
+    QCOMPARE(unknown->CheckLanguage(&none, true), 0x5000000);
+}
+
+void TestRemotePlugin::tokenAtTheMomentOfTheCall()
+{
+    ScriptedRespServer server;
+    server.script = {{{"*1\r\n*2\r\n:1\r\n$1\r\na\r\n"}, true}};
+    QVERIFY(server.listen());
+    FakeManager manager;
+    LoginToken token;
+    std::unique_ptr<GlyphTranslator> translator(
+        translatorWith(&manager, &token, {{"HieroGlyph", "English"}}, server.port));
+    Norvane::GlyphWord **words = nullptr;
+    // Logged out: the look-up is refused before anything is sent.
+    QCOMPARE(translator->LookupWords(nullptr, "water", nullptr, &words), 0x10000);
+    token.Set("first");
+    token.Set("second");
+    QCOMPARE(translator->LookupWords(nullptr, "water", nullptr, &words), 0);
+    server.wait();
+    QVERIFY(server.requests().value(0).startsWith(
+        "*4\r\n$10\r\nLOOKUPWORD\r\n$6\r\nsecond\r\n$10\r\nhieroglyph\r\n"));
+    QVERIFY(words && words[0] && !words[1]);
+    QCOMPARE(words[0]->GetLanguage(), static_cast<Norvane::Language *>(manager.find("HieroGlyph")));
+    QCOMPARE(QByteArray(words[0]->GetMeaning(nullptr)->language->GetName()), QByteArray("English"));
+    delete words[0];
+    delete[] words;
+}
+
+void TestRemotePlugin::tokenReplacedWhileCopied()
+{
+    // A re-login or logout on another thread while requests copy the token: every copy is
+    // one whole token or none.
+    LoginToken token;
+    const QByteArray longToken(200, 'a');
+    std::atomic<bool> done{false};
+    QScopedPointer<QThread> writer(QThread::create([&] {
+        for (int i = 0; i < 20000; ++i) {
+            token.Set(longToken.constData());
+            token.Set("b");
+            token.Clear();
+        }
+        done = true;
+    }));
+    writer->start();
+    int bad = 0;
+    while (!done) {
+        QByteArray copy;
+        const bool set = token.Copy(&copy);
+        if (set ? (copy != longToken && copy != "b") : !copy.isEmpty())
+            ++bad;
+    }
+    writer->wait();
+    QCOMPARE(bad, 0);
+}
+
+QTEST_GUILESS_MAIN(TestRemotePlugin)
+#include "tst_remoteplugin.moc"
