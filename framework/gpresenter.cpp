@@ -80,7 +80,8 @@ QString GPresenter::SaveFileName(QWidget *parent, const QString &title, const QS
 
 QString GPresenter::ExistingDirectory(QWidget *parent, const QString &title, const QString &dir)
 {
-    return QFileDialog::getExistingDirectory(parent, title, dir);
+    return QFileDialog::getExistingDirectory(
+        parent, title, dir, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
 }
 
 QColor GPresenter::Color(const QColor &initial, QWidget *parent, const QString &title)
