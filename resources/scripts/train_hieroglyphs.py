@@ -87,8 +87,10 @@ def main():
         bases = []
         seed = 1
         for font, short, _ in FONTS:
-            for size in SIZES:
-                base = "%s.%s%d.exp0" % (LANG, short, size)
+            # One font name for all sizes (exp0, exp1, ...): the features are size
+            # independent, and a shape per font and size would only swell the data.
+            for exposure, size in enumerate(SIZES):
+                base = "%s.%s.exp%d" % (LANG, short, exposure)
                 with open(os.path.join(work, base + ".txt"), "w", encoding="utf-8") as f:
                     f.write(training_text(signs, seed))
                 seed += 1
@@ -98,15 +100,13 @@ def main():
                      "--xsize", "3600", "--ysize", "4800", "--margin", "100"], work)
                 n = recode_boxes(os.path.join(work, base + ".box"), codes)
                 print("%s: %d boxes" % (base, n), flush=True)
-                # The box file names the font: rename so each font's samples group.
                 run(["tesseract", base + ".tif", base, "--psm", "6", "box.train"], work)
                 bases.append(base)
         trs = [b + ".tr" for b in bases]
         write_unicharset(os.path.join(work, "unicharset"), [code for code, _ in signs])
         with open(os.path.join(work, "font_properties"), "w") as f:
             for _, short, flags in FONTS:
-                for size in SIZES:
-                    f.write("%s%d %s\n" % (short, size, flags))
+                f.write("%s %s\n" % (short, flags))
         # No shapeclustering: it serves scripts whose characters share parts (Indic), and
         # without it mftraining makes a shape per sign, which is what signs need.
         run(["mftraining", "-F", "font_properties", "-U", "unicharset",
