@@ -10,27 +10,26 @@ namespace {
 
 const LanguageCodeEntry HieroglyphCodes[] = {{"Ancient Greek", "grc"}, {"HieroGlyph", "egy"}};
 
-const LanguageCodeEntry AfricanCodes[] = {
-    {"Afrikaans", "af"}, {"Arabic", "ar"}, {"Hebrew", "he"}, {"Swahili", "sw"}};
+const LanguageCodeEntry AfricanCodes[]
+    = {{"Afrikaans", "af"}, {"Arabic", "ar"}, {"Hebrew", "he"}, {"Swahili", "sw"}};
 
 const LanguageCodeEntry PacificCodes[] = {{"Malay", "ms"}, {"Tagalog", "tl"}};
 
-const LanguageCodeEntry AsianCodes[] = {
-    {"Azerbaijani", "az"}, {"Belarusian", "be"}, {"Bengali", "bn"}, {"Chinese", "zh"},
-    {"Hindi", "hi"},       {"Japanese", "ja"},   {"Kannada", "kn"}, {"Korean", "ko"},
-    {"Russian", "ru"},     {"Tamil", "ta"},      {"Telugu", "te"},  {"Thai", "th"},
-    {"Turkish", "tr"},     {"Ukrainian", "uk"},  {"Vietnamese", "vi"}};
+const LanguageCodeEntry AsianCodes[]
+    = {{"Azerbaijani", "az"}, {"Belarusian", "be"}, {"Bengali", "bn"},   {"Chinese", "zh"},
+       {"Hindi", "hi"},       {"Japanese", "ja"},   {"Kannada", "kn"},   {"Korean", "ko"},
+       {"Russian", "ru"},     {"Tamil", "ta"},      {"Telugu", "te"},    {"Thai", "th"},
+       {"Turkish", "tr"},     {"Ukrainian", "uk"},  {"Vietnamese", "vi"}};
 
-const LanguageCodeEntry EuropeanCodes[] = {
-    {"Albanian", "sq"},   {"Bulgarian", "bg"},  {"Czech", "cs"},      {"Danish", "da"},
-    {"Dutch", "nl"},      {"English", "en"},    {"Estonian", "et"},   {"Finnish", "fi"},
-    {"French", "fr"},     {"German", "de"},     {"Greek", "el"},      {"Hungarian", "hu"},
-    {"Italian", "it"},    {"Latvian", "lv"},    {"Lithuanian", "lt"}, {"Macedonian", "mk"},
-    {"Norwegian", "no"},  {"Polish", "pl"},     {"Portuguese", "pt"}, {"Romanian", "ro"},
-    {"Serbian", "sr"},    {"Slovakian", "sk"},  {"Spanish", "es"},    {"Swedish", "sv"}};
+const LanguageCodeEntry EuropeanCodes[]
+    = {{"Albanian", "sq"},  {"Bulgarian", "bg"}, {"Czech", "cs"},      {"Danish", "da"},
+       {"Dutch", "nl"},     {"English", "en"},   {"Estonian", "et"},   {"Finnish", "fi"},
+       {"French", "fr"},    {"German", "de"},    {"Greek", "el"},      {"Hungarian", "hu"},
+       {"Italian", "it"},   {"Latvian", "lv"},   {"Lithuanian", "lt"}, {"Macedonian", "mk"},
+       {"Norwegian", "no"}, {"Polish", "pl"},    {"Portuguese", "pt"}, {"Romanian", "ro"},
+       {"Serbian", "sr"},   {"Slovakian", "sk"}, {"Spanish", "es"},    {"Swedish", "sv"}};
 
-template<int N>
-constexpr int count(const LanguageCodeEntry (&)[N])
+template<int N> constexpr int count(const LanguageCodeEntry (&)[N])
 {
     return N;
 }
@@ -57,8 +56,7 @@ const LanguagePackTable Tables[] = {
 };
 
 // The OCR's callbacks are plain functions: one set per pack, each bound to its pack.
-template<int Pack>
-struct Slot
+template<int Pack> struct Slot
 {
     static void open(const char *language, const char *extension, const char **data, int *size)
     {

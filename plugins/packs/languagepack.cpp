@@ -46,7 +46,8 @@ LanguagePack::LanguagePack(const LanguagePackTable &table, const LanguagePackCal
     // The descriptor's strings are not copied by the manager: all of them are static.
     , info_{table.pluginName, "1.1.0", "Vostrand LLC <https://www.vostrand.example>",
             table.description}
-{}
+{
+}
 
 LanguagePack::~LanguagePack()
 {
@@ -116,8 +117,8 @@ int LanguagePack::Init(Norvane::GlyphManager *manager)
             const int local = extension.indexOf(QLatin1String(LocalSuffix));
             if (local > 0) {
                 extension.truncate(local);
-                file.localPath = QStringLiteral("tessdata/%1.%2")
-                                     .arg(QString::fromUtf8(file.code), extension);
+                file.localPath
+                    = QStringLiteral("tessdata/%1.%2").arg(QString::fromUtf8(file.code), extension);
             }
             file.extension = extension.toUtf8();
             file.resourcePath = path;
@@ -183,9 +184,9 @@ void LanguagePack::Open(const char *language, const char *extension, const char 
     }
     // A compressed resource cannot be mapped: copy it once to the per-user data folder,
     // where the OCR looks for files on disk, and read it from there from now on.
-    const QString localPath = QStringLiteral("tessdata/%1.%2")
-                                  .arg(QString::fromUtf8(file->code),
-                                       QString::fromUtf8(file->extension));
+    const QString localPath
+        = QStringLiteral("tessdata/%1.%2")
+              .arg(QString::fromUtf8(file->code), QString::fromUtf8(file->extension));
     const QString target = UserDataFolder() + QLatin1Char('/') + lastComponent(localPath);
     QDir().mkpath(UserDataFolder());
     QSaveFile copy(target);
@@ -249,8 +250,8 @@ void LanguagePack::LoadGardinerSigns(Norvane::GlyphManager *manager, const QStri
         return;
     language->SetFlags(0); // a sign language: the OCR gives glyphs with candidate symbols
     for (const QString &folder : entries(signRoot, QDir::Dirs)) {
-        LanguageCategory *category = language->AddCategory(
-            lastComponent(folder).toUtf8().constData());
+        LanguageCategory *category
+            = language->AddCategory(lastComponent(folder).toUtf8().constData());
         if (!category)
             continue;
         const int index = category->index;

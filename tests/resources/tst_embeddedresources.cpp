@@ -30,21 +30,81 @@ private Q_SLOTS:
 void tst_EmbeddedResources::applicationPictures_data()
 {
     QTest::addColumn<QString>("path");
-    const char *images[] = {
-        "add", "add_image", "advertise", "application_pdf", "arrow_right1", "attach",
-        "bing_translate", "change_font", "clear", "clearHover", "create_text", "edit",
-        "editdelete", "eyera", "fill_color", "folder", "folder_home", "format_font_size_more",
-        "glyph_add", "glyph_button", "glyph_image", "glyphsnew", "go_next_rtl",
-        "go_previous_rtl", "google-translate", "hmtl5_export", "html5", "image", "irregular10",
-        "kwordquiz", "lineedit-bg-focus", "lineedit-bg", "listline", "nosymbol", "ocr_button",
-        "ocr_download", "online_display", "project_new", "right113", "search", "selection7",
-        "seo11", "show_menu", "splash", "straight15", "system_software_update", "tab",
-        "tran_button", "tran_edit", "trans_hiero", "user", "user_offline", "wizzard"};
-    const char *menu[] = {
-        "account_settings", "archive_insert", "archive_remove", "autotranslatemenu",
-        "bingmenu", "draw_text", "erasemenu", "fileclose", "filenew", "fileopen", "filesave",
-        "glyphmenu", "googlemenu", "hieromenu", "html", "image", "locatemenu", "pdfmenu",
-        "publishmenu", "recognizemenu", "system_software_update", "translatemenu"};
+    const char *images[] = {"add",
+                            "add_image",
+                            "advertise",
+                            "application_pdf",
+                            "arrow_right1",
+                            "attach",
+                            "bing_translate",
+                            "change_font",
+                            "clear",
+                            "clearHover",
+                            "create_text",
+                            "edit",
+                            "editdelete",
+                            "eyera",
+                            "fill_color",
+                            "folder",
+                            "folder_home",
+                            "format_font_size_more",
+                            "glyph_add",
+                            "glyph_button",
+                            "glyph_image",
+                            "glyphsnew",
+                            "go_next_rtl",
+                            "go_previous_rtl",
+                            "google-translate",
+                            "hmtl5_export",
+                            "html5",
+                            "image",
+                            "irregular10",
+                            "kwordquiz",
+                            "lineedit-bg-focus",
+                            "lineedit-bg",
+                            "listline",
+                            "nosymbol",
+                            "ocr_button",
+                            "ocr_download",
+                            "online_display",
+                            "project_new",
+                            "right113",
+                            "search",
+                            "selection7",
+                            "seo11",
+                            "show_menu",
+                            "splash",
+                            "straight15",
+                            "system_software_update",
+                            "tab",
+                            "tran_button",
+                            "tran_edit",
+                            "trans_hiero",
+                            "user",
+                            "user_offline",
+                            "wizzard"};
+    const char *menu[] = {"account_settings",
+                          "archive_insert",
+                          "archive_remove",
+                          "autotranslatemenu",
+                          "bingmenu",
+                          "draw_text",
+                          "erasemenu",
+                          "fileclose",
+                          "filenew",
+                          "fileopen",
+                          "filesave",
+                          "glyphmenu",
+                          "googlemenu",
+                          "hieromenu",
+                          "html",
+                          "image",
+                          "locatemenu",
+                          "pdfmenu",
+                          "publishmenu",
+                          "recognizemenu",
+                          "system_software_update",
+                          "translatemenu"};
     for (const char *name : images)
         QTest::newRow(name) << QStringLiteral(":/images/%1.png").arg(QLatin1String(name));
     for (const char *name : menu)
@@ -116,8 +176,8 @@ void tst_EmbeddedResources::gardinerCategories_data()
                 {"Strokes", "Z", 15},
                 {"Unclassified (J)", "Aa", 32}};
     for (const auto &row : rows)
-        QTest::newRow(row.letters) << QString::fromLatin1(row.category)
-                                   << QString::fromLatin1(row.letters) << row.count;
+        QTest::newRow(row.letters)
+            << QString::fromLatin1(row.category) << QString::fromLatin1(row.letters) << row.count;
 }
 
 void tst_EmbeddedResources::gardinerCategories()

@@ -20,7 +20,8 @@ public:
     FakeSymbol(FakeLanguage *language, const SymbolId &id)
         : language_(language)
         , id_(id)
-    {}
+    {
+    }
     const SymbolId *GetId() override { return &id_; }
     const int *GetCategory() override { return &category; }
     Norvane::Language *GetLanguage() override;
@@ -51,7 +52,8 @@ public:
     FakeLanguage(const QByteArray &name, const QByteArray &group)
         : name(name)
         , group(group)
-    {}
+    {
+    }
     ~FakeLanguage()
     {
         for (LanguageCategory *c : categories) {

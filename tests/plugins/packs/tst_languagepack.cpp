@@ -12,8 +12,13 @@ namespace {
 
 // A pack over the fixture tree ":/testpack/ocr/" (tests/plugins/packs/data/testpack.qrc).
 const LanguageCodeEntry TestCodes[] = {{"English", "en"}, {"Unknown", "xx"}};
-const LanguagePackTable TestTable = {":/testpack/ocr/", "Test Languages", "Test Pack",
-                                     "A pack over the test tree.", TestCodes, 2, false};
+const LanguagePackTable TestTable = {":/testpack/ocr/",
+                                     "Test Languages",
+                                     "Test Pack",
+                                     "A pack over the test tree.",
+                                     TestCodes,
+                                     2,
+                                     false};
 
 LanguagePack *testPack = nullptr;
 void testOpen(const char *l, const char *e, const char **d, int *s)
@@ -44,8 +49,7 @@ const BuiltinEntry Builtins[] = {
     {"African", African_GlyphPluginEntry, African_GlyphPluginInit, African_GlyphPluginDestroy},
     {"Pacific", Pacific_GlyphPluginEntry, Pacific_GlyphPluginInit, Pacific_GlyphPluginDestroy},
     {"Asian", Asian_GlyphPluginEntry, Asian_GlyphPluginInit, Asian_GlyphPluginDestroy},
-    {"European", European_GlyphPluginEntry, European_GlyphPluginInit,
-     European_GlyphPluginDestroy},
+    {"European", European_GlyphPluginEntry, European_GlyphPluginInit, European_GlyphPluginDestroy},
 };
 
 } // namespace
@@ -172,12 +176,12 @@ void tst_LanguagePack::initRegistersFiles_data()
     QTest::addColumn<QByteArray>("code");
     QTest::newRow("marker") << QByteArray("English") << QByteArray("traineddata")
                             << QByteArray("eng");
-    QTest::newRow("two-part extension") << QByteArray("English") << QByteArray("cube.lm")
-                                        << QByteArray("eng");
-    QTest::newRow("combined marker") << QByteArray("English") << QByteArray("tesseract_cube.nn")
-                                     << QByteArray("eng");
-    QTest::newRow("resource data") << QByteArray("Single") << QByteArray("traineddata")
-                                   << QByteArray("sgl");
+    QTest::newRow("two-part extension")
+        << QByteArray("English") << QByteArray("cube.lm") << QByteArray("eng");
+    QTest::newRow("combined marker")
+        << QByteArray("English") << QByteArray("tesseract_cube.nn") << QByteArray("eng");
+    QTest::newRow("resource data")
+        << QByteArray("Single") << QByteArray("traineddata") << QByteArray("sgl");
 }
 
 void tst_LanguagePack::initRegistersFiles()
@@ -323,8 +327,8 @@ void tst_LanguagePack::builtinLanguages_data()
     QTest::addColumn<QByteArray>("group");
     QTest::addColumn<QByteArray>("code");
     QTest::addColumn<int>("fonts");
-    QTest::newRow("Ancient Greek") << QByteArray("Ancient Greek")
-                                   << QByteArray("Ancient Languages") << QByteArray("grc") << 0;
+    QTest::newRow("Ancient Greek")
+        << QByteArray("Ancient Greek") << QByteArray("Ancient Languages") << QByteArray("grc") << 0;
     QTest::newRow("Arabic") << QByteArray("Arabic") << QByteArray("African Languages")
                             << QByteArray("ar") << 0;
     QTest::newRow("Malay") << QByteArray("Malay") << QByteArray("Pacific Languages")

@@ -24,16 +24,16 @@ struct Sign
 
 // Every twentieth sign of the list and two variants: all categories but the hieratic
 // one (which has no code point).
-const Sign Signs[] = {
-    {"A1", 0x13000},  {"A21", 0x13019}, {"A41", 0x1302F},  {"A61", 0x13046}, {"C7", 0x13063},
-    {"D3", 0x13078},  {"D23", 0x1308D}, {"D43", 0x130A4},  {"D63", 0x130C5}, {"E16", 0x130E3},
-    {"E37", 0x130FC}, {"F17", 0x13110}, {"F37", 0x13126},  {"G4", 0x13142},  {"G21", 0x13158},
-    {"G40", 0x1316E}, {"H6", 0x13184},  {"I14", 0x13199},  {"M2", 0x131B0},  {"M21", 0x131D0},
-    {"M41", 0x131EB}, {"N17", 0x131FF}, {"N34", 0x13214},  {"O7", 0x1325E},  {"O27", 0x13279},
-    {"O47", 0x13294}, {"Q4", 0x132AB},  {"R17", 0x132C4},  {"S9", 0x132DB},  {"S29", 0x132F4},
-    {"T3", 0x13309},  {"T21", 0x13321}, {"U5", 0x13337},   {"U25", 0x1334E}, {"V2", 0x1336C},
-    {"V22", 0x13394}, {"W2", 0x133B0},  {"W19", 0x133C7},  {"Y5", 0x133E0},  {"Aa2", 0x1340E},
-    {"Aa22", 0x13424}, {"G26A", 0x1315E}, {"N35A", 0x13217}};
+const Sign Signs[]
+    = {{"A1", 0x13000},   {"A21", 0x13019},  {"A41", 0x1302F}, {"A61", 0x13046}, {"C7", 0x13063},
+       {"D3", 0x13078},   {"D23", 0x1308D},  {"D43", 0x130A4}, {"D63", 0x130C5}, {"E16", 0x130E3},
+       {"E37", 0x130FC},  {"F17", 0x13110},  {"F37", 0x13126}, {"G4", 0x13142},  {"G21", 0x13158},
+       {"G40", 0x1316E},  {"H6", 0x13184},   {"I14", 0x13199}, {"M2", 0x131B0},  {"M21", 0x131D0},
+       {"M41", 0x131EB},  {"N17", 0x131FF},  {"N34", 0x13214}, {"O7", 0x1325E},  {"O27", 0x13279},
+       {"O47", 0x13294},  {"Q4", 0x132AB},   {"R17", 0x132C4}, {"S9", 0x132DB},  {"S29", 0x132F4},
+       {"T3", 0x13309},   {"T21", 0x13321},  {"U5", 0x13337},  {"U25", 0x1334E}, {"V2", 0x1336C},
+       {"V22", 0x13394},  {"W2", 0x133B0},   {"W19", 0x133C7}, {"Y5", 0x133E0},  {"Aa2", 0x1340E},
+       {"Aa22", 0x13424}, {"G26A", 0x1315E}, {"N35A", 0x13217}};
 
 const int SignsPerLine = 11;
 
@@ -74,21 +74,21 @@ int matching(const QList<QByteArray> &want, const QList<QByteArray> &got)
     QVector<QVector<int>> n(want.size() + 1, QVector<int>(got.size() + 1));
     for (int i = 1; i <= want.size(); ++i)
         for (int j = 1; j <= got.size(); ++j)
-            n[i][j] = want[i - 1] == got[j - 1] ? n[i - 1][j - 1] + 1
-                                                : qMax(n[i - 1][j], n[i][j - 1]);
+            n[i][j]
+                = want[i - 1] == got[j - 1] ? n[i - 1][j - 1] + 1 : qMax(n[i - 1][j], n[i][j - 1]);
     return n[want.size()][got.size()];
 }
 
 typedef int (*EntryPoint)(Norvane::GlyphManager *);
-const EntryPoint Entries[] = {Tesseract_GlyphPluginEntry, Hieroglyph_GlyphPluginEntry,
-                              African_GlyphPluginEntry,   Pacific_GlyphPluginEntry,
-                              Asian_GlyphPluginEntry,     European_GlyphPluginEntry};
-const EntryPoint Inits[] = {Tesseract_GlyphPluginInit, Hieroglyph_GlyphPluginInit,
-                            African_GlyphPluginInit,   Pacific_GlyphPluginInit,
-                            Asian_GlyphPluginInit,     European_GlyphPluginInit};
-const EntryPoint Destroys[] = {Tesseract_GlyphPluginDestroy, Hieroglyph_GlyphPluginDestroy,
-                               African_GlyphPluginDestroy,   Pacific_GlyphPluginDestroy,
-                               Asian_GlyphPluginDestroy,     European_GlyphPluginDestroy};
+const EntryPoint Entries[]
+    = {Tesseract_GlyphPluginEntry, Hieroglyph_GlyphPluginEntry, African_GlyphPluginEntry,
+       Pacific_GlyphPluginEntry,   Asian_GlyphPluginEntry,      European_GlyphPluginEntry};
+const EntryPoint Inits[]
+    = {Tesseract_GlyphPluginInit, Hieroglyph_GlyphPluginInit, African_GlyphPluginInit,
+       Pacific_GlyphPluginInit,   Asian_GlyphPluginInit,      European_GlyphPluginInit};
+const EntryPoint Destroys[]
+    = {Tesseract_GlyphPluginDestroy, Hieroglyph_GlyphPluginDestroy, African_GlyphPluginDestroy,
+       Pacific_GlyphPluginDestroy,   Asian_GlyphPluginDestroy,      European_GlyphPluginDestroy};
 
 } // namespace
 
@@ -161,6 +161,9 @@ void tst_PackRecognition::hieroglyphs_data()
         = QStringLiteral("/usr/share/fonts/truetype/ancient-scripts/Gardiner_hint.ttf");
     QTest::newRow("Gardiner 64 px") << gardiner << 64;
     QTest::newRow("Gardiner 96 px") << gardiner << 96;
+    QTest::newRow("Aegyptus 64 px")
+        << QStringLiteral("/usr/share/fonts/truetype/ancient-scripts/AegyptusR_hint.ttf") << 64;
+    QTest::newRow("Gardiner 40 px") << gardiner << 40;
 }
 
 void tst_PackRecognition::hieroglyphs()
@@ -209,8 +212,8 @@ void tst_PackRecognition::hieroglyphs()
     qInfo("%s: %d of %d signs read right (%.1f%%), %d glyphs", QTest::currentDataTag(), right,
           int(want.size()), 100 * accuracy, int(got.size()));
     QVERIFY(withOutline >= got.size());
-    QVERIFY2(accuracy >= 0.9, qPrintable(QStringLiteral("read: ") + QString::fromLatin1(
-                                               got.join(' '))));
+    QVERIFY2(accuracy >= 0.9,
+             qPrintable(QStringLiteral("read: ") + QString::fromLatin1(got.join(' '))));
 }
 
 void tst_PackRecognition::ancientGreek()
