@@ -4,6 +4,7 @@
 
 #include "norvane/norvane.h"
 
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
@@ -112,10 +113,13 @@ void tst_PackRecognition::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     m_manager = qGlyphManager::Instance();
+    QElapsedTimer timer;
+    timer.start();
     for (EntryPoint entry : Entries)
         QCOMPARE(entry(m_manager), 0);
     for (EntryPoint init : Inits)
         QCOMPARE(init(m_manager), 0);
+    qInfo("entries and inits of the OCR and the five packs: %lld ms", timer.elapsed());
     QCOMPARE(qGlyphManager::Finalize(), 0);
     QVERIFY(TesseractOcr::Instance());
 }
