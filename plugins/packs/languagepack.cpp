@@ -108,8 +108,8 @@ int LanguagePack::Init(Norvane::GlyphManager *manager)
                 continue;
             const QString name = lastComponent(path);
             const int dot = name.indexOf(QLatin1Char('.'));
-            if (dot < 0)
-                continue;
+            if (dot <= 0)
+                continue; // no code to register the file under
             DataFile file;
             file.language = language;
             file.code = name.left(dot).toUtf8();
