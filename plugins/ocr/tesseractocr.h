@@ -88,6 +88,9 @@ protected:
     // Makes the picture and hands it to Tesseract: 0, 0x3000000 without an image or
     // language, 0x1000 when the pixels could not be converted.
     int EnsurePicture();
+    // The whole picture thresholded to one bit per pixel, made on first use (it clears the
+    // library's last results); null without a picture handed to the library.
+    Pix *Thresholded();
     // After a library failure nothing stays loaded; the next request switches again.
     void ResetAfterFailure();
     // The checks every page operation starts with: 0, or 0x3000000.
@@ -108,7 +111,9 @@ protected:
     int m_imageWidth = 0;
     int m_imageHeight = 0;
     Pix *m_picture = nullptr;     // owned
-    Pix *m_thresholded = nullptr; // owned; Tesseract's one-bit picture of m_picture
+    Pix *m_thresholded = nullptr; // owned; Tesseract's one-bit copy of m_picture or a part of it
+    int m_thresholdedX = 0;       // where that part begins, image pixels
+    int m_thresholdedY = 0;
     bool m_pictureGiven = false;
 
 private:

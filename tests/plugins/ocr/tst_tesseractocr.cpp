@@ -503,7 +503,7 @@ void tst_TesseractOcr::rectangle()
     RegisterEnglish();
     QCOMPARE(Ocr()->SetLanguage("English", nullptr), 0);
     const QStringList lines = {"First line of the page", "Second line of the page"};
-    const QImage page = RenderLines(lines, m_latin, QImage::Format_RGB32);
+    const QImage page = RenderLines(lines, m_latin, QImage::Format_RGB32, QColor(170, 10, 10));
     QCOMPARE(Ocr()->SetImage(page), 0);
 
     // Only the second line, and its box in page pixels.
@@ -513,6 +513,9 @@ void tst_TesseractOcr::rectangle()
     QCOMPARE(Ocr()->Recognize(&lower, nullptr, &blocks, 0), 0);
     QCOMPARE(BlockTexts(blocks), QStringList{lines[1]});
     QVERIFY(blocks->y > half);
+    // The colour is read where the block is, not at the rectangle's offset.
+    const quint32 red = blocks->colour >> 24, green = (blocks->colour >> 16) & 0xff;
+    QVERIFY2(red > 100 && red > green + 60, qPrintable(QString::number(blocks->colour, 16)));
     FreeBlocks(blocks);
 }
 
