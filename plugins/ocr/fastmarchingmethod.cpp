@@ -23,7 +23,7 @@ FastMarchingMethod::~FastMarchingMethod() = default;
 
 void FastMarchingMethod::Insert(int index, float time)
 {
-    const uint64_t order = m_nextOrder++;
+    const uint32_t order = m_nextOrder++;
     m_ticket[size_t(index)] = order;
     m_band.push_back({time, order, index});
     std::push_heap(m_band.begin(), m_band.end(), Later());

@@ -40,7 +40,7 @@ private:
     struct Entry
     {
         float time;
-        uint64_t order;
+        uint32_t order;
         int index;
     };
     struct Later
@@ -55,8 +55,8 @@ private:
     // The band: a binary heap ordered by (time, order of insertion). A replaced or removed
     // entry stays in the heap but no longer matches its pixel's current ticket.
     std::vector<Entry> m_band;
-    std::vector<uint64_t> m_ticket; // per pixel: order of its live entry, 0 when none
-    uint64_t m_nextOrder = 1;
+    std::vector<uint32_t> m_ticket; // per pixel: order of its live entry, 0 when none
+    uint32_t m_nextOrder = 1;
     long long m_maxSteps;
     long long m_steps = 0;
     long long m_failedUpdates = 0;

@@ -16,7 +16,7 @@ constexpr float kInnerStopTime = 2.0f * kRadius;
 // The inpainting window reads the distance map only within the radius of a hole pixel, so
 // the outward distance is never needed far beyond it; nor is any pixel further away than
 // this margin, which bounds the work to the hole's surroundings.
-constexpr float kOuterStopTime = 4.0f * kRadius;
+constexpr float kOuterStopTime = 2.0f * kRadius;
 constexpr int kMargin = 4 * kRadius + 4;
 
 const float kInfinity = std::numeric_limits<float>::infinity();

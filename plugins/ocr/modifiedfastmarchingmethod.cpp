@@ -106,12 +106,11 @@ void ModifiedFastMarchingMethod::InpaintPixel(int x, int y)
         return;
     }
 
-    auto term = [&](double gx, double gy) {
-        gx /= xWeightSum;
-        gy /= yWeightSum;
-        const double root = std::sqrt(gx * gx + gy * gy);
-        return root > 1e-5 ? (gx + gy) / root : gx + gy;
-    };
+    // First-order correction: the weighted mean change of colour from q to p. The sums hold
+    // central differences over two pixels, hence the halving. Scaling it to unit length
+    // instead would add up to 1.4 levels to every erased pixel whatever the slope, so flat
+    // ground would drift and gradients would be biased.
+    auto term = [&](double gx, double gy) { return (gx / xWeightSum + gy / yWeightSum) / 2.0; };
     m_colours.red[p] = float(sumR / weightSum + term(xR, yR));
     m_colours.green[p] = float(sumG / weightSum + term(xG, yG));
     m_colours.blue[p] = float(sumB / weightSum + term(xB, yB));
