@@ -55,7 +55,8 @@ void buildScene(Scene &s)
     QPainterPath text;
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(34);
-    const QString line = QStringLiteral("The scribe wrote these lines across the page; erase them.");
+    const QString line
+        = QStringLiteral("The scribe wrote these lines across the page; erase them.");
     for (int y = 80; y < kHeight - 40; y += 90)
         text.addText(60, y, font, line);
     s.page = s.background;
@@ -101,8 +102,7 @@ struct Error
     long pixels = 0;
 };
 
-template<typename Pixel>
-Error measure(const Scene &s, Pixel pixel)
+template<typename Pixel> Error measure(const Scene &s, Pixel pixel)
 {
     Error e;
     double sum = 0;
@@ -166,8 +166,7 @@ void BM_OpenCvTelea(benchmark::State &state)
 }
 BENCHMARK(BM_OpenCvTelea)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-template<typename F>
-double bestSeconds(F f, int runs)
+template<typename F> double bestSeconds(F f, int runs)
 {
     double best = 1e30;
     for (int i = 0; i < runs; ++i) {

@@ -6,8 +6,7 @@
 // A width x height raster of cells, row-major, owning its storage. Reads through at() mirror
 // at the border (c < 0 reads -c, c >= size reads 2 x size - c - 1), repeated until the
 // coordinate lands inside, so no read ever leaves the raster, whatever its size.
-template<typename T>
-class Image2D
+template<typename T> class Image2D
 {
 public:
     Image2D() = default;
@@ -15,7 +14,8 @@ public:
         : m_width(width > 0 ? width : 0)
         , m_height(height > 0 ? height : 0)
         , m_cells(std::size_t(m_width) * std::size_t(m_height), value)
-    {}
+    {
+    }
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -41,7 +41,10 @@ public:
     }
 
     T at(int x, int y) const { return m_cells[std::size_t(index(x, y))]; }
-    T &operator()(int x, int y) { return m_cells[std::size_t(y) * std::size_t(m_width) + std::size_t(x)]; }
+    T &operator()(int x, int y)
+    {
+        return m_cells[std::size_t(y) * std::size_t(m_width) + std::size_t(x)];
+    }
     T operator()(int x, int y) const
     {
         return m_cells[std::size_t(y) * std::size_t(m_width) + std::size_t(x)];

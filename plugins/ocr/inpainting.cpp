@@ -180,14 +180,13 @@ PIX *InpaintImage(PIX *image, PIX *mask)
     Gradient(distance, gradientX, gradientY);
     {
         ModifiedFastMarchingMethod march(start, flags, colours, distance, gradientX, gradientY,
-                                         kRadius, kDistanceWeighting, kLevelSetWeighting,
-                                         maxSteps);
+                                         kRadius, kDistanceWeighting, kLevelSetWeighting, maxSteps);
         march.Run(nullptr, nullptr, kInfinity);
     }
     for (int y = 0; y < ch; ++y) {
         for (int x = 0; x < cw; ++x)
-            data[(y0 + y) * wpl + x0 + x] = pack(colours.red(x, y), colours.green(x, y),
-                                                 colours.blue(x, y));
+            data[(y0 + y) * wpl + x0 + x]
+                = pack(colours.red(x, y), colours.green(x, y), colours.blue(x, y));
     }
     return result;
 }

@@ -2,11 +2,13 @@
 
 #include <cmath>
 
-ModifiedFastMarchingMethod::ModifiedFastMarchingMethod(
-    Image2D<float> &times, Image2D<int> &flags, ColorPlanes &colours,
-    const Image2D<float> &distance, const Image2D<float> &gradientX,
-    const Image2D<float> &gradientY, int radius, bool distanceWeighting, bool levelSetWeighting,
-    long long maxSteps)
+ModifiedFastMarchingMethod::ModifiedFastMarchingMethod(Image2D<float> &times, Image2D<int> &flags,
+                                                       ColorPlanes &colours,
+                                                       const Image2D<float> &distance,
+                                                       const Image2D<float> &gradientX,
+                                                       const Image2D<float> &gradientY, int radius,
+                                                       bool distanceWeighting,
+                                                       bool levelSetWeighting, long long maxSteps)
     : FastMarchingMethod(times, flags, maxSteps)
     , m_colours(colours)
     , m_distance(distance)

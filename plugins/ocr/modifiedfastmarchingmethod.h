@@ -16,9 +16,8 @@ class ModifiedFastMarchingMethod : public FastMarchingMethod
 public:
     ModifiedFastMarchingMethod(Image2D<float> &times, Image2D<int> &flags, ColorPlanes &colours,
                                const Image2D<float> &distance, const Image2D<float> &gradientX,
-                               const Image2D<float> &gradientY, int radius,
-                               bool distanceWeighting, bool levelSetWeighting,
-                               long long maxSteps);
+                               const Image2D<float> &gradientY, int radius, bool distanceWeighting,
+                               bool levelSetWeighting, long long maxSteps);
 
     void AddToBand(int x, int y, int fromX, int fromY) override;
 

@@ -56,10 +56,10 @@ PIX *EraseSymbols(PIX *picture, const Area &region, const std::vector<Area> &sym
     for (const Area &symbol : symbols) {
         const int left = std::max(0, symbol.x - region.x - kSymbolMargin);
         const int top = std::max(0, symbol.y - region.y - kSymbolMargin);
-        const int right = std::min(region.width, symbol.x + symbol.width - region.x
-                                                     + kSymbolMargin);
-        const int bottom = std::min(region.height, symbol.y + symbol.height - region.y
-                                                       + kSymbolMargin);
+        const int right
+            = std::min(region.width, symbol.x + symbol.width - region.x + kSymbolMargin);
+        const int bottom
+            = std::min(region.height, symbol.y + symbol.height - region.y + kSymbolMargin);
         if (right <= left || bottom <= top)
             continue; // outside the region
         const Area box{left, top, right - left, bottom - top};
@@ -101,7 +101,7 @@ PIX *EraseSymbols(PIX *picture, const Area &region, const std::vector<Area> &sym
     pixDestroy(&inpainted);
     if (result && erased)
         *erased = Area{region.x + united.x, region.y + united.y, int(pixGetWidth(result)),
-                      int(pixGetHeight(result))};
+                       int(pixGetHeight(result))};
     return result;
 }
 

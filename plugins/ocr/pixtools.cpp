@@ -23,8 +23,8 @@ l_int32 pixEdgeMax(PIX *pixs, l_int32 *pmax, l_int32 *pmean)
     for (l_int32 y = 0; y < h; ++y) {
         const l_uint32 *line = data + y * wpl;
         for (l_int32 x = 0; x <= w - 6; ++x) {
-            const l_int32 edge = std::abs(l_int32(GET_DATA_BYTE(line, x))
-                                          - l_int32(GET_DATA_BYTE(line, x + 4)));
+            const l_int32 edge
+                = std::abs(l_int32(GET_DATA_BYTE(line, x)) - l_int32(GET_DATA_BYTE(line, x + 4)));
             strongest = std::max(strongest, edge);
             sum += edge;
         }
@@ -82,8 +82,7 @@ PIX *pixEdgeAdaptiveThreshold(PIX *pixs, l_int32 tileWidth, l_int32 tileHeight,
     return pixd;
 }
 
-l_int32 pixGetFisherThresh(PIX *pixs, l_float32 scoreFract, l_float32 *pfisher,
-                           l_int32 *pthresh)
+l_int32 pixGetFisherThresh(PIX *pixs, l_float32 scoreFract, l_float32 *pfisher, l_int32 *pthresh)
 {
     if (pfisher)
         *pfisher = 0.0f;
@@ -97,11 +96,10 @@ l_int32 pixGetFisherThresh(PIX *pixs, l_float32 scoreFract, l_float32 *pfisher,
     l_int32 split = 0;
     l_float32 mean1 = 0, mean2 = 0, count1 = 0, count2 = 0;
     l_float32 variance = 0;
-    l_int32 status = numaSplitDistribution(histogram, scoreFract, &split, &mean1, &mean2,
-                                           &count1, &count2, nullptr);
+    l_int32 status = numaSplitDistribution(histogram, scoreFract, &split, &mean1, &mean2, &count1,
+                                           &count2, nullptr);
     if (status == 0)
-        status = numaGetHistogramStats(histogram, 0.0f, 1.0f, nullptr, nullptr, nullptr,
-                                       &variance);
+        status = numaGetHistogramStats(histogram, 0.0f, 1.0f, nullptr, nullptr, nullptr, &variance);
     numaDestroy(&histogram);
     if (status != 0 || count1 + count2 <= 0)
         return 1;

@@ -16,8 +16,7 @@ PIX *pixEdgeAdaptiveThreshold(PIX *pixs, l_int32 tileWidth, l_int32 tileHeight,
                               l_int32 maxThreshold, l_int32 meanThreshold);
 
 // Gray-level Fisher ratio of the best two-class split of an 8-bit picture's histogram.
-l_int32 pixGetFisherThresh(PIX *pixs, l_float32 scoreFract, l_float32 *pfisher,
-                           l_int32 *pthresh);
+l_int32 pixGetFisherThresh(PIX *pixs, l_float32 scoreFract, l_float32 *pfisher, l_int32 *pthresh);
 
 // Union of two 1-bit pictures placed at their boxes: a picture of the bounding box of both
 // with both painted (OR) at their places.

@@ -82,9 +82,9 @@ int TextDetector::DetectText()
     PIX *gray = pixConvertTo8(m_image, 0);
     if (!gray)
         return 1;
-    PIX *edges = pixEdgeAdaptiveThreshold(gray, m_parameters.tileWidth, m_parameters.tileHeight,
-                                          m_parameters.edgeMaxThreshold,
-                                          m_parameters.edgeMeanThreshold);
+    PIX *edges
+        = pixEdgeAdaptiveThreshold(gray, m_parameters.tileWidth, m_parameters.tileHeight,
+                                   m_parameters.edgeMaxThreshold, m_parameters.edgeMeanThreshold);
     if (!edges) {
         pixDestroy(&gray);
         return 1;
@@ -126,9 +126,8 @@ PIX *TextDetector::Deskew(PIX *edges)
     if (m_parameters.deskewEnabled) {
         l_float32 angle = 0.0f, confidence = 0.0f;
         const l_int32 status = pixFindSkewSweepAndSearch(
-            edges, &angle, &confidence, m_parameters.sweepReduction,
-            m_parameters.searchReduction, m_parameters.sweepRange, m_parameters.sweepStep,
-            m_parameters.searchMinStep);
+            edges, &angle, &confidence, m_parameters.sweepReduction, m_parameters.searchReduction,
+            m_parameters.sweepRange, m_parameters.sweepStep, m_parameters.searchMinStep);
         if (status == 0 && confidence > 0.0f && std::fabs(angle) >= m_parameters.minSkewAngle) {
             PIX *rotated = pixRotate(edges, kDegreesToRadians * angle, L_ROTATE_SAMPLING,
                                      L_BRING_IN_WHITE, 0, 0);
@@ -141,8 +140,7 @@ PIX *TextDetector::Deskew(PIX *edges)
     return pixCopy(nullptr, edges);
 }
 
-int TextDetector::ExtractTextRegions(PIX *gray, PIX *binary, PIXA **pregions,
-                                     NUMA **pconfidences)
+int TextDetector::ExtractTextRegions(PIX *gray, PIX *binary, PIXA **pregions, NUMA **pconfidences)
 {
     *pregions = nullptr;
     *pconfidences = nullptr;
@@ -251,8 +249,7 @@ bool TextDetector::ValidateComponent(PIX *component, BOX *box, float *confidence
     pixCountPixels(component, &count, nullptr);
     const float density = float(count) / float(g.w * g.h);
     if (aspect > m_parameters.componentMaxAspect || aspect < m_parameters.componentMinAspect
-        || density < m_parameters.componentMinDensity
-        || g.w * g.h < m_parameters.componentMinArea)
+        || density < m_parameters.componentMinDensity || g.w * g.h < m_parameters.componentMinArea)
         return false;
     *confidence = 1.0f;
     return true;
@@ -271,8 +268,8 @@ int TextDetector::pixRemoveInvalidPairs(PIXA *components, std::vector<char> &rem
         BoxGeometry gi(boxes[i]);
         // Sorted by x: once a later box starts further right than any valid partner's gap
         // allows (its height is bounded by the height ratio), no later box can pair.
-        const float tallest = std::max(float(gi.h), gi.h + m_parameters.heightRatioLimit
-                                                              * float(gi.h + 1));
+        const float tallest
+            = std::max(float(gi.h), gi.h + m_parameters.heightRatioLimit * float(gi.h + 1));
         for (l_int32 j = i + 1; j < n; ++j) {
             if (removed[j])
                 continue;
@@ -339,8 +336,8 @@ bool TextDetector::ValidatePartner(BOX *box1, BOX *box2, bool *tooFar, float *co
 }
 
 int TextDetector::GenerateClusterPartners(PIXA *components, NUMA *confidences,
-                                          const std::vector<char> &removed,
-                                          std::vector<int> &left, std::vector<int> &right) const
+                                          const std::vector<char> &removed, std::vector<int> &left,
+                                          std::vector<int> &right) const
 {
     if (!components || !confidences)
         return 1;
@@ -460,9 +457,8 @@ int TextDetector::ClusterValidComponents(PIX *gray, PIXA *components, NUMA *conf
         BOX *box = boxCreate(x0, y0, x1 - x0, y1 - y0);
         PIX *grayCut = pixClipRectangle(gray, box, nullptr);
         float clusterConfidence = 0.0f;
-        const bool valid = grayCut
-                           && ValidateCluster(grayCut, int(members.size()), box,
-                                              &clusterConfidence);
+        const bool valid
+            = grayCut && ValidateCluster(grayCut, int(members.size()), box, &clusterConfidence);
         pixDestroy(&grayCut);
         if (!valid) {
             for (l_int32 m : members)

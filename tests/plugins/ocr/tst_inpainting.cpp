@@ -92,8 +92,7 @@ private Q_SLOTS:
             }
         }
         const double mean = error / (3.0 * count);
-        qInfo("gradient erase: %d pixels erased, mean error %.3f, largest %d", count, mean,
-              worst);
+        qInfo("gradient erase: %d pixels erased, mean error %.3f, largest %d", count, mean, worst);
         QVERIFY2(mean < 0.6, qPrintable(QString::number(mean)));
         QVERIFY2(worst < 8, qPrintable(QString::number(worst)));
         pixDestroy(&erased);

@@ -49,7 +49,8 @@ private Q_SLOTS:
         QTest::newRow("half again") << Area{400, 300, 100, 40} << Area{375, 290, 150, 60};
         QTest::newRow("at most 50 more") << Area{400, 300, 300, 200} << Area{375, 275, 350, 250};
         QTest::newRow("left and top edge") << Area{10, 4, 100, 40} << Area{0, 0, 135, 54};
-        QTest::newRow("right and bottom edge") << Area{900, 780, 100, 20} << Area{875, 775, 125, 25};
+        QTest::newRow("right and bottom edge")
+            << Area{900, 780, 100, 20} << Area{875, 775, 125, 25};
         QTest::newRow("empty") << Area{50, 50, 0, 0} << Area{50, 50, 0, 0};
         QTest::newRow("outside") << Area{1200, 900, 100, 40} << Area{1175, 890, 0, 0};
     }
@@ -108,7 +109,8 @@ private Q_SLOTS:
                 pixGetPixel(result, x, y, &v);
                 QCOMPARE(v & 0xff, 0xffu);
                 const QRgb b = background.pixel(erased.x + x, erased.y + y);
-                error += std::abs(int(v >> 24) - qRed(b)) + std::abs(int(v >> 16 & 0xff) - qGreen(b))
+                error += std::abs(int(v >> 24) - qRed(b))
+                         + std::abs(int(v >> 16 & 0xff) - qGreen(b))
                          + std::abs(int(v >> 8 & 0xff) - qBlue(b));
                 ++count;
             }
@@ -156,7 +158,8 @@ private Q_SLOTS:
         uint32_t *pixels = OcrErasing::CopyPixels(pix, Area{2, 1, 2, 2});
         QVERIFY(pixels);
         const unsigned char *bytes = reinterpret_cast<const unsigned char *>(pixels);
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(bytes), 4), QByteArray("\x11\x22\x33\xff"));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(bytes), 4),
+                 QByteArray("\x11\x22\x33\xff"));
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(bytes + 12), 4),
                  QByteArray("\xa0\xb0\xc0\xff"));
         delete[] pixels;

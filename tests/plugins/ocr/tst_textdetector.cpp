@@ -146,10 +146,9 @@ private Q_SLOTS:
         QFETCH(bool, corrected);
         const QSize size(640, 480);
         QImage image = page(size.width(), size.height());
-        const QStringList lines{QStringLiteral("THE RIVER FLOWS NORTH"),
-                                QStringLiteral("BETWEEN GREEN HILLS"),
-                                QStringLiteral("TOWARDS THE OLD CITY"),
-                                QStringLiteral("WHERE BOATS WAIT")};
+        const QStringList lines{
+            QStringLiteral("THE RIVER FLOWS NORTH"), QStringLiteral("BETWEEN GREEN HILLS"),
+            QStringLiteral("TOWARDS THE OLD CITY"), QStringLiteral("WHERE BOATS WAIT")};
         QTransform turn;
         turn.translate(size.width() / 2.0, size.height() / 2.0);
         turn.rotate(degrees);
