@@ -98,14 +98,20 @@ void buildScene(Scene &s)
 
 struct Error
 {
-    double mean = 0; // per channel, over the erased pixels
+    double mean = 0;     // per channel, over the erased pixels
+    double interior = 0; // the same without the hole's rim (pixels beside a kept one)
     long pixels = 0;
 };
 
 template<typename Pixel> Error measure(const Scene &s, Pixel pixel)
 {
     Error e;
-    double sum = 0;
+    double sum = 0, interiorSum = 0;
+    long interiorPixels = 0;
+    auto erased = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= kWidth || y >= kHeight
+               || qRed(s.hole.pixel(x, y)) < 128;
+    };
     for (int y = 0; y < kHeight; ++y) {
         const QRgb *bg = reinterpret_cast<const QRgb *>(s.background.constScanLine(y));
         const QRgb *hole = reinterpret_cast<const QRgb *>(s.hole.constScanLine(y));
@@ -114,12 +120,18 @@ template<typename Pixel> Error measure(const Scene &s, Pixel pixel)
                 continue;
             int r, g, b;
             pixel(x, y, r, g, b);
-            sum += std::abs(r - qRed(bg[x])) + std::abs(g - qGreen(bg[x]))
-                   + std::abs(b - qBlue(bg[x]));
+            const int d = std::abs(r - qRed(bg[x])) + std::abs(g - qGreen(bg[x]))
+                          + std::abs(b - qBlue(bg[x]));
+            sum += d;
             ++e.pixels;
+            if (erased(x - 1, y) && erased(x + 1, y) && erased(x, y - 1) && erased(x, y + 1)) {
+                interiorSum += d;
+                ++interiorPixels;
+            }
         }
     }
     e.mean = e.pixels ? sum / (3.0 * e.pixels) : 0;
+    e.interior = interiorPixels ? interiorSum / (3.0 * interiorPixels) : 0;
     return e;
 }
 
@@ -151,7 +163,9 @@ void BM_QuilloraInpaint(benchmark::State &state)
         benchmark::DoNotOptimize(result);
         pixDestroy(&result);
     }
-    state.counters["mean_error"] = ours(*g_scene).mean;
+    const Error e = ours(*g_scene);
+    state.counters["mean_error"] = e.mean;
+    state.counters["interior_error"] = e.interior;
 }
 BENCHMARK(BM_QuilloraInpaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -162,7 +176,9 @@ void BM_OpenCvTelea(benchmark::State &state)
         cv::inpaint(g_scene->pageMat, g_scene->maskMat, result, kRadius, cv::INPAINT_TELEA);
         benchmark::DoNotOptimize(result.data);
     }
-    state.counters["mean_error"] = telea(*g_scene).mean;
+    const Error e = telea(*g_scene);
+    state.counters["mean_error"] = e.mean;
+    state.counters["interior_error"] = e.interior;
 }
 BENCHMARK(BM_OpenCvTelea)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -209,9 +225,10 @@ int main(int argc, char **argv)
         5);
     const Error e1 = ours(scene), e2 = telea(scene);
     std::printf("erased pixels %ld of %d\n", e1.pixels, kWidth * kHeight);
-    std::printf("ours %.1f ms, mean error %.3f | OpenCV Telea %.1f ms, mean error %.3f | "
-                "time ratio ours/Telea %.3f\n",
-                oursTime * 1000, e1.mean, teleaTime * 1000, e2.mean, oursTime / teleaTime);
+    std::printf("ours %.1f ms, mean error %.3f (without the rim %.3f) | OpenCV Telea %.1f ms, "
+                "mean error %.3f (without the rim %.3f) | time ratio ours/Telea %.3f\n",
+                oursTime * 1000, e1.mean, e1.interior, teleaTime * 1000, e2.mean, e2.interior,
+                oursTime / teleaTime);
     pixDestroy(&scene.pagePix);
     pixDestroy(&scene.maskPix);
     return 0;
