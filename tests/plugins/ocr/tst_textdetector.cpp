@@ -144,7 +144,7 @@ private Q_SLOTS:
     {
         QFETCH(qreal, degrees);
         QFETCH(bool, corrected);
-        const QSize size(640, 480);
+        const QSize size(1000, 480);
         QImage image = page(size.width(), size.height());
         const QStringList lines{
             QStringLiteral("THE RIVER FLOWS NORTH"), QStringLiteral("BETWEEN GREEN HILLS"),
@@ -155,7 +155,10 @@ private Q_SLOTS:
         turn.translate(-size.width() / 2.0, -size.height() / 2.0);
         QVector<QPainterPath> paths;
         for (int i = 0; i < lines.size(); ++i) {
-            paths.append(turn.map(textPath(lines[i], 24, 90, 120 + 60 * i)));
+            // The last line sits near the right edge, where the turn moves it most.
+            const bool edge = i == lines.size() - 1;
+            paths.append(
+                turn.map(textPath(lines[i], 24, edge ? 800 : 90, 120 + 60 * (edge ? 1 : i))));
             fillText(image, paths.last(), Qt::black);
         }
         const Detection d = detect(image);
