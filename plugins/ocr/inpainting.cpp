@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -66,7 +67,7 @@ Image2D<float> SignedDistance(const Image2D<float> &start, long long maxSteps)
         FastMarchingMethod march(inward, inwardFlags, maxSteps);
         march.Run(nullptr, nullptr, kInnerStopTime);
     }
-    Image2D<float> distance = outward;
+    Image2D<float> distance = std::move(outward);
     for (int i = 0; i < distance.count(); ++i) {
         if (hole[i] == MarchKnown)
             distance[i] = -inward[i];
