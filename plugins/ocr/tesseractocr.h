@@ -10,6 +10,7 @@
 #include "norvane/language.h"
 #include "ocrlanguagedata.h"
 #include "ocrrecords.h"
+#include "textdetector.h"
 
 #include <QImage>
 
@@ -21,6 +22,7 @@
 struct Pix;
 
 namespace tesseract {
+class ResultIterator;
 class TessBaseAPI;
 }
 
@@ -73,6 +75,11 @@ public:
     // blue << 8; 0 without a picture.
     std::uint32_t EstimateColour(int x, int y, int width, int height);
 
+    // Erases the symbols of a recognition (the iterator, which is deleted) inside the
+    // rectangle grown by half its size: a new picture of the part they cover, whose place
+    // goes to region; null when no symbol was found.
+    Pix *InpaintText(tesseract::ResultIterator *iterator, const OcrRect *rect, OcrRect *region);
+
     // What Tesseract loaded with the current language (codes), for checks and the about box.
     std::vector<std::string> LoadedLanguages() const;
     // The engine mode of the current language (a tesseract::OcrEngineMode), -1 when none.
@@ -115,6 +122,8 @@ protected:
     int m_thresholdedX = 0;       // where that part begins, image pixels
     int m_thresholdedY = 0;
     bool m_pictureGiven = false;
+
+    TextDetector m_detector;
 
 private:
     void ReleasePictures();
