@@ -43,9 +43,9 @@ int TesseractOcr::DetectText(int **boxes, int *count, int, int)
     if (EnsurePicture() != 0)
         return 0x1000;
     // The detector prefers Tesseract's own thresholding; without a language there is none.
-    Pix *page = m_thresholded ? m_thresholded : m_picture;
-    const int scale
-        = m_thresholded && m_apiReady ? std::max(1, m_api->GetThresholdedImageScaleFactor()) : 1;
+    Pix *thresholded = Thresholded();
+    Pix *page = thresholded ? thresholded : m_picture;
+    const int scale = thresholded ? std::max(1, m_api->GetThresholdedImageScaleFactor()) : 1;
     m_detector.SetImage(page);
     m_detector.DetectText();
     PIXA *regions = m_detector.GetRegions();

@@ -517,6 +517,20 @@ void tst_TesseractOcr::rectangle()
     const quint32 red = blocks->colour >> 24, green = (blocks->colour >> 16) & 0xff;
     QVERIFY2(red > 100 && red > green + 60, qPrintable(QString::number(blocks->colour, 16)));
     FreeBlocks(blocks);
+
+    // Text detection afterwards sees the whole page, not the part just read.
+    int *boxes = nullptr;
+    int count = 0;
+    QCOMPARE(Ocr()->DetectText(&boxes, &count, 20, 5000), 0);
+    QVERIFY(boxes);
+    int top = page.height(), bottom = 0;
+    for (int i = 0; i < count; ++i) {
+        top = qMin(top, boxes[4 * i + 1]);
+        bottom = qMax(bottom, boxes[4 * i + 1] + boxes[4 * i + 3]);
+    }
+    delete[] boxes;
+    QVERIFY2(top < int(half) / 2 && bottom > int(half),
+             qPrintable(QString("%1 %2").arg(top).arg(bottom)));
 }
 
 QTEST_MAIN(tst_TesseractOcr)
