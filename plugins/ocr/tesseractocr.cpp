@@ -116,6 +116,7 @@ TesseractOcr::TesseractOcr(Norvane::GlyphManager *manager)
 TesseractOcr::~TesseractOcr()
 {
     ReleasePictures();
+    pixDestroy(&m_picture);
     if (m_api) {
         m_api->Clear();
         m_api->End();
