@@ -109,7 +109,7 @@ void AddColour(Pix *picture, int x, int y, long &red, long &green, long &blue)
 } // namespace
 
 std::uint32_t EstimateColour(Pix *picture, Pix *thresholded, int scale, int x, int y, int width,
-                             int height)
+                             int height, int originX, int originY)
 {
     if (!picture || !thresholded || scale <= 0 || width <= 0 || height <= 0 || x < 0 || y < 0)
         return 0;
@@ -117,11 +117,11 @@ std::uint32_t EstimateColour(Pix *picture, Pix *thresholded, int scale, int x, i
     const int binaryHeight = pixGetHeight(thresholded);
     const int pictureWidth = pixGetWidth(picture);
     const int pictureHeight = pixGetHeight(picture);
-    // Boxes reaching the picture's edge are clipped so no pixel outside it is read.
-    const int x0 = x * scale;
-    const int y0 = y * scale;
-    const int x1 = std::min(x0 + width * scale, binaryWidth - 1);
-    const int y1 = std::min(y0 + height * scale, binaryHeight - 1);
+    // Boxes reaching past the thresholded area are clipped so no pixel outside it is read.
+    const int x0 = std::max(0, (x - originX) * scale);
+    const int y0 = std::max(0, (y - originY) * scale);
+    const int x1 = std::min((x - originX + width) * scale, binaryWidth - 1);
+    const int y1 = std::min((y - originY + height) * scale, binaryHeight - 1);
     if (x0 >= x1 || y0 >= y1)
         return 0;
 
@@ -135,7 +135,7 @@ std::uint32_t EstimateColour(Pix *picture, Pix *thresholded, int scale, int x, i
 
     long red = 0, green = 0, blue = 0, count = 0;
     for (int row = y0; row < y1; ++row) {
-        const int py = std::min(row / scale, pictureHeight - 1);
+        const int py = std::min(originY + row / scale, pictureHeight - 1);
         int col = x0;
         while (col <= x1) {
             if (bit(col, row) != target) {
@@ -146,8 +146,8 @@ std::uint32_t EstimateColour(Pix *picture, Pix *thresholded, int scale, int x, i
             while (col <= x1 && bit(col, row) == target)
                 ++col;
             if (col - start > minRun) {
-                const int end = std::min((col - 1) / scale, pictureWidth - 1);
-                for (int px = start / scale; px <= end; ++px) {
+                const int end = std::min(originX + (col - 1) / scale, pictureWidth - 1);
+                for (int px = originX + start / scale; px <= end; ++px) {
                     AddColour(picture, px, py, red, green, blue);
                     ++count;
                 }

@@ -23,8 +23,9 @@ QByteArray PackImage(const QImage &image);
 
 // The average colour of the ink in a box of the picture (image pixels), packed
 // red << 24 | green << 16 | blue << 8; 0 without pictures. The ink is told from the background
-// by the thresholded picture (one bit per pixel, scaled by scale).
+// by the thresholded picture: one bit per pixel, scaled by scale, covering the picture from
+// (originX, originY) on.
 std::uint32_t EstimateColour(Pix *picture, Pix *thresholded, int scale, int x, int y, int width,
-                             int height);
+                             int height, int originX = 0, int originY = 0);
 
 } // namespace OcrPix

@@ -9,10 +9,12 @@
 #include <tesseract/resultiterator.h>
 
 #include <QByteArray>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <locale.h>
@@ -49,16 +51,24 @@ private:
 
 // The library runs parts of its work in OpenMP teams whose threads spin while they wait. On a
 // busy machine (other programs, the application's own pool threads) the spinning threads
-// starve the working ones and a page takes many times longer. Dynamic teams shrink to what the
-// machine's load leaves free. The setting belongs to the calling thread, so it is made before
-// every library call that computes; without OpenMP in the library it does nothing.
+// starve the working ones and a page takes many times longer. There dynamic teams shrink to
+// what the load leaves free; on an idle machine they stay off, since the runtime then asks
+// the system for its load at every parallel step. The setting belongs to the calling thread,
+// so it is made before every library call that computes; without OpenMP it does nothing.
 void AdaptLibraryThreads()
 {
     using SetDynamic = void (*)(int);
+    using ThreadLimit = int (*)();
     static const auto setDynamic
         = reinterpret_cast<SetDynamic>(dlsym(RTLD_DEFAULT, "omp_set_dynamic"));
-    if (setDynamic)
-        setDynamic(1);
+    static const auto threadLimit
+        = reinterpret_cast<ThreadLimit>(dlsym(RTLD_DEFAULT, "omp_get_thread_limit"));
+    static const int processors = std::max(1, QThread::idealThreadCount());
+    if (!setDynamic || (threadLimit && threadLimit() <= 1))
+        return;
+    double load = 0;
+    const bool busy = getloadavg(&load, 1) == 1 && load > processors - 1;
+    setDynamic(busy ? 1 : 0);
 }
 
 std::vector<std::string> SplitNames(const char *names)
@@ -106,6 +116,7 @@ TesseractOcr::TesseractOcr(Norvane::GlyphManager *manager)
 TesseractOcr::~TesseractOcr()
 {
     ReleasePictures();
+    pixDestroy(&m_picture);
     if (m_api) {
         m_api->Clear();
         m_api->End();
@@ -324,10 +335,23 @@ int TesseractOcr::EnsurePicture()
         m_api->SetImage(m_picture);
         m_api->SetSourceResolution(300);
         pixDestroy(&m_thresholded);
-        m_thresholded = m_api->GetThresholdedImage();
         m_pictureGiven = true;
     }
     return 0;
+}
+
+Pix *TesseractOcr::Thresholded()
+{
+    const bool whole = m_thresholded && m_thresholdedX == 0 && m_thresholdedY == 0
+                       && pixGetWidth(m_thresholded) >= m_imageWidth
+                       && pixGetHeight(m_thresholded) >= m_imageHeight;
+    if (whole || !m_pictureGiven)
+        return whole ? m_thresholded : nullptr;
+    m_api->SetRectangle(0, 0, m_imageWidth, m_imageHeight);
+    pixDestroy(&m_thresholded);
+    m_thresholded = m_api->GetThresholdedImage();
+    m_thresholdedX = m_thresholdedY = 0;
+    return m_thresholded;
 }
 
 void TesseractOcr::ResetAfterFailure()
@@ -367,6 +391,12 @@ int TesseractOcr::RunRecognition(const OcrRect *rect, int timeoutMs)
         ResetAfterFailure();
         return 0x8000000;
     }
+    // The library thresholded the rectangle to read it; the colours of the results are told
+    // from that copy rather than from a second thresholding of the page.
+    pixDestroy(&m_thresholded);
+    m_thresholded = m_api->GetThresholdedImage();
+    m_thresholdedX = left;
+    m_thresholdedY = top;
     return 0;
 }
 
@@ -508,5 +538,5 @@ std::uint32_t TesseractOcr::EstimateColour(int x, int y, int width, int height)
     if (!m_picture || !m_thresholded || !m_apiReady)
         return 0;
     return OcrPix::EstimateColour(m_picture, m_thresholded, m_api->GetThresholdedImageScaleFactor(),
-                                  x, y, width, height);
+                                  x, y, width, height, m_thresholdedX, m_thresholdedY);
 }

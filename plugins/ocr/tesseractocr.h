@@ -10,6 +10,7 @@
 #include "norvane/language.h"
 #include "ocrlanguagedata.h"
 #include "ocrrecords.h"
+#include "textdetector.h"
 
 #include <QImage>
 
@@ -21,6 +22,7 @@
 struct Pix;
 
 namespace tesseract {
+class ResultIterator;
 class TessBaseAPI;
 }
 
@@ -73,6 +75,11 @@ public:
     // blue << 8; 0 without a picture.
     std::uint32_t EstimateColour(int x, int y, int width, int height);
 
+    // Erases the symbols of a recognition (the iterator, which is deleted) inside the
+    // rectangle grown by half its size: a new picture of the part they cover, whose place
+    // goes to region; null when no symbol was found.
+    Pix *InpaintText(tesseract::ResultIterator *iterator, const OcrRect *rect, OcrRect *region);
+
     // What Tesseract loaded with the current language (codes), for checks and the about box.
     std::vector<std::string> LoadedLanguages() const;
     // The engine mode of the current language (a tesseract::OcrEngineMode), -1 when none.
@@ -88,6 +95,9 @@ protected:
     // Makes the picture and hands it to Tesseract: 0, 0x3000000 without an image or
     // language, 0x1000 when the pixels could not be converted.
     int EnsurePicture();
+    // The whole picture thresholded to one bit per pixel, made on first use (it clears the
+    // library's last results); null without a picture handed to the library.
+    Pix *Thresholded();
     // After a library failure nothing stays loaded; the next request switches again.
     void ResetAfterFailure();
     // The checks every page operation starts with: 0, or 0x3000000.
@@ -108,8 +118,12 @@ protected:
     int m_imageWidth = 0;
     int m_imageHeight = 0;
     Pix *m_picture = nullptr;     // owned
-    Pix *m_thresholded = nullptr; // owned; Tesseract's one-bit picture of m_picture
+    Pix *m_thresholded = nullptr; // owned; Tesseract's one-bit copy of m_picture or a part of it
+    int m_thresholdedX = 0;       // where that part begins, image pixels
+    int m_thresholdedY = 0;
     bool m_pictureGiven = false;
+
+    TextDetector m_detector;
 
 private:
     void ReleasePictures();

@@ -142,6 +142,13 @@ void tst_OcrPix::estimateColour()
     // A box hanging over the picture's corner is read inside it.
     QCOMPARE(OcrPix::EstimateColour(picture.get(), binary.get(), 1, 45, 25, 100, 100), 0u);
     QCOMPARE(OcrPix::EstimateColour(picture.get(), nullptr, 1, 5, 5, 50, 30), 0u);
+    // A thresholded copy of the lower right part only, placed by its origin.
+    Box *box = boxCreate(30, 20, 30, 20);
+    PixPtr part(pixClipRectangle(binary.get(), box, nullptr));
+    boxDestroy(&box);
+    QCOMPARE(OcrPix::EstimateColour(picture.get(), part.get(), 1, 25, 15, 35, 25, 30, 20),
+             0xc8141e00u);
+    QCOMPARE(OcrPix::EstimateColour(picture.get(), part.get(), 1, 0, 0, 20, 20, 30, 20), 0u);
     QCOMPARE(OcrPix::EstimateColour(picture.get(), binary.get(), 0, 5, 5, 50, 30), 0u);
 }
 

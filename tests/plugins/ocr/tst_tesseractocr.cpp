@@ -503,7 +503,7 @@ void tst_TesseractOcr::rectangle()
     RegisterEnglish();
     QCOMPARE(Ocr()->SetLanguage("English", nullptr), 0);
     const QStringList lines = {"First line of the page", "Second line of the page"};
-    const QImage page = RenderLines(lines, m_latin, QImage::Format_RGB32);
+    const QImage page = RenderLines(lines, m_latin, QImage::Format_RGB32, QColor(170, 10, 10));
     QCOMPARE(Ocr()->SetImage(page), 0);
 
     // Only the second line, and its box in page pixels.
@@ -513,7 +513,24 @@ void tst_TesseractOcr::rectangle()
     QCOMPARE(Ocr()->Recognize(&lower, nullptr, &blocks, 0), 0);
     QCOMPARE(BlockTexts(blocks), QStringList{lines[1]});
     QVERIFY(blocks->y > half);
+    // The colour is read where the block is, not at the rectangle's offset.
+    const quint32 red = blocks->colour >> 24, green = (blocks->colour >> 16) & 0xff;
+    QVERIFY2(red > 100 && red > green + 60, qPrintable(QString::number(blocks->colour, 16)));
     FreeBlocks(blocks);
+
+    // Text detection afterwards sees the whole page, not the part just read.
+    int *boxes = nullptr;
+    int count = 0;
+    QCOMPARE(Ocr()->DetectText(&boxes, &count, 20, 5000), 0);
+    QVERIFY(boxes);
+    int top = page.height(), bottom = 0;
+    for (int i = 0; i < count; ++i) {
+        top = qMin(top, boxes[4 * i + 1]);
+        bottom = qMax(bottom, boxes[4 * i + 1] + boxes[4 * i + 3]);
+    }
+    delete[] boxes;
+    QVERIFY2(top < int(half) / 2 && bottom > int(half),
+             qPrintable(QString("%1 %2").arg(top).arg(bottom)));
 }
 
 QTEST_MAIN(tst_TesseractOcr)
