@@ -1,0 +1,119 @@
+#include "modifiedfastmarchingmethod.h"
+
+#include <cmath>
+
+ModifiedFastMarchingMethod::ModifiedFastMarchingMethod(Image2D<float> &times, Image2D<int> &flags,
+                                                       ColorPlanes &colours,
+                                                       const Image2D<float> &distance,
+                                                       const Image2D<float> &gradientX,
+                                                       const Image2D<float> &gradientY, int radius,
+                                                       bool distanceWeighting,
+                                                       bool levelSetWeighting, long long maxSteps)
+    : FastMarchingMethod(times, flags, maxSteps)
+    , m_colours(colours)
+    , m_distance(distance)
+    , m_gradientX(gradientX)
+    , m_gradientY(gradientY)
+    , m_radius(radius)
+    , m_distanceWeighting(distanceWeighting)
+    , m_levelSetWeighting(levelSetWeighting)
+{
+    // Pixels in the filled pixel's own row or column carry no direction and are left out.
+    for (int j = -radius; j <= radius; ++j) {
+        for (int i = -radius; i <= radius; ++i) {
+            if (i == 0 || j == 0)
+                continue;
+            const float d = std::sqrt(float(i * i + j * j));
+            if (d > float(radius))
+                continue;
+            m_window.push_back({i, j, d, 1.0f / (d * d), -float(i) / d, -float(j) / d});
+        }
+    }
+}
+
+void ModifiedFastMarchingMethod::AddToBand(int x, int y, int fromX, int fromY)
+{
+    InpaintPixel(x, y);
+    FastMarchingMethod::AddToBand(x, y, fromX, fromY);
+}
+
+void ModifiedFastMarchingMethod::InpaintPixel(int x, int y)
+{
+    const Image2D<int> &flags = m_flags;
+    const int p = y * flags.width() + x;
+    const float gpx = m_gradientX[p], gpy = m_gradientY[p];
+    const float dp = m_distance[p];
+    const Image2D<float> &red = m_colours.red, &green = m_colours.green, &blue = m_colours.blue;
+
+    // Sums in double: float rounding alone would otherwise leave gradients just above the
+    // threshold below on a flat ground, and the normalised term would make it drift.
+    double weightSum = 0.0, sumR = 0.0, sumG = 0.0, sumB = 0.0;
+    double xWeightSum = 0.0, xR = 0.0, xG = 0.0, xB = 0.0;
+    double yWeightSum = 0.0, yR = 0.0, yG = 0.0, yB = 0.0;
+    for (const Offset &o : m_window) {
+        const int qx = x + o.i, qy = y + o.j;
+        const int q = flags.index(qx, qy);
+        if (flags[q] != MarchKnown)
+            continue;
+        double w = std::fabs(o.ux * gpx + o.uy * gpy);
+        if (m_distanceWeighting)
+            w *= o.inverseSquare;
+        if (m_levelSetWeighting) {
+            const double dd = m_distance[q] - dp;
+            w /= 1.0 + dd * dd;
+        }
+        sumR += w * red[q];
+        sumG += w * green[q];
+        sumB += w * blue[q];
+        weightSum += w;
+
+        const int qr = flags.index(qx + 1, qy), ql = flags.index(qx - 1, qy);
+        if (flags[qr] != MarchInside && flags[ql] != MarchInside) {
+            const double s = w * -o.i;
+            xR += s * (red[qr] - red[ql]);
+            xG += s * (green[qr] - green[ql]);
+            xB += s * (blue[qr] - blue[ql]);
+            xWeightSum += w;
+        }
+        const int qd = flags.index(qx, qy + 1), qu = flags.index(qx, qy - 1);
+        if (flags[qd] != MarchInside && flags[qu] != MarchInside) {
+            const double s = w * -o.j;
+            yR += s * (red[qd] - red[qu]);
+            yG += s * (green[qd] - green[qu]);
+            yB += s * (blue[qd] - blue[qu]);
+            yWeightSum += w;
+        }
+    }
+
+    if (weightSum == 0.0 || xWeightSum == 0.0 || yWeightSum == 0.0) {
+        // No usable direction: the plain mean of the reached pixels nearby.
+        float r = 0.0f, g = 0.0f, b = 0.0f;
+        int count = 0;
+        for (int j = -2; j <= 2; ++j) {
+            for (int i = -2; i <= 2; ++i) {
+                const int q = flags.index(x + i, y + j);
+                if (flags[q] == MarchInside)
+                    continue;
+                r += red[q];
+                g += green[q];
+                b += blue[q];
+                ++count;
+            }
+        }
+        if (count > 0) {
+            m_colours.red[p] = r / float(count);
+            m_colours.green[p] = g / float(count);
+            m_colours.blue[p] = b / float(count);
+        }
+        return;
+    }
+
+    // First-order correction: the weighted mean change of colour from q to p. The sums hold
+    // central differences over two pixels, hence the halving. Scaling it to unit length
+    // instead would add up to 1.4 levels to every erased pixel whatever the slope, so flat
+    // ground would drift and gradients would be biased.
+    auto term = [&](double gx, double gy) { return (gx / xWeightSum + gy / yWeightSum) / 2.0; };
+    m_colours.red[p] = float(sumR / weightSum + term(xR, yR));
+    m_colours.green[p] = float(sumG / weightSum + term(xG, yG));
+    m_colours.blue[p] = float(sumB / weightSum + term(xB, yB));
+}
