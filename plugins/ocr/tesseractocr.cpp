@@ -51,24 +51,25 @@ private:
 
 // The library runs parts of its work in OpenMP teams whose threads spin while they wait. On a
 // busy machine (other programs, the application's own pool threads) the spinning threads
-// starve the working ones and a page takes many times longer. There dynamic teams shrink to
-// what the load leaves free; on an idle machine they stay off, since the runtime then asks
-// the system for its load at every parallel step. The setting belongs to the calling thread,
-// so it is made before every library call that computes; without OpenMP it does nothing.
+// starve the working ones and a page takes many times longer, so there the calling thread
+// runs the library's parallel steps alone; on an idle machine the teams keep their size. The
+// setting belongs to the calling thread and is made before every library call that
+// computes; without OpenMP in the library it does nothing.
 void AdaptLibraryThreads()
 {
-    using SetDynamic = void (*)(int);
-    using ThreadLimit = int (*)();
-    static const auto setDynamic
-        = reinterpret_cast<SetDynamic>(dlsym(RTLD_DEFAULT, "omp_set_dynamic"));
-    static const auto threadLimit
-        = reinterpret_cast<ThreadLimit>(dlsym(RTLD_DEFAULT, "omp_get_thread_limit"));
+    using SetLevels = void (*)(int);
+    using GetLevels = int (*)();
+    static const auto setLevels
+        = reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    static const auto getLevels
+        = reinterpret_cast<GetLevels>(dlsym(RTLD_DEFAULT, "omp_get_max_active_levels"));
     static const int processors = std::max(1, QThread::idealThreadCount());
-    if (!setDynamic || (threadLimit && threadLimit() <= 1))
+    if (!setLevels || !getLevels)
         return;
+    thread_local const int normalLevels = getLevels();
     double load = 0;
     const bool busy = getloadavg(&load, 1) == 1 && load > processors - 1;
-    setDynamic(busy ? 1 : 0);
+    setLevels(busy ? 0 : normalLevels);
 }
 
 std::vector<std::string> SplitNames(const char *names)
