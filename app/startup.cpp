@@ -2,7 +2,11 @@
 
 #include "geventmanager.h"
 #include "gmainwindow.h"
+#include "gsplashscreen.h"
 #include "maker.h"
+#include "norvane/pluginentry.h"
+#include "qglyphmanager.h"
+#include "styleregistry.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
@@ -10,7 +14,37 @@
 #include <QFontDatabase>
 #include <QLabel>
 
+#include <memory>
+
 namespace {
+
+struct BuiltinPlugin
+{
+    const char *splashName;
+    Norvane::GlyphPluginFunction entry;
+    Norvane::GlyphPluginFunction init;
+    Norvane::GlyphPluginFunction destroy;
+};
+
+#define QUILLORA_BUILTIN(name, prefix)                                                             \
+    {                                                                                              \
+        name, prefix##_GlyphPluginEntry, prefix##_GlyphPluginInit, prefix##_GlyphPluginDestroy     \
+    }
+
+// Entered in this order; destroyed in the same order at shutdown.
+const BuiltinPlugin builtinPlugins[] = {
+    QUILLORA_BUILTIN("Tesseract", Tesseract),
+    QUILLORA_BUILTIN("Ancient Languages", Hieroglyph),
+    QUILLORA_BUILTIN("African Languages", African),
+    QUILLORA_BUILTIN("Pacific Languages", Pacific),
+    QUILLORA_BUILTIN("Asian Languages", Asian),
+    QUILLORA_BUILTIN("European Languages", European),
+    QUILLORA_BUILTIN("Remote Services", Remote),
+};
+
+#undef QUILLORA_BUILTIN
+
+std::unique_ptr<GSplashScreen> splash;
 
 // Stands in for the main window until the real one exists: it has its title and
 // tells the program that it is closing, so the settings are saved while the loop runs.
@@ -53,7 +87,14 @@ void AddApplicationFonts()
     QFontDatabase::addApplicationFont(QStringLiteral(":/scripts/OpenSans-Regular.ttf"));
 }
 
-void ShowSplash() {}
+void ShowSplash()
+{
+    // The first use of the registry creates it with its default styles.
+    splash = std::make_unique<GSplashScreen>(QPixmap(StyleRegistry::ResourcePath(11)));
+    SplashMessage(SplashLoadingSettings, QString());
+    qGlyphManager::SetSplashSink(
+        [](int kind, const QString &name) { SplashMessage(kind, name); });
+}
 
 void RegisterDocumentTypes() {}
 
@@ -64,29 +105,54 @@ void LoadSettings()
     GEventManager::Instance();
 }
 
-void EnterBuiltinPlugins() {}
+void EnterBuiltinPlugins()
+{
+    qGlyphManager *manager = qGlyphManager::Instance();
+    // A plug-in that fails to enter or initialise leaves start-up running.
+    for (const BuiltinPlugin &plugin : builtinPlugins) {
+        SplashMessage(SplashLoadingModule, QString::fromUtf8(plugin.splashName));
+        plugin.entry(manager);
+        plugin.init(manager);
+    }
+}
 
-void LoadPluginLibraries() {}
+void LoadPluginLibraries()
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/plugins/");
+    qGlyphManager::LoadPlugins(folder.toUtf8().constData());
+}
 
-void FinalizeGlyphManager() {}
+void FinalizeGlyphManager()
+{
+    qGlyphManager::Finalize();
+}
 
-void RegisterHtmlTemplates() {}
+void RegisterHtmlTemplates()
+{
+    SplashMessage(SplashLoadingTemplates, QString());
+}
 
 GMainWindow *CreateMainWindow()
 {
     auto *window = new StartupWindow;
     window->showMaximized();
+    if (splash)
+        splash->finish(window);
     return window;
 }
 
 void Shutdown()
 {
-    // Deferred deletions, plug-in destruction, the glyph manager, the settings and the
-    // data providers go first, as their subsystems arrive; the bus is last.
+    for (const BuiltinPlugin &plugin : builtinPlugins)
+        plugin.destroy(qGlyphManager::Instance());
+    // Unloads the plug-in libraries and deletes the engine with the manager.
+    qGlyphManager::Release();
+    qGlyphManager::SetSplashSink(nullptr);
     GEventManager::Destroy();
     // Hand what the window system still holds to it before the windows go.
     if (QAbstractEventDispatcher *dispatcher = QCoreApplication::eventDispatcher())
         dispatcher->flush();
+    splash.reset();
 }
 
 } // namespace Startup

@@ -17,9 +17,10 @@ void RegisterFontSubstitutions()
         QFont::insertSubstitutions(
             QStringLiteral("MS Shell Dlg 2"),
             {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
-        // The handwriting face of titles and large buttons.
-        QFont::insertSubstitutions(
-            QStringLiteral("Shadows Into Light"),
-            {QStringLiteral("DkgHandwriting"), QStringLiteral("DejaVu Sans")});
+        // The handwriting face of titles and large buttons: the one the program adds from
+        // its resources at start-up, else the system's.
+        QFont::insertSubstitutions(QStringLiteral("Shadows Into Light"),
+                                   {QStringLiteral("Comic Neue"), QStringLiteral("DkgHandwriting"),
+                                    QStringLiteral("DejaVu Sans")});
     });
 }

@@ -1,5 +1,8 @@
 #include "geventmanager.h"
 #include "gmainwindow.h"
+#include "gsplashscreen.h"
+#include "norvane/glyphmanager.h"
+#include "qglyphmanager.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -34,6 +37,30 @@ private Q_SLOTS:
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Quillora"));
         QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Vostrand LLC"));
         QVERIFY(!QCoreApplication::organizationDomain().isEmpty());
+    }
+
+    void builtinPluginsEnterInOrder()
+    {
+        Startup::ShowSplash();
+        GSplashScreen *splash = GSplashScreen::Current();
+        QVERIFY(splash);
+        QStringList lines;
+        connect(splash, &QSplashScreen::messageChanged, this,
+                [&lines](const QString &m) { lines << m; });
+        Startup::EnterBuiltinPlugins();
+        Startup::LoadPluginLibraries(); // no plugins folder beside the test: nothing more
+        Startup::FinalizeGlyphManager();
+        QCOMPARE(lines, (QStringList{QStringLiteral("Loading Module: Tesseract"),
+                                     QStringLiteral("Loading Module: Ancient Languages"),
+                                     QStringLiteral("Loading Module: African Languages"),
+                                     QStringLiteral("Loading Module: Pacific Languages"),
+                                     QStringLiteral("Loading Module: Asian Languages"),
+                                     QStringLiteral("Loading Module: European Languages"),
+                                     QStringLiteral("Loading Module: Remote Services")}));
+        Norvane::GlyphManager *manager = qGlyphManager::Instance();
+        QVERIFY(manager->GetLanguage("HieroGlyph"));
+        QVERIFY(manager->FindOcr(nullptr, "English"));
+        QVERIFY(manager->FindOcr(nullptr, "HieroGlyph"));
     }
 
     void closingWindowAnnouncesItThenShutdownEndsTheBus()
