@@ -17,10 +17,8 @@ void RegisterFontSubstitutions()
         QFont::insertSubstitutions(
             QStringLiteral("MS Shell Dlg 2"),
             {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
-        // The handwriting face of titles and large buttons: the one the program adds from
-        // its resources at start-up, else the system's.
+        // The handwriting face of titles and large buttons; the program also bundles it.
         QFont::insertSubstitutions(QStringLiteral("Shadows Into Light"),
-                                   {QStringLiteral("Comic Neue"), QStringLiteral("DkgHandwriting"),
-                                    QStringLiteral("DejaVu Sans")});
+                                   {QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans")});
     });
 }

@@ -229,7 +229,7 @@ private Q_SLOTS:
         QTest::newRow("MS Shell Dlg 2") << "MS Shell Dlg 2"
                                         << "DejaVu Sans";
         QTest::newRow("Shadows Into Light") << "Shadows Into Light"
-                                            << "DkgHandwriting";
+                                            << "Comic Neue";
     }
 
     void fontFacesMapToInstalledFonts()
