@@ -36,12 +36,34 @@ namespace {
 
 const char AppPrefix[] = "${app}";
 
+// QString::fromUtf8 takes a leading U+FEFF for a byte-order mark and drops it; in a value
+// it is a character like any other.
+QString FromUtf8(const char *data, int size = -1)
+{
+    if (size < 0)
+        size = int(std::strlen(data));
+    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0)
+        return QChar(0xFEFF) + QString::fromUtf8(data + 3, size - 3);
+    return QString::fromUtf8(data, size);
+}
+
 QString ResolveAppPath(const char *path)
 {
     const size_t prefix = sizeof(AppPrefix) - 1;
     if (std::strncmp(path, AppPrefix, prefix) == 0)
-        return QCoreApplication::applicationDirPath() + QString::fromUtf8(path + prefix);
-    return QString::fromUtf8(path);
+        return QCoreApplication::applicationDirPath() + FromUtf8(path + prefix);
+    return FromUtf8(path);
+}
+
+// QString::fromUcs4 would take a lone U+FEFF for a byte-order mark and drop it.
+void AppendCodePoint(QString &out, uint c)
+{
+    if (QChar::requiresSurrogates(c)) {
+        out.append(QChar(QChar::highSurrogate(c)));
+        out.append(QChar(QChar::lowSurrogate(c)));
+    } else {
+        out.append(QChar(ushort(c)));
+    }
 }
 
 bool IsXmlChar(uint c)
@@ -135,13 +157,13 @@ void AppendEscape(QString &out, uint code)
 // (a stray control character must never make a file unreadable).
 QString XmlSafeText(const char *utf8)
 {
-    const QString text = QString::fromUtf8(utf8);
+    const QString text = FromUtf8(utf8);
     const QVector<uint> codes = text.toUcs4();
     QString out;
     out.reserve(text.size());
     for (uint c : codes) {
         if (IsXmlChar(c))
-            out.append(QString::fromUcs4(&c, 1));
+            AppendCodePoint(out, c);
     }
     return out;
 }
@@ -317,14 +339,14 @@ QString XMLProvider::EncodeName(const std::string &key)
 {
     if (key.empty())
         return QStringLiteral("_x0000_");
-    const QVector<uint> codes = QString::fromUtf8(key.data(), int(key.size())).toUcs4();
+    const QVector<uint> codes = FromUtf8(key.data(), int(key.size())).toUcs4();
     QString out;
     for (int i = 0; i < codes.size(); ++i) {
         const uint c = codes.at(i);
         // An underscore before "x" is escaped itself, so decoding is never ambiguous.
         const bool escapeUnderscore = c == '_' && i + 1 < codes.size() && codes.at(i + 1) == 'x';
         if (!escapeUnderscore && IsPlainNameChar(c, i == 0))
-            out.append(QString::fromUcs4(&c, 1));
+            AppendCodePoint(out, c);
         else
             AppendEscape(out, c);
     }
@@ -340,7 +362,7 @@ std::string XMLProvider::DecodeName(const QString &name)
         const int length = EscapeAt(name, i, &code);
         if (length > 0) {
             if (code != 0)
-                out.append(QString::fromUcs4(&code, 1));
+                AppendCodePoint(out, code);
             i += length;
         } else {
             out.append(name.at(i));
@@ -462,21 +484,8 @@ int XMLProvider::Save(const char *path, const char *tag)
     if (!file.open(QIODevice::WriteOnly))
         return FileError;
 
-    QByteArray out("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<");
-    out += ProviderName;
-    QByteArray body;
-    if (node->write)
-        WriteElement(body, node->write(nullptr, node->tag), node);
-    if (body.isEmpty()) {
-        out += "/>\n";
-    } else {
-        out += '>';
-        out += body;
-        out += "\n</";
-        out += ProviderName;
-        out += ">\n";
-    }
-
+    QByteArray out;
+    SaveData(tag, &out);
     if (file.write(out) != out.size() || !file.commit())
         return FileError;
 
@@ -487,13 +496,35 @@ int XMLProvider::Save(const char *path, const char *tag)
     return 0;
 }
 
+int XMLProvider::SaveData(const char *tag, QByteArray *out)
+{
+    Node *node = FindNode(m_root.get(), tag);
+    if (!node)
+        return NotFound;
+    QByteArray body;
+    if (node->write)
+        WriteElement(body, node->write(nullptr, node->tag), node);
+    *out = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<";
+    *out += ProviderName;
+    if (body.isEmpty()) {
+        *out += "/>\n";
+    } else {
+        *out += '>';
+        *out += body;
+        *out += "\n</";
+        *out += ProviderName;
+        *out += ">\n";
+    }
+    return 0;
+}
+
 int XMLProvider::Load(const char *path, const char *tag)
 {
     if (!path)
         return FileError;
     if (!FindNode(m_root.get(), tag))
         return NotFound;
-    QFile file(QString::fromUtf8(path));
+    QFile file(FromUtf8(path));
     if (!file.open(QIODevice::ReadOnly))
         return FileError;
     if (file.size() > MaxFileSize)
@@ -512,7 +543,7 @@ int XMLProvider::LoadData(const QByteArray &data, const char *tag)
     if (!IsValidUtf8(bytes))
         return InvalidFile;
     // Decoded here, so an encoding declaration cannot make the parser read it differently.
-    const std::unique_ptr<Element> root = ParseDocument(QString::fromUtf8(bytes));
+    const std::unique_ptr<Element> root = ParseDocument(FromUtf8(bytes.constData(), bytes.size()));
     if (!root)
         return InvalidFile;
     return ReadElement(root.get(), nullptr, m_root.get());

@@ -39,8 +39,9 @@ public:
     int Save(const char *path, const char *tag) override;
     int Load(const char *path, const char *tag) override;
 
-    // Reads XML held in memory exactly as Load reads a file (the fuzz target uses it).
+    // Load and Save without the file: the same bytes, held in memory.
     int LoadData(const QByteArray &data, const char *tag);
+    int SaveData(const char *tag, QByteArray *out);
 
     // Attribute names: keys that are not plain XML names (a language name with a blank, say)
     // are written in a reversible escaped form; decoding leaves plain names as they are.

@@ -236,6 +236,9 @@ void tst_XMLProvider::roundTrip_data()
         << Values{{"Ancient Greek", "Y"},       {"1st", "a"},   {"a:b", "b"}, {"", "empty key"},
                   {"_x0020_", "looks escaped"}, {"x y_z", "c"}, {"<&>", "d"}, {"Français", "Y"}}
         << QByteArray() << QByteArray();
+    QTest::newRow("byte-order mark characters")
+        << Values{{"\xEF\xBB\xBF" "k\xEF\xBB\xBF", "\xEF\xBB\xBF" "a\t\xEF\xBB\xBF"}}
+        << QByteArray("\xEF\xBB\xBF" "x\xEF\xBB\xBF") << QByteArray("\xEF\xBB\xBF" "x\xEF\xBB\xBF");
     QTest::newRow("empty values") << Values{{"k", ""}} << QByteArray("") << QByteArray("");
 }
 
