@@ -216,7 +216,7 @@ void AppendCData(QByteArray &out, const QString &text)
     out += "]]>";
 }
 
-// Strict UTF-8 check: Qt's decoders silently replace malformed bytes, which would let a
+// Strict UTF-8 check, refusing NUL too: Qt's decoders silently replace malformed bytes, which would let a
 // damaged file read as something else.
 bool IsValidUtf8(const QByteArray &data)
 {
@@ -224,6 +224,8 @@ bool IsValidUtf8(const QByteArray &data)
     const auto *end = p + data.size();
     while (p < end) {
         const unsigned char c = *p;
+        if (c == 0)
+            return false; // no XML text may hold it, and keys and values end at it
         if (c < 0x80) {
             ++p;
             continue;

@@ -474,8 +474,10 @@ void tst_XMLProvider::badInput_data()
         << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
                       "<XMLProvider><Root a=\"\xE9\"/></XMLProvider>")
         << 0x500 << 0;
-    QTest::newRow("NUL byte") << QByteArray("<XMLProvider><Root a=\"x\0y\"/></XMLProvider>", 37)
-                              << 0x500 << 0;
+    QTest::newRow("NUL byte in a value")
+        << QByteArray("<XMLProvider><Root a=\"x\0y\"/></XMLProvider>", 42) << 0x500 << 0;
+    QTest::newRow("NUL byte in a name")
+        << QByteArray("<XMLProvider><Root a\0b=\"\"/></XMLProvider>", 41) << 0x500 << 0;
     QTest::newRow("deep nesting") << QByteArray("<XMLProvider><Root>"
                                                 + QByteArray("<Item>").repeated(100000))
                                   << 0x500 << 0;
