@@ -216,8 +216,8 @@ void AppendCData(QByteArray &out, const QString &text)
     out += "]]>";
 }
 
-// Strict UTF-8 check, refusing NUL too: Qt's decoders silently replace malformed bytes, which would let a
-// damaged file read as something else.
+// Strict UTF-8 check, refusing NUL too: Qt's decoders silently replace malformed bytes, which would
+// let a damaged file read as something else.
 bool IsValidUtf8(const QByteArray &data)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(data.constData());

@@ -39,6 +39,9 @@ public:
     int Save(const char *path, const char *tag) override;
     int Load(const char *path, const char *tag) override;
 
+    // Whether an element of that tag is registered anywhere in the tree.
+    bool HasElement(const char *tag) const { return FindNode(m_root.get(), tag) != nullptr; }
+
     // Load and Save without the file: the same bytes, held in memory.
     int LoadData(const QByteArray &data, const char *tag);
     int SaveData(const char *tag, QByteArray *out);

@@ -124,10 +124,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fprintf(stderr, "re-read differs; written:\n%s\n", written.constData());
         for (const auto &e : first)
             for (const auto &v : e.second)
-                fprintf(stderr, "first %s %s=[%s]\n", e.first.c_str(), v.first.c_str(), v.second.c_str());
+                fprintf(stderr, "first %s %s=[%s]\n", e.first.c_str(), v.first.c_str(),
+                        v.second.c_str());
         for (const auto &e : Take())
             for (const auto &v : e.second)
-                fprintf(stderr, "second %s %s=[%s]\n", e.first.c_str(), v.first.c_str(), v.second.c_str());
+                fprintf(stderr, "second %s %s=[%s]\n", e.first.c_str(), v.first.c_str(),
+                        v.second.c_str());
         abort();
     }
     Reset();
