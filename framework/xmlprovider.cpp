@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
+#include <QTextCodec>
 #include <QXmlStreamReader>
 
 #include <cstring>
@@ -37,14 +38,14 @@ namespace {
 const char AppPrefix[] = "${app}";
 
 // QString::fromUtf8 takes a leading U+FEFF for a byte-order mark and drops it; in a value
-// it is a character like any other.
+// it is a character like any other, however many there are.
 QString FromUtf8(const char *data, int size = -1)
 {
+    static QTextCodec *const codec = QTextCodec::codecForMib(106);
     if (size < 0)
         size = int(std::strlen(data));
-    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0)
-        return QChar(0xFEFF) + QString::fromUtf8(data + 3, size - 3);
-    return QString::fromUtf8(data, size);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return codec->toUnicode(data, size, &state);
 }
 
 QString ResolveAppPath(const char *path)

@@ -237,8 +237,14 @@ void tst_XMLProvider::roundTrip_data()
                   {"_x0020_", "looks escaped"}, {"x y_z", "c"}, {"<&>", "d"}, {"Français", "Y"}}
         << QByteArray() << QByteArray();
     QTest::newRow("byte-order mark characters")
-        << Values{{"\xEF\xBB\xBF" "k\xEF\xBB\xBF", "\xEF\xBB\xBF" "a\t\xEF\xBB\xBF"}}
-        << QByteArray("\xEF\xBB\xBF" "x\xEF\xBB\xBF") << QByteArray("\xEF\xBB\xBF" "x\xEF\xBB\xBF");
+        << Values{{"\xEF\xBB\xBF\xEF\xBB\xBF"
+                   "k\xEF\xBB\xBF",
+                   "\xEF\xBB\xBF\xEF\xBB\xBF"
+                   "a\t\xEF\xBB\xBF"}}
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                      "x\xEF\xBB\xBF")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                      "x\xEF\xBB\xBF");
     QTest::newRow("over-long key is left out")
         << Values{{std::string(1500, ' '), "lost"}, {"k", "kept"}} << QByteArray()
         << QByteArray();
