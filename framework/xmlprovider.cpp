@@ -395,6 +395,9 @@ int XMLProvider::WriteElement(QByteArray &out, std::list<StringProperty *> *list
 {
     if (!node || !list)
         return 0;
+    // Bags marked "DEL" are deleted once the whole list is written: a bag that occurs twice
+    // in a list is then written twice but deleted once.
+    std::vector<StringProperty *> written;
     for (StringProperty *bag : *list) {
         if (!bag)
             continue;
@@ -446,9 +449,11 @@ int XMLProvider::WriteElement(QByteArray &out, std::list<StringProperty *> *list
             out += '>';
         }
         if (deleteBag)
-            delete bag;
+            written.push_back(bag);
     }
     delete list;
+    for (StringProperty *bag : written)
+        delete bag;
     return 0;
 }
 
