@@ -240,6 +240,7 @@ std::unique_ptr<XMLProvider::Element> ParseDocument(const QString &text)
     reader.setNamespaceProcessing(false);
     std::unique_ptr<XMLProvider::Element> root;
     std::vector<XMLProvider::Element *> stack;
+    int elements = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
@@ -248,7 +249,7 @@ std::unique_ptr<XMLProvider::Element> ParseDocument(const QString &text)
             // outside the file is ever read.
             return nullptr;
         case QXmlStreamReader::StartElement: {
-            if (int(stack.size()) >= XMLProvider::MaxDepth)
+            if (int(stack.size()) >= XMLProvider::MaxDepth || ++elements > XMLProvider::MaxElements)
                 return nullptr;
             auto element = std::make_unique<XMLProvider::Element>();
             element->name = reader.name().toString();

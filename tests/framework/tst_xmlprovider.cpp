@@ -502,6 +502,11 @@ void tst_XMLProvider::badInput_data()
         << QByteArray("<XMLProvider><Root>" + QByteArray("<a>").repeated(5000)
                       + QByteArray("</a>").repeated(5000) + "</Root></XMLProvider>")
         << 0x500 << 0;
+    QTest::newRow("too many elements")
+        << QByteArray("<XMLProvider><Root>"
+                      + QByteArray("<b/>").repeated(XMLProvider::MaxElements)
+                      + "</Root></XMLProvider>")
+        << 0x500 << 0;
     QTest::newRow("huge attribute")
         << QByteArray("<XMLProvider><Root a=\"" + QByteArray(8 << 20, 'z') + "\"/></XMLProvider>")
         << 0 << 1;
