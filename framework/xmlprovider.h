@@ -31,6 +31,9 @@ public:
     static const int MaxDepth = 256;
     static const qint64 MaxFileSize = qint64(256) << 20;
     static const int MaxElements = 1000000;
+    // Sum over all elements of the squared attribute count; bounds the parser's quadratic
+    // duplicate check (about a second at the limit).
+    static const qint64 MaxAttributeWork = qint64(300000000);
     // Longest attribute name written (after escaping); the parser refuses longer ones.
     static const int MaxNameLength = 4000;
 

@@ -503,10 +503,22 @@ void tst_XMLProvider::badInput_data()
                       + QByteArray("</a>").repeated(5000) + "</Root></XMLProvider>")
         << 0x500 << 0;
     QTest::newRow("too many elements")
-        << QByteArray("<XMLProvider><Root>"
-                      + QByteArray("<b/>").repeated(XMLProvider::MaxElements)
+        << QByteArray("<XMLProvider><Root>" + QByteArray("<b/>").repeated(XMLProvider::MaxElements)
                       + "</Root></XMLProvider>")
         << 0x500 << 0;
+    QByteArray manyAttributes;
+    for (int i = 0; i < 10000; ++i)
+        manyAttributes += " a" + QByteArray::number(i) + "=\"1\"";
+    QTest::newRow("elements with very many attributes")
+        << QByteArray("<XMLProvider><Root" + manyAttributes + "/>"
+                      + QByteArray("<Root" + manyAttributes + "/>").repeated(5) + "</XMLProvider>")
+        << 0x500 << 0;
+    QTest::newRow("many attributes within the budget")
+        << QByteArray("<XMLProvider><Root" + manyAttributes + "/></XMLProvider>") << 0 << 1;
+    QTest::newRow("markup-like text is no attribute")
+        << QByteArray("<XMLProvider><Root a=\"x>y=z\"><!-- <a b=c> --><Item><![CDATA[<i k=v>]]>"
+                      "</Item></Root></XMLProvider>")
+        << 0 << 2;
     QTest::newRow("huge attribute")
         << QByteArray("<XMLProvider><Root a=\"" + QByteArray(8 << 20, 'z') + "\"/></XMLProvider>")
         << 0 << 1;
