@@ -15,7 +15,7 @@ class QByteArray;
 //
 // Files are UTF-8 with a byte-order mark. Saving goes through a temporary file that replaces
 // the old file only once it is completely on disk. Loading refuses anything that is not
-// well-formed UTF-8 XML, any document type declaration, and absurdly deep nesting.
+// well-formed UTF-8 XML, any document type declaration, and files of absurd depth or size.
 class XMLProvider : public DBProvider
 {
 public:
@@ -52,8 +52,9 @@ public:
     int LoadData(const QByteArray &data, const char *tag);
     int SaveData(const char *tag, QByteArray *out);
 
-    // Attribute names: keys that are not plain XML names (a language name with a blank, say)
-    // are written in a reversible escaped form; decoding leaves plain names as they are.
+    // Attribute names: a key with characters other than ASCII letters, digits, "_", "-" and
+    // "." (a language name with a blank or a Greek letter, say) is written in a reversible
+    // escaped form ("_x0020_"); decoding leaves names in the plain form as they are.
     static QString EncodeName(const std::string &key);
     static std::string DecodeName(const QString &name);
 
