@@ -1,0 +1,75 @@
+#include "commonhelpers.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char *const s_propertyKeys[PropertyKeyCount] = {
+    "PATH",   "FILE_PATH",   "NAME",        "USER", "PASS", "VERSION",
+    "AUTHOR", "DESCRIPTION", "SPRITE_PATH", "AUTO", "Y",    "N",
+};
+
+const char *const s_translatorUrls[] = {
+    "https://translate.google.com/",
+    "https://www.bing.com/translator",
+    "https://www.freetranslations.org/",
+    "https://www.online-translator.com/",
+};
+
+} // namespace
+
+const char *PropertyKey(int index)
+{
+    if (index < 0 || index >= PropertyKeyCount)
+        return nullptr;
+    return s_propertyKeys[index];
+}
+
+bool IsYes(const char *text)
+{
+    return text && std::strcmp(text, "Y") == 0;
+}
+
+const char *OnlineTranslatorUrl(int kind)
+{
+    if (kind < 0 || kind >= int(sizeof(s_translatorUrls) / sizeof(s_translatorUrls[0])))
+        return "";
+    return s_translatorUrls[kind];
+}
+
+float ImageDifference(const QImage *a, const QImage *b)
+{
+    if (!a || !b || a->isNull() || b->isNull())
+        return 0;
+    const qint64 bytesA = a->sizeInBytes();
+    const qint64 bytesB = b->sizeInBytes();
+    const qint64 lineA = a->bytesPerLine();
+    const qint64 lineB = b->bytesPerLine();
+    if (bytesA <= 0 || bytesB <= 0 || lineA <= 0 || lineB <= 0)
+        return 0;
+    const qint64 rows = std::min(bytesA / lineA, bytesB / lineB);
+    const qint64 words = std::min(lineA, lineB) / 4 - 1;
+
+    const uchar *bitsA = a->constBits();
+    const uchar *bitsB = b->constBits();
+    qint64 count = 0;
+    for (qint64 row = 0; row < rows; ++row) {
+        const uchar *lineOfA = bitsA + row * lineA;
+        const uchar *lineOfB = bitsB + row * lineB;
+        for (qint64 word = 0; word < words; ++word) {
+            // memcpy: scan lines are only guaranteed to be 4-byte aligned by QImage.
+            quint32 wa, wb;
+            std::memcpy(&wa, lineOfA + word * 4, 4);
+            std::memcpy(&wb, lineOfB + word * 4, 4);
+            if (wa != wb)
+                ++count;
+        }
+    }
+    count += std::llabs(bytesA - bytesB) / 4;
+    return float(count) / float(std::min(bytesA, bytesB));
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+class QImage;
+
+// Small helpers shared across the program.
+
+// Index of the common property key names.
+enum PropertyKeyIndex {
+    KeyPath = 0,
+    KeyFilePath = 1,
+    KeyName = 2,
+    KeyUser = 3,
+    KeyPass = 4,
+    KeyVersion = 5,
+    KeyAuthor = 6,
+    KeyDescription = 7,
+    KeySpritePath = 8,
+    KeyAuto = 9,
+    KeyYes = 10,
+    KeyNo = 11,
+};
+constexpr int PropertyKeyCount = 12;
+
+// The common property key name of that index ("PATH", "FILE_PATH", "NAME", ...); null for an
+// index outside the table, which string bags refuse as a key.
+const char *PropertyKey(int index);
+
+// True exactly when the text is "Y"; false for null.
+bool IsYes(const char *text);
+
+// Home page of an online translator: 0 Google Translate, 1 Bing Translator, 2 and 3 two other
+// free translation pages; an empty string for any other kind.
+const char *OnlineTranslatorUrl(int kind);
+
+// A cheap measure of how much two images differ: the share of differing 32-bit words of their
+// scan lines (the last word of each line is skipped) over the smaller byte count, so equal
+// images give 0 and images of equal size that differ everywhere give about 0.25 at most.
+// Null or empty images give 0.
+float ImageDifference(const QImage *a, const QImage *b);
