@@ -1,0 +1,229 @@
+#include "geventmanager.h"
+
+#include "gdialog.h"
+#include "geventmanager_p.h"
+#include "gmainwindow.h"
+#include "gwidget.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+
+namespace {
+QBasicMutex instanceMutex;
+std::atomic<GEventManager *> instance{nullptr};
+} // namespace
+
+GEvent::GEvent(const Action *action, QObject *receiver, int receiverClass, ActionRecord *record)
+    : QEvent(EventType)
+    , m_action(action)
+    , m_receiver(receiver)
+    , m_receiverClass(receiverClass)
+    , m_record(record)
+{
+}
+
+GEvent::~GEvent()
+{
+    if (m_record)
+        m_record->Release();
+}
+
+GWaitEvent::GWaitEvent(const Action *action, QObject *receiver, std::shared_ptr<WaitState> state)
+    : GEvent(action, receiver, SubscriberWidget, nullptr)
+    , m_state(std::move(state))
+{
+}
+
+GWaitEvent::~GWaitEvent()
+{
+    // Dropped undelivered (receiver gone): let the waiter go on at once.
+    QMutexLocker lock(&m_state->mutex);
+    if (m_state->state == WaitState::Pending) {
+        m_state->state = WaitState::Done;
+        m_state->condition.wakeAll();
+    }
+}
+
+const Action *GWaitEvent::BeginDelivery()
+{
+    QMutexLocker lock(&m_state->mutex);
+    if (m_state->state != WaitState::Pending)
+        return nullptr; // the waiter gave up; its action no longer exists
+    m_state->state = WaitState::Running;
+    return action();
+}
+
+void GWaitEvent::EndDelivery()
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->state = WaitState::Done;
+    m_state->handled = true;
+    m_state->condition.wakeAll();
+}
+
+GEventManager::GEventManager()
+    : m_refresh(ActionRefreshItem, this, QVariant(true))
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        moveToThread(app->thread());
+}
+
+GEventManager::~GEventManager() = default;
+
+GEventManager *GEventManager::Instance()
+{
+    GEventManager *bus = instance.load(std::memory_order_acquire);
+    if (bus)
+        return bus;
+    QMutexLocker lock(&instanceMutex);
+    bus = instance.load(std::memory_order_relaxed);
+    if (!bus) {
+        bus = new GEventManager;
+        instance.store(bus, std::memory_order_release);
+    }
+    return bus;
+}
+
+int GEventManager::Destroy()
+{
+    QMutexLocker lock(&instanceMutex);
+    GEventManager *bus = instance.exchange(nullptr);
+    if (!bus)
+        return 0x50000;
+    delete bus;
+    return 0;
+}
+
+void GEventManager::Subscribe(int kind, GObject *receiver, bool async)
+{
+    AddSubscription(kind, receiver, SubscriberObject, async);
+}
+
+void GEventManager::Subscribe(int kind, GWidget *receiver, bool async)
+{
+    AddSubscription(kind, receiver, SubscriberWidget, async);
+}
+
+void GEventManager::Subscribe(int kind, GDialog *receiver, bool async)
+{
+    AddSubscription(kind, receiver, SubscriberDialog, async);
+}
+
+void GEventManager::Subscribe(int kind, GMainWindow *receiver, bool async)
+{
+    AddSubscription(kind, receiver, SubscriberMainWindow, async);
+}
+
+void GEventManager::AddSubscription(int kind, QObject *receiver, int receiverClass, bool async)
+{
+    if (!receiver)
+        return;
+    QMutexLocker lock(&m_mutex);
+    // Equal keys keep insertion order, so subscribers of a kind are reached in the
+    // order they subscribed.
+    m_table.insert(m_table.upper_bound(kind), {kind, Subscription{async, receiver, receiverClass}});
+}
+
+void GEventManager::Unsubscribe(int kind, QObject *receiver)
+{
+    QMutexLocker lock(&m_mutex);
+    auto range = m_table.equal_range(kind);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second.receiver == receiver) {
+            m_table.erase(it);
+            return;
+        }
+    }
+}
+
+void GEventManager::Post(const Action &action, ActionDoneCallback done)
+{
+    auto *record = new ActionRecord(action, done, 1);
+    {
+        QMutexLocker lock(&m_mutex);
+        auto range = m_table.equal_range(action.kind);
+        for (auto it = range.first; it != range.second; ++it) {
+            const Subscription &s = it->second;
+            record->ref.ref();
+            auto *event = new GEvent(&record->action, s.receiver, s.receiverClass, record);
+            if (s.async)
+                QThreadPool::globalInstance()->start([event] { DeliverAsync(event); });
+            else
+                QCoreApplication::postEvent(s.receiver, event);
+        }
+    }
+    record->Release();
+}
+
+void GEventManager::DeliverAsync(GEvent *event)
+{
+    const Action &action = *event->action();
+    QObject *receiver = event->receiver();
+    bool deliver = true;
+    switch (event->receiverClass()) {
+    case SubscriberObject:
+        deliver = static_cast<GObject *>(receiver)->HandleActionAsync(action);
+        break;
+    case SubscriberWidget:
+        deliver = static_cast<GWidget *>(receiver)->HandleActionAsync(action);
+        break;
+    case SubscriberDialog:
+        deliver = static_cast<GDialog *>(receiver)->HandleActionAsync(action);
+        break;
+    case SubscriberMainWindow:
+        deliver = static_cast<GMainWindow *>(receiver)->HandleActionAsync(action);
+        break;
+    default:
+        deliver = false;
+        break;
+    }
+    if (deliver)
+        QCoreApplication::postEvent(receiver, event);
+    else
+        delete event;
+}
+
+bool GEventManager::PostAndWait(GWidget *receiver, const Action &action)
+{
+    if (!receiver)
+        return false;
+    QThread *current = QThread::currentThread();
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || current == app->thread() || current == receiver->thread()) {
+        receiver->HandleAction(action);
+        return true;
+    }
+
+    auto state = std::make_shared<WaitState>();
+    QDeadlineTimer deadline(WaitTimeoutMs);
+    QMutexLocker lock(&state->mutex);
+    QCoreApplication::postEvent(receiver, new GWaitEvent(&action, receiver, state));
+    while (state->state != WaitState::Done) {
+        if (state->state == WaitState::Running) {
+            // The handler is using our action right now: it must finish before we return.
+            state->condition.wait(&state->mutex);
+        } else if (deadline.hasExpired()) {
+            state->state = WaitState::Abandoned;
+            return false;
+        } else {
+            state->condition.wait(&state->mutex, deadline);
+        }
+    }
+    return state->handled;
+}
+
+void GEventManager::PostRefresh(GObject *receiver)
+{
+    if (!receiver)
+        return;
+    // The event owns its own copy, so it stays valid even if the bus goes first.
+    auto *record = new ActionRecord(m_refresh, nullptr, 1);
+    QCoreApplication::postEvent(receiver,
+                                new GEvent(&record->action, receiver, SubscriberObject, record));
+}
+
+void GEventManager::HandleAction(const Action &) {}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "action.h"
+#include "gobject.h"
+
+#include <QMutex>
+
+#include <map>
+
+class GWidget;
+class GDialog;
+class GMainWindow;
+class GEvent;
+
+// Runs after the last receiver of a post is done with it; frees the payload's record.
+typedef void (*ActionDoneCallback)(QVariant *data);
+
+// Tells the bus which base's asynchronous pre-handler to call.
+enum SubscriberKind {
+    SubscriberObject = 1,
+    SubscriberWidget = 2,
+    SubscriberDialog = 3,
+    SubscriberMainWindow = 4
+};
+
+struct Subscription
+{
+    bool async;
+    QObject *receiver;
+    int receiverClass;
+};
+
+// The program-wide publish/subscribe hub for actions. Every delivery goes through the
+// receiver's event queue, so HandleAction never runs inside Post, even on the poster's
+// own thread. Asynchronous subscribers first run HandleActionAsync on the global pool.
+class GEventManager : public GObject
+{
+    Q_OBJECT
+
+public:
+    // How long a worker waits in PostAndWait for the GUI thread.
+    static constexpr int WaitTimeoutMs = 3000;
+
+    static GEventManager *Instance();
+    // Deletes the bus; 0, or 0x50000 when there is none.
+    static int Destroy();
+
+    void Subscribe(int kind, GObject *receiver, bool async = false);
+    void Subscribe(int kind, GWidget *receiver, bool async = false);
+    void Subscribe(int kind, GDialog *receiver, bool async = false);
+    void Subscribe(int kind, GMainWindow *receiver, bool async = false);
+    // Removes the first subscription of that kind held by receiver.
+    void Unsubscribe(int kind, QObject *receiver);
+
+    void Post(const Action &action, ActionDoneCallback done = nullptr);
+    // Hands the action to one widget's HandleAction and waits for it, at most
+    // WaitTimeoutMs when called off the GUI thread. True when the handler ran.
+    bool PostAndWait(GWidget *receiver, const Action &action);
+    // Queues the prebuilt kind-36 action to one object.
+    void PostRefresh(GObject *receiver);
+
+    void HandleAction(const Action &action) override;
+
+private:
+    GEventManager();
+    ~GEventManager() override;
+
+    void AddSubscription(int kind, QObject *receiver, int receiverClass, bool async);
+    static void DeliverAsync(GEvent *event);
+
+    std::multimap<int, Subscription> m_table;
+    QMutex m_mutex;
+    Action m_refresh;
+};

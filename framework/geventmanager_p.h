@@ -1,0 +1,61 @@
+#pragma once
+
+#include "action.h"
+#include "gevent.h"
+#include "geventmanager.h"
+
+#include <QAtomicInt>
+#include <QMutex>
+#include <QWaitCondition>
+
+#include <memory>
+
+// One per post: the bus's copy of the action, shared by every event of that post.
+struct ActionRecord
+{
+    ActionRecord(const Action &a, ActionDoneCallback cb, int refs)
+        : action(a)
+        , done(cb)
+        , ref(refs)
+    {
+    }
+
+    void Release()
+    {
+        if (!ref.deref()) {
+            if (done)
+                done(&action.data);
+            delete this;
+        }
+    }
+
+    Action action;
+    ActionDoneCallback done;
+    QAtomicInt ref;
+};
+
+// Shared between a waiting worker and its queued event; it outlives whichever of the
+// two goes first, so a late delivery never touches the waiter's stack.
+struct WaitState
+{
+    enum State { Pending, Running, Done, Abandoned };
+
+    QMutex mutex;
+    QWaitCondition condition;
+    State state = Pending;
+    bool handled = false;
+};
+
+class GWaitEvent : public GEvent
+{
+public:
+    GWaitEvent(const Action *action, QObject *receiver, std::shared_ptr<WaitState> state);
+    ~GWaitEvent() override;
+
+protected:
+    const Action *BeginDelivery() override;
+    void EndDelivery() override;
+
+private:
+    std::shared_ptr<WaitState> m_state;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "gwidget.h"
+
+// Base of the item-editing forms. A form loads its object in Open, commits and
+// raises its saved action and ActionFormClosed in Close, and closes only once.
+class GForm : public GWidget
+{
+    Q_OBJECT
+
+public:
+    explicit GForm(QWidget *parent = nullptr);
+
+    // Loads the edited object; false when the variant holds nothing of the form's kind.
+    virtual bool Open(const QVariant &data) = 0;
+    virtual void Close() = 0;
+
+public Q_SLOTS:
+    // Shows the form as a frameless top-level window in the middle of the desktop.
+    void OpenModal();
+
+protected:
+    // Set by the first Close of a concrete form.
+    bool closed = false;
+};
