@@ -1,0 +1,45 @@
+#pragma once
+
+// Helpers shared by the model objects: outline lists, point text and the conversion of
+// computed coordinates to the unsigned page pixels of the records.
+
+#include "norvane/records.h"
+
+#include <QString>
+
+#include <climits>
+#include <cmath>
+
+namespace ModelUtil {
+
+// Truncates toward zero; negative values and NaN give 0, values beyond the range the
+// largest unsigned (a cast would be undefined behaviour for both).
+inline unsigned ToUnsigned(double value)
+{
+    if (!(value > 0))
+        return 0;
+    if (value >= double(UINT_MAX))
+        return UINT_MAX;
+    return unsigned(value);
+}
+
+inline int ToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(INT_MAX))
+        return INT_MAX;
+    if (value <= double(INT_MIN))
+        return INT_MIN;
+    return int(value);
+}
+
+GlyphPoint *CopyPoints(const GlyphPoint *points);
+void FreePoints(GlyphPoint *points);
+// Whitespace-separated unsigned decimals read in pairs x y; reading stops at the first
+// token that is no such number, and a lone last x is dropped.
+GlyphPoint *ParsePoints(const QString &text);
+// Appends a point to the list whose last node is *tail (null for an empty list).
+void AppendPoint(GlyphPoint *&head, GlyphPoint *&tail, unsigned x, unsigned y);
+
+} // namespace ModelUtil
