@@ -72,40 +72,14 @@ bool IsXmlChar(uint c)
            || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-// Code points that XML 1.0 allows at the start of a name (fifth edition), limited to
-// letters so that every parser, old rules or new, takes them.
-bool InNameStartRanges(uint c)
-{
-    return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF)
-           || (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF)
-           || (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF)
-           || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF)
-           || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
-}
-
+// Names are written with ASCII letters, digits, "_", "-" and "." only. Parsers disagree on
+// which other characters a name may hold (the XML editions differ), so everything else is
+// escaped.
 bool IsPlainNameChar(uint c, bool first)
 {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')
         return true;
-    if (c < 0x80)
-        return !first && ((c >= '0' && c <= '9') || c == '-' || c == '.');
-    if (!InNameStartRanges(c))
-        return false;
-    const QChar::Category cat = QChar::category(c);
-    switch (cat) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Other:
-        return true;
-    case QChar::Letter_Modifier:
-    case QChar::Number_DecimalDigit:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-        return !first;
-    default:
-        return false;
-    }
+    return !first && ((c >= '0' && c <= '9') || c == '-' || c == '.');
 }
 
 int HexValue(QChar c)
@@ -436,8 +410,13 @@ int XMLProvider::WriteElement(QByteArray &out, std::list<StringProperty *> *list
         const bool deleteBag = bag->Remove(StringProperty::DelKey) == 0;
 
         for (const auto &entry : *bag) {
+            const QString name = EncodeName(entry.first);
+            // Parsers cap name lengths (Qt at 4 KiB): a longer name would make the whole
+            // file unreadable, so such a key, which the program never makes, is left out.
+            if (name.size() > MaxNameLength)
+                continue;
             out += ' ';
-            out += EncodeName(entry.first).toUtf8();
+            out += name.toUtf8();
             out += "=\"";
             AppendAttributeValue(out, XmlSafeText(entry.second));
             out += '"';

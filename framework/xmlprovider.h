@@ -30,6 +30,8 @@ public:
     // Limits of what Load accepts; the files the program writes stay far below them.
     static const int MaxDepth = 256;
     static const qint64 MaxFileSize = qint64(1) << 30;
+    // Longest attribute name written (after escaping); the parser refuses longer ones.
+    static const int MaxNameLength = 4000;
 
     XMLProvider();
     ~XMLProvider() override;

@@ -74,8 +74,11 @@ Snapshot Take()
     Snapshot out;
     for (const Record &r : g_read) {
         std::map<std::string, std::string> values;
-        for (const auto &entry : *r.bag)
-            values[entry.first] = entry.second;
+        for (const auto &entry : *r.bag) {
+            // The writer leaves out keys whose escaped name is longer than parsers take.
+            if (XMLProvider::EncodeName(entry.first).size() <= XMLProvider::MaxNameLength)
+                values[entry.first] = entry.second;
+        }
         out.emplace_back(r.tag, values);
     }
     // The writer groups children by tag, so only the multiset of elements is compared.
@@ -118,8 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::vector<std::unique_ptr<StringProperty>> keep = std::move(g_bags);
     g_read.clear();
     g_bags.clear();
-    if (provider->LoadData(written, RootTag) != 0)
+    if (provider->LoadData(written, RootTag) != 0) {
+        fprintf(stderr, "written file refused:\n%s\n", written.constData());
         abort();
+    }
     if (Take() != first) {
         fprintf(stderr, "re-read differs; written:\n%s\n", written.constData());
         for (const auto &e : first)

@@ -239,6 +239,9 @@ void tst_XMLProvider::roundTrip_data()
     QTest::newRow("byte-order mark characters")
         << Values{{"\xEF\xBB\xBF" "k\xEF\xBB\xBF", "\xEF\xBB\xBF" "a\t\xEF\xBB\xBF"}}
         << QByteArray("\xEF\xBB\xBF" "x\xEF\xBB\xBF") << QByteArray("\xEF\xBB\xBF" "x\xEF\xBB\xBF");
+    QTest::newRow("over-long key is left out")
+        << Values{{std::string(1500, ' '), "lost"}, {"k", "kept"}} << QByteArray()
+        << QByteArray();
     QTest::newRow("empty values") << Values{{"k", ""}} << QByteArray("") << QByteArray("");
 }
 
@@ -284,6 +287,8 @@ void tst_XMLProvider::roundTrip()
 
     Values expected;
     for (const auto &value : values) {
+        if (XMLProvider::EncodeName(value.first).size() > XMLProvider::MaxNameLength)
+            continue;
         std::string clean;
         for (char c : value.second) {
             const auto u = static_cast<unsigned char>(c);
