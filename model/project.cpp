@@ -191,6 +191,7 @@ int Project::AttachDocument(ProjectDocument *document)
     if (!document)
         return ResultMissingArgument;
     m_documents.push_back(document);
+    m_modified = true; // the reader clears it once the whole file is read
     PostAction(ActionDocumentAdded, QVariant::fromValue(document));
     return 0;
 }

@@ -493,7 +493,13 @@ StringProperty *CreatePdfElement(StringProperty *parent)
 
 void ReadDocumentElement(StringProperty *bag, StringProperty *parent)
 {
-    ReadContexts().remove(bag);
+    auto context = ReadContexts().find(bag);
+    if (context != ReadContexts().end()) {
+        auto *glyphDocument = dynamic_cast<GlyphDocument *>(bag);
+        if (glyphDocument && !context->glyphs.empty())
+            glyphDocument->AddGlyphs(context->glyphs.front());
+        ReadContexts().erase(context);
+    }
     auto *document = dynamic_cast<ProjectDocument *>(bag);
     auto *project = dynamic_cast<Project *>(parent);
     if (document && project)
@@ -599,8 +605,12 @@ void ReadGlyphElement(StringProperty *bag, StringProperty *parent)
         delete glyph;
         return;
     }
-    document->AddGlyphs(glyph);
-    ReadContextOf(document).glyphs.push_back(glyph);
+    // The glyphs join the document as one chain once the document is read: adding them one
+    // by one costs a pass over the document's glyphs each.
+    std::vector<qGlyph *> &glyphs = ReadContextOf(document).glyphs;
+    if (!glyphs.empty())
+        glyphs.back()->SetNext(glyph);
+    glyphs.push_back(glyph);
 }
 
 // ---- words ----------------------------------------------------------------------------

@@ -139,9 +139,12 @@ inline void FillSampleDocument(GlyphDocument *document, const SampleLanguages &l
             glyph->SetDisplayBest(true);
         if (i % 9 == 0)
             glyph->SetBorderWidth(2);
+        if (!made.empty())
+            made.back()->SetNext(glyph);
         made.push_back(glyph);
-        document->AddGlyphs(glyph);
     }
+    if (!made.empty())
+        document->AddGlyphs(made.front());
 
     std::vector<qGlyphWord *> madeWords;
     for (int j = 0; j < words; ++j) {
