@@ -48,6 +48,17 @@ struct BagList
     std::list<StringProperty *> *bags;
 };
 
+// A PDF document as far as the project file is concerned.
+class FakePdf : public GlyphDocument
+{
+public:
+    explicit FakePdf(Project *owner)
+        : GlyphDocument(nullptr, "pdf", owner)
+    {
+    }
+    Document *IsA(const char *type) override { return TypeMatches(type, "pdf") ? this : nullptr; }
+};
+
 const char *const FileHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XMLProvider>\n"
                              "<Quillora NAME=\"p\" PATH=\"\" FILE_PATH=\"p.qxp\">\n"
                              "<GlyphImage type=\"image\" NAME=\"a.png\" FILE_PATH=\"a.png\">\n";
@@ -85,6 +96,8 @@ private Q_SLOTS:
     {
         QStandardPaths::setTestModeEnabled(true);
         m_languages = SetUpSampleLanguages();
+        RegisterDocumentType("pdf",
+                             [](Project *owner) -> Document * { return new FakePdf(owner); });
         RegisterDocumentType("image",
                              [](Project *owner) -> Document * { return Image::Create(owner); });
         m_provider = new XMLProvider;
@@ -368,6 +381,39 @@ private Q_SLOTS:
         QVERIFY(text && text->links);
         QCOMPARE(text->links->language, m_languages.greek);
         QCOMPARE(text->links->target, static_cast<Norvane::GlyphWord *>(document->Words()[1]));
+    }
+
+    void imagesComeBeforePdfs()
+    {
+        QCOMPARE(Project::New(m_dir->filePath(QStringLiteral("p")).toUtf8().constData()), 0);
+        Project *project = Project::Current();
+        QCOMPARE(project->AddDocument("b.pdf", "pdf"), 0);
+        QCOMPARE(project->AddDocument("a.png", "image"), 0);
+        const QString file = m_dir->filePath(QStringLiteral("p.qxp"));
+        QCOMPARE(project->Save(), 0);
+        const QByteArray xml = ReadFile(file);
+        QVERIFY(xml.indexOf("<GlyphImage") >= 0);
+        QVERIFY(xml.indexOf("<GlyphImage") < xml.indexOf("<GlyphPdf"));
+        QCOMPARE(Project::Open(file.toUtf8().constData()), 0);
+        project = Project::Current();
+        QVERIFY(project->DocumentAt(0)->IsA("image"));
+        QVERIFY(project->DocumentAt(1)->IsA("pdf"));
+    }
+
+    void translationWithoutCurrentText()
+    {
+        GlyphDocument *document = NewDocument();
+        auto *translation = new qGlyphTranslation;
+        SetText(translation, m_languages.french, "sans", 255u);
+        translation->SetPosition(5, 6);
+        document->AddTranslation(translation);
+        BagList bags(WriteDocumentChildren(document, "Translation"));
+        QCOMPARE(bags.at(0)->Value("DefaultLang"), nullptr);
+        QCOMPARE(bags.at(0)->Value("TranPos"), nullptr);
+        BagList texts(WriteTranslationChildren(bags.at(0), "Translated"));
+        QCOMPARE(texts.bags->size(), size_t(1));
+        QCOMPARE(QByteArray(texts.at(0)->Value("WordLink")), QByteArray());
+        QCOMPARE(QByteArray(texts.at(0)->Value("FontSettings")), QByteArray("14 1 255 120 40"));
     }
 
     void imageAreas_data()
