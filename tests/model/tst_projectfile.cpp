@@ -1,3 +1,5 @@
+#include "geventmanager.h"
+#include "gobject.h"
 #include "image.h"
 #include "pngspriteengine.h"
 #include "project.h"
@@ -59,6 +61,17 @@ public:
     Document *IsA(const char *type) override { return TypeMatches(type, "pdf") ? this : nullptr; }
 };
 
+// Deletes what a closed project queues for deletion, as the main window does.
+class Collector : public GObject
+{
+    Q_OBJECT
+
+public:
+    Collector() { GEventManager::Instance()->Subscribe(ActionDeleteLater, this); }
+    ~Collector() override { GEventManager::Instance()->Unsubscribe(ActionDeleteLater, this); }
+    void HandleAction(const Action &action) override { delete action.data.value<GCobject *>(); }
+};
+
 const char *const FileHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XMLProvider>\n"
                              "<Quillora NAME=\"p\" PATH=\"\" FILE_PATH=\"p.qxp\">\n"
                              "<GlyphImage type=\"image\" NAME=\"a.png\" FILE_PATH=\"a.png\">\n";
@@ -73,6 +86,7 @@ private:
     SampleLanguages m_languages;
     std::unique_ptr<QTemporaryDir> m_dir;
     XMLProvider *m_provider = nullptr;
+    Collector m_collector;
 
     GlyphDocument *NewDocument(const QString &path = QString())
     {
@@ -218,13 +232,16 @@ private Q_SLOTS:
         QCOMPARE(keys, 1 + !hiero.isNull() + !greek.isNull());
 
         // Read back: the same candidates in the same order.
-        std::unique_ptr<StringProperty> readBag(CreateGlyphElement(document));
+        QByteArray element = "<Glyph";
         for (const auto &entry : *bag) {
             if (entry.first != StringProperty::DelKey)
-                readBag->Set(entry.first, entry.second);
+                element += ' ' + XMLProvider::EncodeName(entry.first).toUtf8() + "=\""
+                           + entry.second + '"';
         }
-        ReadGlyphElement(readBag.release(), document);
-        auto *restored = document->Glyphs().back();
+        GlyphDocument *read = LoadDocument(element + "/>\n");
+        QVERIFY(read);
+        QCOMPARE(read->Glyphs().size(), 1);
+        qGlyph *restored = read->Glyphs()[0];
         GlyphCandidate *a = glyph->GetCandidates(), *b = restored->GetCandidates();
         for (; a && b; a = a->next, b = b->next) {
             QCOMPARE(b->symbol, a->symbol);
