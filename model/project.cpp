@@ -86,10 +86,9 @@ int Project::AskToSave(Project *project)
         return 0;
     if (ShowResult(int(ResultAskSave | ResultProjectChanged)) != 0)
         return 0;
-    const int result = project->Save();
-    if (result)
-        ShowResult(result);
-    return result;
+    // The user asked to keep the work: a save that failed keeps the project open, and the
+    // caller shows why.
+    return project->Save();
 }
 
 int Project::New(const char *path)
@@ -97,7 +96,8 @@ int Project::New(const char *path)
     if (!path)
         return ResultFileNotOpened;
     if (Project *old = s_current) {
-        AskToSave(old);
+        if (const int result = AskToSave(old))
+            return result;
         s_current = nullptr;
         delete old;
     }
@@ -108,7 +108,9 @@ int Project::New(const char *path)
 
 int Project::Open(const char *path)
 {
-    Close(true);
+    const int closed = Close(true);
+    if (closed && closed != ResultNoProject)
+        return closed;
     DBProvider *provider = DBProvider::Find(ProviderName);
     if (!provider)
         return ResultNotAvailable;
@@ -129,11 +131,13 @@ int Project::Close(bool notify)
     Project *project = s_current;
     if (!project)
         return ResultNoProject;
+    // Asked before anything is announced, so a project that stays open was never closed.
+    if (const int result = AskToSave(project))
+        return result;
     if (notify) {
         PostBusy(true);
         PostAction(ActionProjectClosed, QVariant::fromValue(project));
     }
-    AskToSave(project);
     s_current = nullptr;
     delete project;
     if (notify)

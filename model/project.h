@@ -42,7 +42,9 @@ public:
     static int New(const char *path);
     // Closes the current project and reads the file; the result of the read.
     static int Open(const char *path);
-    // 0x2000 without a current project. A changed project asks whether to save first.
+    // 0x2000 without a current project. A changed project asks whether to save first; when
+    // the user wants it saved and the save fails, the project stays open and New, Open and
+    // Close return the save's result.
     static int Close(bool notify);
 
     // Writes the project file (null: where it was opened from or created for) and the

@@ -207,9 +207,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("unchanged") << false << int(QMessageBox::Yes) << false << false;
-        QTest::newRow("changed, no") << true << int(QMessageBox::No) << true << false;
-        QTest::newRow("changed, yes") << true << int(QMessageBox::Yes) << true << true;
+        QTest::addColumn<bool>("saveFails");
+        QTest::newRow("unchanged") << false << int(QMessageBox::Yes) << false << false << false;
+        QTest::newRow("changed, no") << true << int(QMessageBox::No) << true << false << false;
+        QTest::newRow("changed, yes") << true << int(QMessageBox::Yes) << true << true << false;
+        QTest::newRow("changed, yes, save fails")
+            << true << int(QMessageBox::Yes) << true << false << true;
     }
     void changesAskBeforeClosing()
     {
@@ -217,16 +220,31 @@ private Q_SLOTS:
         QFETCH(int, answer);
         QFETCH(bool, asked);
         QFETCH(bool, saved);
+        QFETCH(bool, saveFails);
         m_presenter.answer = QMessageBox::StandardButton(answer);
         QCOMPARE(Project::New(Utf8(Path("p")).constData()), 0);
         QVERIFY(!Project::Current()->IsModified());
         if (change)
             QCOMPARE(Project::Current()->AddDocument("a.png", "image"), 0);
         QCOMPARE(Project::Current()->IsModified(), change);
-        QCOMPARE(Project::Close(false), 0);
+        if (saveFails) // a folder where the file should go
+            QVERIFY(QDir().mkpath(Path("p.qxp")));
+        m_recorder->Take();
+        QCOMPARE(Project::Close(true), saveFails ? 0x300 : 0);
         QCOMPARE(m_presenter.shown.size(), asked ? 1 : 0);
-        QCOMPARE(QFile::exists(Path("p.qxp")), saved);
-        QCOMPARE(Project::Current(), nullptr);
+        QCOMPARE(QFileInfo(Path("p.qxp")).isFile(), saved);
+        if (saveFails) {
+            // The work is kept: nothing was announced and the project is still open.
+            QCOMPARE(m_recorder->Take(), QStringList());
+            QVERIFY(Project::Current());
+            QVERIFY(Project::Current()->IsModified());
+            QCOMPARE(Project::Open(Utf8(Path("other.qxp")).constData()), 0x300);
+            QCOMPARE(Project::New(Utf8(Path("other")).constData()), 0x300);
+            QCOMPARE(m_presenter.shown.size(), 3);
+            QVERIFY(Project::Current());
+        } else {
+            QCOMPARE(Project::Current(), nullptr);
+        }
     }
 
     void saveClearsTheMark()
