@@ -288,8 +288,9 @@ PngSpriteEngine *Project::SpriteEngine()
 StringProperty *Project::CreateProjectElement(StringProperty *)
 {
     if (Project *old = s_current) {
-        if (old->m_modified)
-            old->Save();
+        // Changes that cannot be saved are not dropped: the file's project is skipped.
+        if (old->m_modified && old->Save() != 0)
+            return nullptr;
         s_current = nullptr;
         delete old;
     }

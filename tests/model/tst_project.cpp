@@ -271,6 +271,31 @@ private Q_SLOTS:
         QCOMPARE(QByteArray(Project::Current()->Value("NAME")), QByteArray("q"));
     }
 
+    // Reading a project file over a changed project saves it without asking; when that save
+    // fails the file's project is skipped rather than the changes dropped.
+    void readingOverAChangedProject_data()
+    {
+        QTest::addColumn<bool>("saveFails");
+        QTest::newRow("saved") << false;
+        QTest::newRow("save fails") << true;
+    }
+    void readingOverAChangedProject()
+    {
+        QFETCH(bool, saveFails);
+        QCOMPARE(Project::New(Utf8(Path("p")).constData()), 0);
+        QCOMPARE(Project::Current()->AddDocument("a.png", "image"), 0);
+        if (saveFails)
+            QVERIFY(QDir().mkpath(Path("p.qxp")));
+        auto *provider = static_cast<XMLProvider *>(DBProvider::Find("XMLProvider"));
+        const int result = provider->LoadData("<?xml version=\"1.0\"?>\n<XMLProvider>\n"
+                                              "<Quillora NAME=\"r\"/>\n</XMLProvider>\n",
+                                              Project::ElementTag);
+        QCOMPARE(result, saveFails ? 0x30000 : 0);
+        QCOMPARE(QByteArray(Project::Current()->Value("NAME")), QByteArray(saveFails ? "p" : "r"));
+        QCOMPARE(QFileInfo(Path("p.qxp")).isFile(), !saveFails);
+        QCOMPARE(m_presenter.shown.size(), 0);
+    }
+
     void closeWithoutProject()
     {
         m_recorder->Take();
