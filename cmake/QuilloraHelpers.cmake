@@ -67,10 +67,16 @@ function(quillora_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    set(_sanitizer_env "")
+    if(QUILLORA_SANITIZE MATCHES "thread")
+        set(_sanitizer_env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+    elseif(QUILLORA_SANITIZE MATCHES "address")
+        set(_sanitizer_env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+    endif()
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        ENVIRONMENT "QT_QPA_PLATFORM=${_platform};XDG_RUNTIME_DIR=${QUILLORA_TEST_RUNTIME_DIR};LC_ALL=C.UTF-8;${ARG_ENV}")
+        ENVIRONMENT "QT_QPA_PLATFORM=${_platform};XDG_RUNTIME_DIR=${QUILLORA_TEST_RUNTIME_DIR};LC_ALL=C.UTF-8;${_sanitizer_env};${ARG_ENV}")
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
     endif()

@@ -2,6 +2,30 @@
 
 #include <QEvent>
 
+// Qt hands events between threads under locks that ThreadSanitizer cannot see; these
+// annotations tell it about the hand-over. They compile to nothing in other builds.
+#if defined(__SANITIZE_THREAD__)
+#define QUILLORA_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QUILLORA_TSAN 1
+#endif
+#endif
+#ifdef QUILLORA_TSAN
+#include <sanitizer/tsan_interface.h>
+inline void tsanRelease(void *p)
+{
+    __tsan_release(p);
+}
+inline void tsanAcquire(void *p)
+{
+    __tsan_acquire(p);
+}
+#else
+inline void tsanRelease(void *) {}
+inline void tsanAcquire(void *) {}
+#endif
+
 class Action;
 class QObject;
 struct ActionRecord;
@@ -25,6 +49,7 @@ public:
     // Calls handler(const Action &) when the event is a GEvent that may still be delivered.
     template<class Handler> static void Dispatch(QEvent *event, Handler &&handler)
     {
+        tsanAcquire(event);
         if (event->type() != EventType)
             return;
         auto *bus = dynamic_cast<GEvent *>(event);
@@ -35,6 +60,9 @@ public:
             bus->EndDelivery();
         }
     }
+
+    // Marks the hand-over to another thread (see tsanRelease).
+    void Publish() { tsanRelease(this); }
 
 protected:
     // The action to hand to the receiver, or null when the delivery must not happen

@@ -5,6 +5,9 @@
 #include "gpresenter.h"
 #include "styleregistry.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace {
 
 struct TextEntry
@@ -36,6 +39,16 @@ constexpr TextEntry messageIndex[] = {
     {ResultAskCreateProject, 28},
 };
 
+// Boxes belong to the GUI thread; a worker reports its code through an action instead.
+bool onGuiThread()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        return true;
+    qWarning("Result messages can only be shown on the GUI thread");
+    return false;
+}
+
 QString errorText(unsigned value)
 {
     return StyleRegistry::ErrorText(ResultMessageIndex(value));
@@ -55,7 +68,7 @@ int ResultMessageIndex(unsigned value)
 int ShowResult(int code, QWidget *parent, QObject *sender)
 {
     // Without an application object there is nobody to show anything to.
-    if (!StyleRegistry::Instance())
+    if (!onGuiThread() || !StyleRegistry::Instance())
         return code;
 
     const unsigned value = static_cast<unsigned>(code);
@@ -109,6 +122,8 @@ int ShowResult(int code, QWidget *parent, QObject *sender)
 
 int ShowWarning(const QString &text, const QString &informativeText, QWidget *parent)
 {
+    if (!onGuiThread())
+        return 0;
     GPresenter::Message message;
     message.icon = QMessageBox::Warning;
     message.text = text;

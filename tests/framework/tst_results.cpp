@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QtConcurrent>
 
 namespace {
 
@@ -105,6 +106,7 @@ private Q_SLOTS:
     void showResultOnce_data();
     void showResultOnce();
     void closingSettingsDialogForgetsShownResults();
+    void offGuiThreadShowsNothing();
     void realBoxAnsweredByTimer();
 
 private:
@@ -300,6 +302,18 @@ void tst_Results::closingSettingsDialogForgetsShownResults()
     QCOMPARE(utils->ShowResultOnce(0x59000000, true, true), 0);
     QCOMPARE(m_presenter->shown.size(), 2);
     QCOMPARE(openedSettings.size(), 2);
+}
+
+void tst_Results::offGuiThreadShowsNothing()
+{
+    QTest::ignoreMessage(QtWarningMsg, "Result messages can only be shown on the GUI thread");
+    QTest::ignoreMessage(QtWarningMsg, "Result messages can only be shown on the GUI thread");
+    const int code = QtConcurrent::run([] {
+                         ShowWarning("Pdf error:", "Unknown Error");
+                         return ShowResult(int(0x80002000u));
+                     }).result();
+    QCOMPARE(uint(code), 0x80002000u);
+    QVERIFY(m_presenter->shown.isEmpty());
 }
 
 void tst_Results::realBoxAnsweredByTimer()
