@@ -161,13 +161,16 @@ int Settings::Load()
                      ReadLoginCredential, ReadTranslateOptions, WriteChildren);
     const QString path = ReadPath();
     const int result = provider->Load(path.toUtf8().constData(), SettingsTag);
+    // The settings then start empty, and the next save would overwrite what may still be
+    // repaired by hand: keep a damaged or unreadable file aside.
+    const QString kept = path + QStringLiteral(".broken");
     if (result & XMLProvider::InvalidFile) {
-        // The settings start empty, and the next save would overwrite what may still be
-        // repaired by hand: keep the damaged file aside.
-        const QString kept = path + QStringLiteral(".broken");
         QFile::remove(kept);
         QFile::copy(path, kept);
         QFile::setPermissions(kept, OwnerOnly);
+    } else if ((result & XMLProvider::FileError) && QFileInfo::exists(path)) {
+        QFile::remove(kept);
+        QFile::rename(path, kept);
     }
     return result;
 }

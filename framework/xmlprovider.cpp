@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
+#include <QTextCodec>
 #include <QXmlStreamReader>
 
 #include <cstring>
@@ -37,14 +38,14 @@ namespace {
 const char AppPrefix[] = "${app}";
 
 // QString::fromUtf8 takes a leading U+FEFF for a byte-order mark and drops it; in a value
-// it is a character like any other.
+// it is a character like any other, however many there are.
 QString FromUtf8(const char *data, int size = -1)
 {
+    static QTextCodec *const codec = QTextCodec::codecForMib(106);
     if (size < 0)
         size = int(std::strlen(data));
-    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0)
-        return QChar(0xFEFF) + QString::fromUtf8(data + 3, size - 3);
-    return QString::fromUtf8(data, size);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return codec->toUnicode(data, size, &state);
 }
 
 QString ResolveAppPath(const char *path)
@@ -239,6 +240,7 @@ std::unique_ptr<XMLProvider::Element> ParseDocument(const QString &text)
     reader.setNamespaceProcessing(false);
     std::unique_ptr<XMLProvider::Element> root;
     std::vector<XMLProvider::Element *> stack;
+    int elements = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
@@ -247,7 +249,7 @@ std::unique_ptr<XMLProvider::Element> ParseDocument(const QString &text)
             // outside the file is ever read.
             return nullptr;
         case QXmlStreamReader::StartElement: {
-            if (int(stack.size()) >= XMLProvider::MaxDepth)
+            if (int(stack.size()) >= XMLProvider::MaxDepth || ++elements > XMLProvider::MaxElements)
                 return nullptr;
             auto element = std::make_unique<XMLProvider::Element>();
             element->name = reader.name().toString();
@@ -394,6 +396,9 @@ int XMLProvider::WriteElement(QByteArray &out, std::list<StringProperty *> *list
 {
     if (!node || !list)
         return 0;
+    // Bags marked "DEL" are deleted once the whole list is written: a bag that occurs twice
+    // in a list is then written twice but deleted once.
+    std::vector<StringProperty *> written;
     for (StringProperty *bag : *list) {
         if (!bag)
             continue;
@@ -445,9 +450,11 @@ int XMLProvider::WriteElement(QByteArray &out, std::list<StringProperty *> *list
             out += '>';
         }
         if (deleteBag)
-            delete bag;
+            written.push_back(bag);
     }
     delete list;
+    for (StringProperty *bag : written)
+        delete bag;
     return 0;
 }
 

@@ -29,7 +29,8 @@ public:
 
     // Limits of what Load accepts; the files the program writes stay far below them.
     static const int MaxDepth = 256;
-    static const qint64 MaxFileSize = qint64(1) << 30;
+    static const qint64 MaxFileSize = qint64(256) << 20;
+    static const int MaxElements = 1000000;
     // Longest attribute name written (after escaping); the parser refuses longer ones.
     static const int MaxNameLength = 4000;
 
