@@ -1,6 +1,7 @@
 #include "projectelements.h"
 
 #include "glyphdocument.h"
+#include "modelutil_p.h"
 #include "norvane/language.h"
 #include "pngspriteengine.h"
 #include "project.h"
@@ -190,6 +191,19 @@ private:
 
     const char *m_at;
 };
+
+// An outline from point text: unsigned numbers in pairs x y up to the first that is not
+// one. Read here rather than through a QString: a large project holds many thousands.
+GlyphPoint *ParseOutline(const char *text)
+{
+    Reader reader(text);
+    GlyphPoint *head = nullptr;
+    GlyphPoint *tail = nullptr;
+    unsigned x, y;
+    while (reader.Unsigned(x) && reader.Unsigned(y))
+        ModelUtil::AppendPoint(head, tail, x, y);
+    return head;
+}
 
 bool IsOn(const char *value)
 {
@@ -545,8 +559,9 @@ StringProperty *CreateGlyphElement(StringProperty *)
 void ReadGlyphElement(StringProperty *bag, StringProperty *parent)
 {
     std::unique_ptr<StringProperty> storage(bag);
-    const char *area = bag->Value("AREA");
-    auto *glyph = new qGlyph(QString::fromUtf8(area ? area : ""));
+    GlyphPoint *outline = ParseOutline(bag->Value("AREA"));
+    auto *glyph = new qGlyph(outline);
+    ModelUtil::FreePoints(outline);
 
     for (const auto &entry : *bag) {
         if (IsOneOf(entry.first, {"AREA", "LINK", "ELINK", "PATH", "SCALE", "DISPBEST", "DISPIMG",
@@ -874,7 +889,9 @@ void ReadImageAreaElement(StringProperty *bag, StringProperty *)
     if (!(reader.Int(x) && reader.Int(y) && reader.Int(w) && reader.Int(h)))
         return;
     const QPixmap picture = QPixmap::fromImage(sheet->copy(x, y, w, h));
-    document->AddImageArea(new qImageArea(QString::fromUtf8(area), picture));
+    GlyphPoint *outline = ParseOutline(area);
+    document->AddImageArea(new qImageArea(outline, 0, 0, picture));
+    ModelUtil::FreePoints(outline);
 }
 
 // ---- registration ---------------------------------------------------------------------
