@@ -1,5 +1,6 @@
 #include "pngspriteengine.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QSaveFile>
 #include <QtMath>
@@ -104,10 +105,12 @@ int PngSpriteEngine::AddImage(const QPixmap &picture, bool scale, bool asImage,
 
 int PngSpriteEngine::AddFile(const QString &path, bool scale, const QPolygonF &clip, int *index)
 {
-    QPixmap picture;
-    if (!picture.load(path))
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true); // the name's suffix may lie
+    const QImage image = reader.read();
+    if (image.isNull())
         return ResultNoPicture;
-    return Pack(picture, scale, false, clip, index, nullptr);
+    return Pack(QPixmap::fromImage(image), scale, false, clip, index, nullptr);
 }
 
 int PngSpriteEngine::AddObject(const void *key, const QPixmap *picture, bool scale,

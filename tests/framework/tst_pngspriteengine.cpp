@@ -181,6 +181,14 @@ private Q_SLOTS:
             engine->AddFile(QStringLiteral("/nonexistent/x.png"), false, Box(0, 0, 5, 5), &index),
             0x1000);
         QCOMPARE(engine->Count(), 1);
+
+        // A file is known by its content, not its name; it fills the clip polygon.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("picture.jpg"));
+        QVERIFY(Filled(3, 3, Qt::blue).save(file, "png"));
+        QCOMPARE(engine->AddFile(file, false, Box(0, 0, 6, 2), &index), 0);
+        QCOMPARE(index, 1);
+        QCOMPARE(engine->Rect(1), QRectF(6, 0, 6, 2));
     }
 
     void saveFailures()
