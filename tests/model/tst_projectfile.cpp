@@ -250,6 +250,26 @@ private Q_SLOTS:
         QVERIFY(!a && !b);
     }
 
+    void glyphSettingsRead()
+    {
+        GlyphDocument *document = LoadDocument(
+            "<Glyph PATH=\"${app}/signs/a.png\" SCALE=\"0\" DISPIMG=\"1\" ELINK=\"0\" "
+            "LINK=\"x\" border=\"0\" opacity=\"5\"/>\n<Glyph SCALE=\"1\"/>\n");
+        QVERIFY(document);
+        QCOMPARE(document->Glyphs().size(), 2);
+        qGlyph *glyph = document->Glyphs()[0];
+        QCOMPARE(glyph->ImagePath(), QCoreApplication::applicationDirPath() + "/signs/a.png");
+        QVERIFY(!glyph->ScaleImage());
+        QVERIFY(glyph->DisplayImage());
+        QVERIFY(!glyph->ExternalLink());
+        QCOMPARE(glyph->Link(), QStringLiteral("x"));
+        QCOMPARE(glyph->BorderWidth(), 0);
+        QVERIFY(!glyph->HasOpacity()); // one number of two
+        QVERIFY(!glyph->GetPoints());  // no AREA: no outline
+        QVERIFY(document->Glyphs()[1]->ScaleImage());
+        QVERIFY(!document->Glyphs()[1]->HasImagePath());
+    }
+
     void colours_data()
     {
         QTest::addColumn<QColor>("colour");
