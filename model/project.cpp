@@ -194,6 +194,9 @@ int Project::AttachDocument(ProjectDocument *document)
 {
     if (!document)
         return ResultMissingArgument;
+    // A document made without owner belongs here now: its erased areas go to this sheet.
+    if (!document->GetProject())
+        document->SetProject(this);
     m_documents.push_back(document);
     m_modified = true; // the reader clears it once the whole file is read
     PostAction(ActionDocumentAdded, QVariant::fromValue(document));

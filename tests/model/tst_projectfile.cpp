@@ -453,6 +453,19 @@ private Q_SLOTS:
         QCOMPARE(QByteArray(texts.at(0)->Value("FontSettings")), QByteArray("14 1 255 120 40"));
     }
 
+    void attachedDocumentJoinsTheSheet()
+    {
+        QCOMPARE(Project::New(m_dir->filePath(QStringLiteral("p")).toUtf8().constData()), 0);
+        auto *document = dynamic_cast<GlyphDocument *>(CreateDocument("b.png", "image", nullptr));
+        QVERIFY(document);
+        FillSampleDocument(document, SampleLanguages(), 0, 0, 0, 1);
+        QCOMPARE(Project::Current()->AttachDocument(document), 0);
+        QCOMPARE(document->GetProject(), Project::Current());
+        QCOMPARE(Project::Current()->Save(), 0);
+        QVERIFY(ReadFile(m_dir->filePath(QStringLiteral("p.qxp")))
+                    .contains("SPRITE_AREA=\"0 0 30 20\""));
+    }
+
     void imageAreas_data()
     {
         QTest::addColumn<bool>("withSheet");
