@@ -46,6 +46,7 @@ private Q_SLOTS:
     void lazyLoad();
     void setDocument();
     void documentNotOwned();
+    void documentDeletedElsewhere();
     void itemsInAreaEmptiesTheList();
 };
 
@@ -116,6 +117,18 @@ void tst_GTab::documentNotOwned()
     // The document outlives the tab and no longer points at it.
     QCOMPARE(g_documentsDeleted, 0);
     QVERIFY(!document.GetTab());
+}
+
+void tst_GTab::documentDeletedElsewhere()
+{
+    auto *document = new CountedDocument;
+    {
+        FakeTab tab(TabWebPage, document);
+        delete document; // e.g. its project removed it
+        QCOMPARE(g_documentsDeleted, 1);
+        QVERIFY(!tab.GetDocument());
+    }
+    QCOMPARE(g_documentsDeleted, 1);
 }
 
 void tst_GTab::itemsInAreaEmptiesTheList()
