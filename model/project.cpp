@@ -9,7 +9,6 @@
 #include "projectdocument.h"
 #include "results.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
@@ -63,6 +62,8 @@ Project::Project(const char *path)
 
 Project::~Project()
 {
+    if (s_current == this) // deleted by someone other than Close: no dangling current
+        s_current = nullptr;
     std::vector<ProjectDocument *> documents;
     documents.swap(m_documents);
     for (ProjectDocument *document : documents)
