@@ -1,0 +1,137 @@
+// Saving and loading a large project against a bare QDomDocument parse and write of the
+// same file: 10,000 glyphs with three candidates each, 1,000 words, 200 translations.
+#include "geventmanager.h"
+#include "gobject.h"
+#include "image.h"
+#include "project.h"
+#include "projectelements.h"
+#include "samplemodel.h"
+#include "xmlprovider.h"
+
+#include <QApplication>
+#include <QDomDocument>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// Deletes what the project queues for deletion, as the main window does.
+class Collector : public GObject
+{
+public:
+    Collector() { GEventManager::Instance()->Subscribe(ActionDeleteLater, this); }
+    void HandleAction(const Action &action) override
+    {
+        if (action.kind == ActionDeleteLater)
+            delete action.data.value<GCobject *>();
+    }
+};
+
+QTemporaryDir *g_dir = nullptr;
+
+QString FilePath()
+{
+    return g_dir->filePath(QStringLiteral("big.qxp"));
+}
+
+void MakeProject()
+{
+    Project::New(g_dir->filePath(QStringLiteral("big")).toUtf8().constData());
+    Project *project = Project::Current();
+    project->AddDocument("page.png", "image");
+    auto *document = dynamic_cast<GlyphDocument *>(project->DocumentAt(0));
+    static SampleLanguages languages = SetUpSampleLanguages();
+    FillSampleDocument(document, languages, 10000, 1000, 200, 0);
+    project->Save();
+    QCoreApplication::processEvents();
+}
+
+void BM_ProjectSave(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Project::Current()->Save());
+    state.counters["bytes"] = double(QFile(FilePath()).size());
+}
+
+void BM_ProjectLoad(benchmark::State &state)
+{
+    const QByteArray path = FilePath().toUtf8();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Project::Open(path.constData()));
+        state.PauseTiming();
+        QCoreApplication::processEvents(); // the old project's documents are deleted here
+        state.ResumeTiming();
+    }
+}
+
+void BM_DomParse(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QFile file(FilePath());
+        file.open(QIODevice::ReadOnly);
+        QDomDocument document;
+        benchmark::DoNotOptimize(document.setContent(&file));
+    }
+}
+
+void BM_DomWrite(benchmark::State &state)
+{
+    QFile in(FilePath());
+    in.open(QIODevice::ReadOnly);
+    QDomDocument document;
+    document.setContent(&in);
+    const QString out = g_dir->filePath(QStringLiteral("dom.xml"));
+    for (auto _ : state) {
+        QFile file(out);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        benchmark::DoNotOptimize(file.write(document.toByteArray(0)));
+    }
+}
+
+void BM_DomRoundTrip(benchmark::State &state)
+{
+    const QString out = g_dir->filePath(QStringLiteral("dom.xml"));
+    for (auto _ : state) {
+        QFile file(FilePath());
+        file.open(QIODevice::ReadOnly);
+        QDomDocument document;
+        document.setContent(&file);
+        QFile written(out);
+        written.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        benchmark::DoNotOptimize(written.write(document.toByteArray(0)));
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ProjectSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProjectLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DomParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DomWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DomRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    g_dir = &dir;
+    RegisterDocumentType("image",
+                         [](Project *owner) -> Document * { return Image::Create(owner); });
+    RegisterProjectElements(new XMLProvider);
+    Collector collector;
+    MakeProject();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    if (Project *project = Project::Current())
+        project->SetModified(false);
+    Project::Close(false);
+    QCoreApplication::processEvents();
+    DBProvider::ReleaseAll();
+    return 0;
+}

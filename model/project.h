@@ -1,0 +1,102 @@
+#pragma once
+
+#include "stringproperty.h"
+
+#include <QImage>
+#include <QMetaType>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class PngSpriteEngine;
+class ProjectDocument;
+class ProjectChangeWatcher;
+
+// The documents the user works on, saved as one project file (".qxp") beside a PNG sheet
+// of the erased-area pictures (".qxp.erase.png"). At most one project is open: the current
+// one. Every change to the set of projects and documents is announced on the event bus.
+//
+// Bag keys: "NAME" (project name), "PATH" (folder, ending with "/", or empty) and
+// "FILE_PATH" (the project file), plus whatever else the project file carried.
+class Project : public StringProperty
+{
+public:
+    static const char *const ElementTag;  // "Quillora"
+    static const char *const SheetSuffix; // ".erase.png"
+    static const char *const FileSuffix;  // ".qxp"
+    static const int SheetSize = 2048;
+
+    // path: the project file without its ".qxp" (a trailing "/" is dropped); null leaves
+    // the bag empty (the reader fills it).
+    explicit Project(const char *path = nullptr);
+    // Announces every document as removed and queues it for deletion.
+    ~Project() override;
+
+    Project(const Project &) = delete;
+    Project &operator=(const Project &) = delete;
+
+    // The open project, or null. GUI thread only.
+    static Project *Current();
+
+    // Replaces the current project (asking to save a changed one) by a new, unsaved one.
+    static int New(const char *path);
+    // Closes the current project and reads the file; the result of the read.
+    static int Open(const char *path);
+    // 0x2000 without a current project. A changed project asks whether to save first; when
+    // the user wants it saved and the save fails, the project stays open and New, Open and
+    // Close return the save's result.
+    static int Close(bool notify);
+
+    // Writes the project file (null: where it was opened from or created for) and the
+    // erased-area sheet beside it. 0x400 is OR-ed in when the sheet could not be written.
+    int Save(const char *path = nullptr);
+
+    int AttachDocument(ProjectDocument *document);
+    int AddDocument(const char *path, const char *type);
+    // The document is deleted later, through the deferred-deletion queue.
+    int RemoveDocument(ProjectDocument *document);
+    // The first document whose "FILE_PATH" begins with path.
+    ProjectDocument *FindDocument(const char *path) const;
+    ProjectDocument *DocumentAt(unsigned index) const;
+    const std::vector<ProjectDocument *> &Documents() const { return m_documents; }
+
+    // The folder the export proposes: PATH + "/Exported" ("Exported" for an empty PATH,
+    // "./Exported" without one). New text, freed by the caller with delete[].
+    char *ExportFolder() const;
+
+    // The sheet read back while the project file is read; null when it cannot be read.
+    QImage *SpriteImage();
+    // The sheet builder filled while the project file is written.
+    PngSpriteEngine *SpriteEngine();
+
+    // Whether closing must ask before dropping the project. Model edits that do not pass
+    // through the project (views, forms) mark it with SetModified(true).
+    bool IsModified() const { return m_modified; }
+    void SetModified(bool modified) { m_modified = modified; }
+    // Marks the current project, if any, as changed.
+    static void MarkChanged();
+
+    // The file the project was last read from or written to; empty for a new project.
+    const QString &FileName() const { return m_fileName; }
+
+    // Project-element callbacks of the project-file reader and writer.
+    static StringProperty *CreateProjectElement(StringProperty *parent);
+    static void ReadProjectElement(StringProperty *bag, StringProperty *parent);
+    static std::list<StringProperty *> *WriteProjectChildren(StringProperty *bag, const char *tag);
+
+private:
+    // NAME, PATH and FILE_PATH of a file where the project now lives.
+    void SetLocation(const QString &fileName);
+    QString DefaultFileName() const;
+    void PostDocumentRemoved(ProjectDocument *document);
+    static int AskToSave(Project *project);
+
+    std::vector<ProjectDocument *> m_documents;
+    bool m_modified = false;
+    std::unique_ptr<PngSpriteEngine> m_spriteEngine;
+    std::unique_ptr<QImage> m_spriteImage;
+    QString m_fileName;
+    std::unique_ptr<ProjectChangeWatcher> m_watcher;
+};
+
+Q_DECLARE_METATYPE(Project *)

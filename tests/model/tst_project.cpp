@@ -1,0 +1,367 @@
+#include "geventmanager.h"
+#include "gobject.h"
+#include "gpresenter.h"
+#include "image.h"
+#include "project.h"
+#include "projectelements.h"
+#include "samplemodel.h"
+#include "xmlprovider.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+class FakePresenter : public GPresenter
+{
+public:
+    QMessageBox::StandardButton ShowMessage(const Message &message) override
+    {
+        shown.append(message.text);
+        return answer;
+    }
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    QStringList shown;
+};
+
+// Records the project actions in delivery order and, like the main window, deletes what is
+// queued for deletion.
+class Recorder : public GObject
+{
+    Q_OBJECT
+
+public:
+    Recorder()
+    {
+        for (int kind : Kinds)
+            GEventManager::Instance()->Subscribe(kind, this);
+    }
+    ~Recorder() override
+    {
+        for (int kind : Kinds)
+            GEventManager::Instance()->Unsubscribe(kind, this);
+    }
+    void HandleAction(const Action &action) override
+    {
+        QString entry = QString::number(action.kind);
+        if (action.kind == ActionProjectBusy)
+            entry += action.data.toBool() ? QStringLiteral("+") : QStringLiteral("-");
+        seen.append(entry);
+        if (action.kind == ActionDeleteLater)
+            delete action.data.value<GCobject *>();
+    }
+    QStringList Take()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const QStringList result = seen;
+        seen.clear();
+        return result;
+    }
+
+    static constexpr int Kinds[] = {ActionDocumentAdded, ActionDocumentRemoved, ActionProjectOpened,
+                                    ActionProjectClosed, ActionProjectBusy,     ActionDeleteLater};
+    QStringList seen;
+};
+
+QByteArray Utf8(const QString &text)
+{
+    return text.toUtf8();
+}
+} // namespace
+
+class TestProject : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakePresenter m_presenter;
+    std::unique_ptr<Recorder> m_recorder;
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString Path(const char *name) const { return m_dir->filePath(QString::fromUtf8(name)); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        SetUpSampleLanguages();
+        RegisterDocumentType("image",
+                             [](Project *owner) -> Document * { return Image::Create(owner); });
+        RegisterProjectElements(new XMLProvider);
+        GPresenter::Install(&m_presenter);
+        m_recorder.reset(new Recorder);
+    }
+    void init()
+    {
+        m_dir.reset(new QTemporaryDir);
+        m_presenter.shown.clear();
+        m_presenter.answer = QMessageBox::No;
+    }
+    void cleanup()
+    {
+        if (Project *project = Project::Current())
+            project->SetModified(false);
+        Project::Close(false);
+        m_recorder->Take();
+    }
+    void cleanupTestCase()
+    {
+        m_recorder.reset();
+        GPresenter::Install(nullptr);
+        DBProvider::ReleaseAll();
+    }
+
+    void namesFromPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("folder") << "C:/work/Stones"
+                                << "Stones"
+                                << "C:/work/"
+                                << "C:/work/Stones.qxp";
+        QTest::newRow("trailing slash") << "C:/work/Stones/"
+                                        << "Stones"
+                                        << "C:/work/"
+                                        << "C:/work/Stones.qxp";
+        QTest::newRow("bare name") << "Stones"
+                                   << "Stones"
+                                   << ""
+                                   << "Stones.qxp";
+        QTest::newRow("backslash is no separator") << "C:\\work\\Stones"
+                                                   << "C:\\work\\Stones"
+                                                   << ""
+                                                   << "C:\\work\\Stones.qxp";
+    }
+    void namesFromPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QFETCH(QString, folder);
+        QFETCH(QString, file);
+        Project project(Utf8(path).constData());
+        QCOMPARE(QString::fromUtf8(project.Value("NAME")), name);
+        QCOMPARE(QString::fromUtf8(project.Value("PATH")), folder);
+        QCOMPARE(QString::fromUtf8(project.Value("FILE_PATH")), file);
+    }
+
+    void exportFolder_data()
+    {
+        QTest::addColumn<QString>("path"); // null: no PATH key
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("slash") << "C:/work/"
+                               << "C:/work/Exported";
+        QTest::newRow("no slash") << "C:/work"
+                                  << "C:/work/Exported";
+        QTest::newRow("backslash") << "C:\\work\\"
+                                   << "C:\\work\\Exported";
+        QTest::newRow("no PATH key") << QString() << "./Exported";
+        QTest::newRow("empty PATH") << ""
+                                    << "Exported";
+    }
+    void exportFolder()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, folder);
+        Project project;
+        if (!path.isNull())
+            project.Set("PATH", Utf8(path).constData());
+        std::unique_ptr<char[]> result(project.ExportFolder());
+        QCOMPARE(QString::fromUtf8(result.get()), folder);
+    }
+
+    void documents()
+    {
+        QCOMPARE(Project::New(Utf8(Path("p")).constData()), 0);
+        Project *project = Project::Current();
+        QCOMPARE(project->AddDocument(nullptr, "image"), 0x10000);
+        QCOMPARE(project->AddDocument("x.png", "Image"), 0x300); // types are case-sensitive
+        QCOMPARE(project->AddDocument("C:/img/a.png", "image"), 0);
+        QCOMPARE(project->AddDocument("C:/img/b.png", "image"), 0);
+        QCOMPARE(project->FindDocument("C:/img/a"), project->DocumentAt(0));
+        QCOMPARE(project->FindDocument("C:/img/c"), nullptr);
+        QCOMPARE(project->DocumentAt(2), nullptr);
+        QCOMPARE(m_recorder->Take(), QStringList({"2", "0", "0"}));
+
+        Project other("elsewhere");
+        QCOMPARE(other.AddDocument("C:/img/c.png", "image"), 0);
+        QCOMPARE(project->RemoveDocument(other.DocumentAt(0)), 0x100);
+        QCOMPARE(project->RemoveDocument(nullptr), 0x100);
+        m_recorder->Take();
+        ProjectDocument *first = project->DocumentAt(0);
+        QCOMPARE(project->RemoveDocument(first), 0);
+        QCOMPARE(project->DocumentAt(0)->Value("NAME"), QByteArray("b.png"));
+        QCOMPARE(m_recorder->Take(), QStringList({"1", "70"}));
+    }
+
+    // A changed project asks before it is dropped; Yes saves it, and a save clears the mark.
+    void changesAskBeforeClosing_data()
+    {
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("saveFails");
+        QTest::newRow("unchanged") << false << int(QMessageBox::Yes) << false << false << false;
+        QTest::newRow("changed, no") << true << int(QMessageBox::No) << true << false << false;
+        QTest::newRow("changed, yes") << true << int(QMessageBox::Yes) << true << true << false;
+        QTest::newRow("changed, yes, save fails")
+            << true << int(QMessageBox::Yes) << true << false << true;
+    }
+    void changesAskBeforeClosing()
+    {
+        QFETCH(bool, change);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, saved);
+        QFETCH(bool, saveFails);
+        m_presenter.answer = QMessageBox::StandardButton(answer);
+        QCOMPARE(Project::New(Utf8(Path("p")).constData()), 0);
+        QVERIFY(!Project::Current()->IsModified());
+        if (change)
+            QCOMPARE(Project::Current()->AddDocument("a.png", "image"), 0);
+        QCOMPARE(Project::Current()->IsModified(), change);
+        if (saveFails) // a folder where the file should go
+            QVERIFY(QDir().mkpath(Path("p.qxp")));
+        m_recorder->Take();
+        QCOMPARE(Project::Close(true), saveFails ? 0x300 : 0);
+        QCOMPARE(m_presenter.shown.size(), asked ? 1 : 0);
+        QCOMPARE(QFileInfo(Path("p.qxp")).isFile(), saved);
+        if (saveFails) {
+            // The work is kept: nothing was announced and the project is still open.
+            QCOMPARE(m_recorder->Take(), QStringList());
+            QVERIFY(Project::Current());
+            QVERIFY(Project::Current()->IsModified());
+            QCOMPARE(Project::Open(Utf8(Path("other.qxp")).constData()), 0x300);
+            QCOMPARE(Project::New(Utf8(Path("other")).constData()), 0x300);
+            QCOMPARE(m_presenter.shown.size(), 3);
+            QVERIFY(Project::Current());
+        } else {
+            QCOMPARE(Project::Current(), nullptr);
+        }
+    }
+
+    void saveClearsTheMark()
+    {
+        QCOMPARE(Project::New(Utf8(Path("p")).constData()), 0);
+        Project *project = Project::Current();
+        project->AddDocument("a.png", "image");
+        QVERIFY(project->IsModified());
+        QCOMPARE(project->Save(), 0);
+        QVERIFY(!project->IsModified());
+        QVERIFY(QFile::exists(Path("p.qxp")));
+        QVERIFY(!QFile::exists(Path("p.qxp.erase.png"))); // no image areas, no sheet
+
+        // A result that lands in a document marks the project again.
+        Action action;
+        action.kind = ActionAddGlyphs;
+        GEventManager::Instance()->Post(action);
+        m_recorder->Take();
+        QVERIFY(project->IsModified());
+
+        // New on top of a changed project asks, and replaces it either way.
+        QCOMPARE(Project::New(Utf8(Path("q")).constData()), 0);
+        QCOMPARE(m_presenter.shown.size(), 1);
+        QCOMPARE(QByteArray(Project::Current()->Value("NAME")), QByteArray("q"));
+    }
+
+    // Reading a project file over a changed project saves it without asking; when that save
+    // fails the file's project is skipped rather than the changes dropped.
+    void readingOverAChangedProject_data()
+    {
+        QTest::addColumn<bool>("saveFails");
+        QTest::newRow("saved") << false;
+        QTest::newRow("save fails") << true;
+    }
+    void readingOverAChangedProject()
+    {
+        QFETCH(bool, saveFails);
+        QCOMPARE(Project::New(Utf8(Path("p")).constData()), 0);
+        QCOMPARE(Project::Current()->AddDocument("a.png", "image"), 0);
+        if (saveFails)
+            QVERIFY(QDir().mkpath(Path("p.qxp")));
+        auto *provider = static_cast<XMLProvider *>(DBProvider::Find("XMLProvider"));
+        const int result = provider->LoadData("<?xml version=\"1.0\"?>\n<XMLProvider>\n"
+                                              "<Quillora NAME=\"r\"/>\n</XMLProvider>\n",
+                                              Project::ElementTag);
+        QCOMPARE(result, saveFails ? 0x30000 : 0);
+        QCOMPARE(QByteArray(Project::Current()->Value("NAME")), QByteArray(saveFails ? "p" : "r"));
+        QCOMPARE(QFileInfo(Path("p.qxp")).isFile(), !saveFails);
+        QCOMPARE(m_presenter.shown.size(), 0);
+    }
+
+    void closeWithoutProject()
+    {
+        m_recorder->Take();
+        QCOMPARE(Project::Close(true), 0x2000);
+        QCOMPARE(m_recorder->Take(), QStringList());
+    }
+
+    void openAnnouncesInOrder()
+    {
+        QCOMPARE(Project::New(Utf8(Path("p")).constData()), 0);
+        Project::Current()->AddDocument("a.png", "image");
+        Project::Current()->AddDocument("b.png", "image");
+        QCOMPARE(Project::Current()->Save(), 0);
+        m_recorder->Take();
+
+        QCOMPARE(Project::Open(Utf8(Path("p.qxp")).constData()), 0);
+        QCOMPARE(m_recorder->Take(),
+                 QStringList({"5+", "3", "1", "70", "1", "70", "5-", "5+", "0", "0", "2", "5-"}));
+        QVERIFY(Project::Current());
+        QVERIFY(!Project::Current()->IsModified());
+        QCOMPARE(Project::Current()->Documents().size(), size_t(2));
+    }
+
+    void openFailures_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // null: no file
+        QTest::addColumn<int>("result");
+        QTest::newRow("missing file") << QByteArray() << 0x300;
+        QTest::newRow("not XML") << QByteArray("<XMLProvider><Quillora>") << 0x500;
+        QTest::newRow("no project element")
+            << QByteArray("<?xml version=\"1.0\"?>\n<XMLProvider/>\n") << 0;
+    }
+    void openFailures()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, result);
+        QCOMPARE(Project::New(Utf8(Path("p")).constData()), 0);
+        const QString file = Path("bad.qxp");
+        if (!content.isNull()) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(content);
+        }
+        QCOMPARE(Project::Open(Utf8(file).constData()), result);
+        QCOMPARE(Project::Current(), nullptr);
+    }
+
+    // The sheet goes through a temporary file: when it cannot be written the save says so.
+    void sheetFailureIsReported()
+    {
+        QCOMPARE(Project::New(Utf8(Path("p")).constData()), 0);
+        Project *project = Project::Current();
+        project->AddDocument("a.png", "image");
+        auto *document = dynamic_cast<GlyphDocument *>(project->DocumentAt(0));
+        FillSampleDocument(document, SampleLanguages(), 0, 0, 0, 1);
+        QVERIFY(QDir().mkpath(Path("p.qxp.erase.png")));
+        QCOMPARE(project->Save(), 0x400);
+        QVERIFY(QFile::exists(Path("p.qxp")));
+        QVERIFY(project->IsModified());
+        QVERIFY(QDir().rmdir(Path("p.qxp.erase.png")));
+        QCOMPARE(project->Save(), 0);
+        QVERIFY(QFile::exists(Path("p.qxp.erase.png")));
+    }
+};
+
+constexpr int Recorder::Kinds[];
+
+QTEST_MAIN(TestProject)
+#include "tst_project.moc"

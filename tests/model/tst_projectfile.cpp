@@ -1,0 +1,497 @@
+#include "geventmanager.h"
+#include "gobject.h"
+#include "image.h"
+#include "pngspriteengine.h"
+#include "project.h"
+#include "projectelements.h"
+#include "samplemodel.h"
+#include "xmlprovider.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The project element names where the file lies; everything else must match.
+QByteArray WithoutLocation(QByteArray xml)
+{
+    const int start = xml.indexOf("<Quillora ");
+    const int end = xml.indexOf('>', start);
+    if (start >= 0 && end > start)
+        xml.remove(start, end - start);
+    return xml;
+}
+
+// Frees the bags a write callback made for the writer.
+struct BagList
+{
+    explicit BagList(std::list<StringProperty *> *list)
+        : bags(list)
+    {
+    }
+    ~BagList()
+    {
+        if (bags) {
+            for (StringProperty *bag : *bags)
+                delete bag;
+        }
+        delete bags;
+    }
+    StringProperty *at(size_t i) const { return *std::next(bags->begin(), long(i)); }
+    std::list<StringProperty *> *bags;
+};
+
+// A PDF document as far as the project file is concerned.
+class FakePdf : public GlyphDocument
+{
+public:
+    explicit FakePdf(Project *owner)
+        : GlyphDocument(nullptr, "pdf", owner)
+    {
+    }
+    Document *IsA(const char *type) override { return TypeMatches(type, "pdf") ? this : nullptr; }
+};
+
+// Deletes what a closed project queues for deletion, as the main window does.
+class Collector : public GObject
+{
+    Q_OBJECT
+
+public:
+    Collector() { GEventManager::Instance()->Subscribe(ActionDeleteLater, this); }
+    ~Collector() override { GEventManager::Instance()->Unsubscribe(ActionDeleteLater, this); }
+    void HandleAction(const Action &action) override { delete action.data.value<GCobject *>(); }
+};
+
+const char *const FileHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XMLProvider>\n"
+                             "<Quillora NAME=\"p\" PATH=\"\" FILE_PATH=\"p.qxp\">\n"
+                             "<GlyphImage type=\"image\" NAME=\"a.png\" FILE_PATH=\"a.png\">\n";
+const char *const FileTail = "</GlyphImage>\n</Quillora>\n</XMLProvider>\n";
+} // namespace
+
+class TestProjectFile : public QObject
+{
+    Q_OBJECT
+
+private:
+    SampleLanguages m_languages;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    XMLProvider *m_provider = nullptr;
+    Collector m_collector;
+
+    GlyphDocument *NewDocument(const QString &path = QString())
+    {
+        Project::New(
+            (path.isNull() ? m_dir->filePath(QStringLiteral("p")) : path).toUtf8().constData());
+        Project *project = Project::Current();
+        project->AddDocument("a.png", "image");
+        return dynamic_cast<GlyphDocument *>(project->DocumentAt(0));
+    }
+
+    GlyphDocument *LoadDocument(const QByteArray &body)
+    {
+        const QByteArray xml = QByteArray(FileHead) + body + FileTail;
+        if (m_provider->LoadData(xml, Project::ElementTag) != 0 || !Project::Current())
+            return nullptr;
+        return dynamic_cast<GlyphDocument *>(Project::Current()->DocumentAt(0));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_languages = SetUpSampleLanguages();
+        RegisterDocumentType("pdf",
+                             [](Project *owner) -> Document * { return new FakePdf(owner); });
+        RegisterDocumentType("image",
+                             [](Project *owner) -> Document * { return Image::Create(owner); });
+        m_provider = new XMLProvider;
+        QCOMPARE(RegisterProjectElements(m_provider), 0);
+    }
+    void init() { m_dir.reset(new QTemporaryDir); }
+    void cleanup()
+    {
+        if (Project *project = Project::Current())
+            project->SetModified(false);
+        Project::Close(false);
+        QCoreApplication::processEvents();
+    }
+    void cleanupTestCase() { DBProvider::ReleaseAll(); }
+
+    void saveLoadSaveIsByteIdentical()
+    {
+        GlyphDocument *document = NewDocument();
+        QVERIFY(document);
+        // Glyphs in two languages, a word with an entry that has no glyph, two word links
+        // and an image area.
+        FillSampleDocument(document, m_languages, 6, 3, 1, 1);
+        const QString file = m_dir->filePath(QStringLiteral("p.qxp"));
+        QCOMPARE(Project::Current()->Save(), 0);
+        const QByteArray first = ReadFile(file);
+        const QImage firstSheet(file + QStringLiteral(".erase.png"));
+        QVERIFY(!firstSheet.isNull());
+        QVERIFY(first.contains(" HieroGlyph=\"") || first.contains("HieroGlyph="));
+        QVERIFY(first.contains("SPRITE_AREA=\"0 0 30 20\""));
+
+        QCOMPARE(Project::Open(file.toUtf8().constData()), 0);
+        document = dynamic_cast<GlyphDocument *>(Project::Current()->DocumentAt(0));
+        QVERIFY(document);
+        QCOMPARE(int(document->Glyphs().size()), 6);
+        QCOMPARE(int(document->Words().size()), 3);
+        QCOMPARE(int(document->Translations().size()), 1);
+        QCOMPARE(int(document->ImageAreas().size()), 1);
+        QCOMPARE(
+            document->ImageAreas()[0]->Picture().toImage().convertToFormat(QImage::Format_ARGB32),
+            SamplePicture(30, 20, 0).toImage().convertToFormat(QImage::Format_ARGB32));
+
+        QCOMPARE(Project::Current()->Save(), 0);
+        QCOMPARE(ReadFile(file), first);
+        QCOMPARE(QImage(file + QStringLiteral(".erase.png")), firstSheet);
+    }
+
+    // The checked-in project (made by this program; QUILLORA_WRITE_FIXTURE=1 remakes it).
+    void storedProjectReadsBack()
+    {
+        const QString fixture = QStringLiteral(QUILLORA_TEST_DATA "/sample.qxp");
+        if (qEnvironmentVariableIsSet("QUILLORA_WRITE_FIXTURE")) {
+            GlyphDocument *document = NewDocument(QStringLiteral("sample"));
+            FillSampleDocument(document, m_languages, 200, 80, 40, 3);
+            QCOMPARE(Project::Current()->Save(fixture.toUtf8().constData()), 0);
+            Project::Current()->SetModified(false);
+            Project::Close(false);
+        }
+        const QString copy = m_dir->filePath(QStringLiteral("moved.qxp"));
+        QVERIFY(QFile::copy(fixture, copy));
+        QVERIFY(QFile::copy(fixture + QStringLiteral(".erase.png"),
+                            copy + QStringLiteral(".erase.png")));
+
+        QCOMPARE(Project::Open(copy.toUtf8().constData()), 0);
+        Project *project = Project::Current();
+        QVERIFY(project);
+        QCOMPARE(QString::fromUtf8(project->Value("FILE_PATH")), copy);
+        auto *document = dynamic_cast<GlyphDocument *>(project->DocumentAt(0));
+        QVERIFY(document);
+        QCOMPARE(int(document->Glyphs().size()), 200);
+        QCOMPARE(int(document->Words().size()), 80);
+        QCOMPARE(int(document->Translations().size()), 40);
+        QCOMPARE(int(document->ImageAreas().size()), 3);
+
+        // Saved where it was opened from, not where it was made.
+        QVERIFY(QFile::remove(copy));
+        QCOMPARE(project->Save(), 0);
+        QCOMPARE(WithoutLocation(ReadFile(copy)), WithoutLocation(ReadFile(fixture)));
+    }
+
+    void candidateAttributes_data()
+    {
+        QTest::addColumn<QStringList>("candidates"); // language:id:score
+        QTest::addColumn<QString>("hiero");
+        QTest::addColumn<QString>("greek");
+        QTest::newRow("one language")
+            << QStringList{"h:A1:90", "h:A2:70"} << " A1 90 A2 70" << QString();
+        QTest::newRow("two languages")
+            << QStringList{"h:A1:90", "g:G3:80", "h:A2:70"} << " A1 90 A2 70"
+            << " G3 80";
+        QTest::newRow("none") << QStringList() << QString() << QString();
+    }
+    void candidateAttributes()
+    {
+        QFETCH(QStringList, candidates);
+        QFETCH(QString, hiero);
+        QFETCH(QString, greek);
+        GlyphDocument *document = NewDocument();
+        GlyphPoint *outline = SampleOutline(1, 2, 3, 4);
+        auto *glyph = new qGlyph(outline);
+        FreeOutline(outline);
+        for (const QString &c : candidates) {
+            const QStringList parts = c.split(QLatin1Char(':'));
+            Norvane::Language *language = parts[0] == "h" ? m_languages.hiero : m_languages.greek;
+            const auto id = Norvane::Symbol::SymbolId::FromText(parts[1].toStdString());
+            glyph->AddCandidate(language->FindSymbol(&id), uchar(parts[2].toInt()));
+        }
+        document->AddGlyphs(glyph);
+
+        BagList bags(WriteDocumentChildren(document, "Glyph"));
+        StringProperty *bag = bags.at(0);
+        QCOMPARE(QString::fromUtf8(bag->Value("HieroGlyph")), hiero);
+        QCOMPARE(QString::fromUtf8(bag->Value("Ancient Greek")), greek);
+        // Border 1 and every flag off: nothing else is written.
+        QCOMPARE(QString::fromUtf8(bag->Value("AREA")), QStringLiteral(" 1 2 1 6 4 6 4 2"));
+        int keys = 0;
+        for (const auto &entry : *bag)
+            keys += entry.first != StringProperty::DelKey;
+        QCOMPARE(keys, 1 + !hiero.isNull() + !greek.isNull());
+
+        // Read back: the same candidates in the same order.
+        QByteArray element = "<Glyph";
+        for (const auto &entry : *bag) {
+            if (entry.first != StringProperty::DelKey)
+                element += ' ' + XMLProvider::EncodeName(entry.first).toUtf8() + "=\""
+                           + entry.second + '"';
+        }
+        GlyphDocument *read = LoadDocument(element + "/>\n");
+        QVERIFY(read);
+        QCOMPARE(read->Glyphs().size(), 1);
+        qGlyph *restored = read->Glyphs()[0];
+        GlyphCandidate *a = glyph->GetCandidates(), *b = restored->GetCandidates();
+        for (; a && b; a = a->next, b = b->next) {
+            QCOMPARE(b->symbol, a->symbol);
+            QCOMPARE(b->score, a->score);
+        }
+        QVERIFY(!a && !b);
+    }
+
+    void glyphSettingsRead()
+    {
+        GlyphDocument *document = LoadDocument(
+            "<Glyph PATH=\"${app}/signs/a.png\" SCALE=\"0\" DISPIMG=\"1\" ELINK=\"0\" "
+            "LINK=\"x\" border=\"0\" opacity=\"5\"/>\n<Glyph SCALE=\"1\"/>\n");
+        QVERIFY(document);
+        QCOMPARE(document->Glyphs().size(), 2);
+        qGlyph *glyph = document->Glyphs()[0];
+        QCOMPARE(glyph->ImagePath(), QCoreApplication::applicationDirPath() + "/signs/a.png");
+        QVERIFY(!glyph->ScaleImage());
+        QVERIFY(glyph->DisplayImage());
+        QVERIFY(!glyph->ExternalLink());
+        QCOMPARE(glyph->Link(), QStringLiteral("x"));
+        QCOMPARE(glyph->BorderWidth(), 0);
+        QVERIFY(!glyph->HasOpacity()); // one number of two
+        QVERIFY(!glyph->GetPoints());  // no AREA: no outline
+        QVERIFY(document->Glyphs()[1]->ScaleImage());
+        QVERIFY(!document->Glyphs()[1]->HasImagePath());
+    }
+
+    void colours_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<uint>("packed");
+        QTest::newRow("opaque black") << QColor(0, 0, 0, 255) << 255u;
+        QTest::newRow("opaque white") << QColor(255, 255, 255, 255) << 4294967295u;
+        QTest::newRow("opaque red") << QColor(255, 0, 0, 255) << 4278190335u;
+        QTest::newRow("transparent") << QColor(1, 2, 3, 0) << 0x01020300u;
+    }
+    void colours()
+    {
+        QFETCH(QColor, colour);
+        QFETCH(uint, packed);
+        QCOMPARE(PackColor(colour), packed);
+        QCOMPARE(UnpackColor(packed), colour);
+
+        GlyphDocument *document = NewDocument();
+        auto *glyph = new qGlyph(static_cast<const GlyphPoint *>(nullptr));
+        glyph->SetColors(colour, colour, colour);
+        document->AddGlyphs(glyph);
+        BagList bags(WriteDocumentChildren(document, "Glyph"));
+        const QString n = QString::number(packed);
+        QCOMPARE(QString::fromUtf8(bags.at(0)->Value("color")), n + ' ' + n + ' ' + n);
+    }
+
+    void wordEntriesAndMeanings()
+    {
+        // A word entry without glyph in a document of 2 glyphs is written with index 2.
+        GlyphDocument *document = NewDocument();
+        FillSampleDocument(document, m_languages, 2, 0, 0, 0);
+        auto *word = new qGlyphWord(m_languages.hiero);
+        const auto a1 = SampleId("A", 1), a3 = SampleId("A", 3);
+        word->AddGlyph(document->Glyphs()[1], &a1);
+        word->AddGlyph(nullptr, &a3);
+        AddMeaning(word, m_languages.english, "sun", 200);
+        qGlyphWord *array[] = {word, nullptr};
+        document->AddWords(array);
+        BagList bags(WriteDocumentChildren(document, "GlyphWord"));
+        QCOMPARE(QByteArray(bags.at(0)->Value("GLYPHS")), QByteArray(" 1 A1 2 A3"));
+        QCOMPARE(QByteArray(bags.at(0)->Value("FromLang")), QByteArray("HieroGlyph"));
+        QCOMPARE(QByteArray(bags.at(0)->Value("DefaultLang")), QByteArray("English"));
+    }
+
+    void wordsRead_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("words");
+        QTest::addColumn<QString>("meaning");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<bool>("firstEntryHasGlyph");
+        const QByteArray glyph = "<Glyph AREA=\" 1 1 5 5\"/>\n";
+        QTest::newRow("meaning element")
+            << glyph
+                   + "<GlyphWord FromLang=\"HieroGlyph\" GLYPHS=\" 0 A1 1 A2\">\n"
+                     "<Translated Lang=\"English\" "
+                     "Confidence=\"200\"><![CDATA[sun]]></Translated>\n"
+                     "</GlyphWord>\n"
+            << 1 << "sun" << 2 << true;
+        QTest::newRow("older attribute form")
+            << glyph
+                   + "<GlyphWord FromLang=\"HieroGlyph\" GLYPHS=\" 7 A1\" English=\"180 moon "
+                     "light\"/>\n"
+            << 1 << "moon light" << 1 << false;
+        QTest::newRow("no meaning: dropped")
+            << glyph + "<GlyphWord FromLang=\"HieroGlyph\" GLYPHS=\" 0 A1\"/>\n"
+            << 0 << QString() << 0 << false;
+        QTest::newRow("no glyph entry: dropped")
+            << glyph + "<GlyphWord FromLang=\"HieroGlyph\" English=\"1 x\"/>\n"
+            << 0 << QString() << 0 << false;
+        QTest::newRow("unknown language: dropped")
+            << glyph + "<GlyphWord FromLang=\"Klingon\" GLYPHS=\" 0 A1\" English=\"1 x\"/>\n"
+            << 0 << QString() << 0 << false;
+        QTest::newRow("numbers that do not parse end the list")
+            << glyph
+                   + "<GlyphWord FromLang=\"HieroGlyph\" GLYPHS=\" 0 A1 x A2 1 A3\" English=\"1 "
+                     "x\"/>\n"
+            << 1 << "x" << 1 << true;
+    }
+    void wordsRead()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, words);
+        QFETCH(QString, meaning);
+        QFETCH(int, entries);
+        QFETCH(bool, firstEntryHasGlyph);
+        GlyphDocument *document = LoadDocument(body);
+        QVERIFY(document);
+        QCOMPARE(int(document->Words().size()), words);
+        if (!words)
+            return;
+        qGlyphWord *word = document->Words()[0];
+        WordMeaning *m = word->GetMeaning(m_languages.english);
+        QVERIFY(m);
+        QCOMPARE(QString::fromUtf8(m->text, m->length), meaning);
+        QCOMPARE(word->GlyphCount(), entries);
+        QCOMPARE(word->Glyphs()[0].glyph != nullptr, firstEntryHasGlyph);
+    }
+
+    // Links name words by their written index; a word that is not restored must not move
+    // the later links onto the wrong word.
+    void linksSurviveDroppedWords()
+    {
+        const QByteArray body
+            = "<Glyph AREA=\" 1 1 5 5\"/>\n"
+              "<GlyphWord FromLang=\"HieroGlyph\" GLYPHS=\" 0 A1\"/>\n" // no meaning: dropped
+              "<GlyphWord FromLang=\"HieroGlyph\" GLYPHS=\" 0 A2\" English=\"1 kept\"/>\n"
+              "<Translation DefaultLang=\"English\" TranPos=\"3 -4\">\n"
+              "<Translated Lang=\"English\" WordLink=\"0 English 0 3 1 English 4 8 \" Font=\"Open "
+              "Sans\""
+              " FontSettings=\"14 1 255 120 40\"><![CDATA[abc defgh]]></Translated>\n"
+              "</Translation>\n";
+        GlyphDocument *document = LoadDocument(body);
+        QVERIFY(document);
+        QCOMPARE(int(document->Words().size()), 1);
+        QCOMPARE(int(document->Translations().size()), 1);
+        qGlyphTranslation *translation = document->Translations()[0];
+        TranslationText *text = translation->GetText(nullptr);
+        QVERIFY(text);
+        QCOMPARE(text->language, m_languages.english);
+        QCOMPARE(QByteArray(text->text, text->length), QByteArray("abc defgh"));
+        QCOMPARE(text->colour, 255u);
+        QCOMPARE(text->boxHeight, 40u);
+        QCOMPARE(translation->X(), 3);
+        QCOMPARE(translation->Y(), -4);
+        QVERIFY(text->links);
+        QCOMPARE(text->links->target, static_cast<Norvane::GlyphWord *>(document->Words()[0]));
+        QCOMPARE(text->links->start, 4);
+        QVERIFY(!text->links->next);
+    }
+
+    void linkLanguageWithBlank()
+    {
+        GlyphDocument *document = NewDocument();
+        FillSampleDocument(document, m_languages, 2, 2, 0, 0);
+        auto *translation = new qGlyphTranslation;
+        SetText(translation, m_languages.english, "one two", 4294967295u);
+        TranslationLink link{document->Words()[1], m_languages.greek, 4, 7, nullptr};
+        translation->AddLink(m_languages.english, &link);
+        document->AddTranslation(translation);
+        const QString file = m_dir->filePath(QStringLiteral("p.qxp"));
+        QCOMPARE(Project::Current()->Save(), 0);
+        QVERIFY(ReadFile(file).contains("WordLink=\"1 Ancient%20Greek 4 7 \""));
+        QCOMPARE(Project::Open(file.toUtf8().constData()), 0);
+        document = dynamic_cast<GlyphDocument *>(Project::Current()->DocumentAt(0));
+        TranslationText *text = document->Translations()[0]->GetText(m_languages.english);
+        QVERIFY(text && text->links);
+        QCOMPARE(text->links->language, m_languages.greek);
+        QCOMPARE(text->links->target, static_cast<Norvane::GlyphWord *>(document->Words()[1]));
+    }
+
+    void imagesComeBeforePdfs()
+    {
+        QCOMPARE(Project::New(m_dir->filePath(QStringLiteral("p")).toUtf8().constData()), 0);
+        Project *project = Project::Current();
+        QCOMPARE(project->AddDocument("b.pdf", "pdf"), 0);
+        QCOMPARE(project->AddDocument("a.png", "image"), 0);
+        const QString file = m_dir->filePath(QStringLiteral("p.qxp"));
+        QCOMPARE(project->Save(), 0);
+        const QByteArray xml = ReadFile(file);
+        QVERIFY(xml.indexOf("<GlyphImage") >= 0);
+        QVERIFY(xml.indexOf("<GlyphImage") < xml.indexOf("<GlyphPdf"));
+        QCOMPARE(Project::Open(file.toUtf8().constData()), 0);
+        project = Project::Current();
+        QVERIFY(project->DocumentAt(0)->IsA("image"));
+        QVERIFY(project->DocumentAt(1)->IsA("pdf"));
+    }
+
+    void translationWithoutCurrentText()
+    {
+        GlyphDocument *document = NewDocument();
+        auto *translation = new qGlyphTranslation;
+        SetText(translation, m_languages.french, "sans", 255u);
+        translation->SetPosition(5, 6);
+        document->AddTranslation(translation);
+        BagList bags(WriteDocumentChildren(document, "Translation"));
+        QCOMPARE(bags.at(0)->Value("DefaultLang"), nullptr);
+        QCOMPARE(bags.at(0)->Value("TranPos"), nullptr);
+        BagList texts(WriteTranslationChildren(bags.at(0), "Translated"));
+        QCOMPARE(texts.bags->size(), size_t(1));
+        QCOMPARE(QByteArray(texts.at(0)->Value("WordLink")), QByteArray());
+        QCOMPARE(QByteArray(texts.at(0)->Value("FontSettings")), QByteArray("14 1 255 120 40"));
+    }
+
+    void attachedDocumentJoinsTheSheet()
+    {
+        QCOMPARE(Project::New(m_dir->filePath(QStringLiteral("p")).toUtf8().constData()), 0);
+        auto *document = dynamic_cast<GlyphDocument *>(CreateDocument("b.png", "image", nullptr));
+        QVERIFY(document);
+        FillSampleDocument(document, SampleLanguages(), 0, 0, 0, 1);
+        QCOMPARE(Project::Current()->AttachDocument(document), 0);
+        QCOMPARE(document->GetProject(), Project::Current());
+        QCOMPARE(Project::Current()->Save(), 0);
+        QVERIFY(ReadFile(m_dir->filePath(QStringLiteral("p.qxp")))
+                    .contains("SPRITE_AREA=\"0 0 30 20\""));
+    }
+
+    void imageAreas_data()
+    {
+        QTest::addColumn<bool>("withSheet");
+        QTest::newRow("sheet beside the file") << true;
+        QTest::newRow("sheet missing: areas left out") << false;
+    }
+    void imageAreas()
+    {
+        QFETCH(bool, withSheet);
+        GlyphDocument *document = NewDocument();
+        FillSampleDocument(document, m_languages, 3, 1, 0, 2);
+        const QString file = m_dir->filePath(QStringLiteral("p.qxp"));
+        QCOMPARE(Project::Current()->Save(), 0);
+        QVERIFY(ReadFile(file).contains("SPRITE_AREA=\"31 0 33 20\""));
+        if (!withSheet)
+            QVERIFY(QFile::remove(file + QStringLiteral(".erase.png")));
+        QCOMPARE(Project::Open(file.toUtf8().constData()), 0);
+        document = dynamic_cast<GlyphDocument *>(Project::Current()->DocumentAt(0));
+        QCOMPARE(int(document->Glyphs().size()), 3);
+        QCOMPARE(int(document->ImageAreas().size()), withSheet ? 2 : 0);
+        if (withSheet) {
+            QCOMPARE(document->ImageAreas()[1]->Picture().size(), QSize(33, 20));
+            QCOMPARE(document->ImageAreas()[1]->Points()->x, 40u);
+        }
+    }
+};
+
+QTEST_MAIN(TestProjectFile)
+#include "tst_projectfile.moc"
