@@ -1,12 +1,17 @@
 #include "startup.h"
 
+#include "dbprovider.h"
 #include "geventmanager.h"
 #include "gmainwindow.h"
 #include "gsplashscreen.h"
+#include "image.h"
 #include "maker.h"
 #include "norvane/pluginentry.h"
+#include "projectelements.h"
 #include "qglyphmanager.h"
+#include "settings.h"
 #include "styleregistry.h"
+#include "xmlprovider.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
@@ -96,13 +101,22 @@ void ShowSplash()
         [](int kind, const QString &name) { SplashMessage(kind, name); });
 }
 
-void RegisterDocumentTypes() {}
+void RegisterDocumentTypes()
+{
+    RegisterDocumentType(Image::TypeName, [](Project *owner) -> Document * {
+        return Image::Create(owner);
+    });
+}
 
-void RegisterProjectElements() {}
+void RegisterProjectElements()
+{
+    // The provider registers itself in the provider list, which owns it from now on.
+    ::RegisterProjectElements(new XMLProvider);
+}
 
 void LoadSettings()
 {
-    GEventManager::Instance();
+    Settings::Instance();
 }
 
 void EnterBuiltinPlugins()
@@ -148,6 +162,9 @@ void Shutdown()
     // Unloads the plug-in libraries and deletes the engine with the manager.
     qGlyphManager::Release();
     qGlyphManager::SetSplashSink(nullptr);
+    // The settings were written while the loop still ran, on the closing action.
+    Settings::Destroy();
+    DBProvider::ReleaseAll();
     GEventManager::Destroy();
     // Hand what the window system still holds to it before the windows go.
     if (QAbstractEventDispatcher *dispatcher = QCoreApplication::eventDispatcher())

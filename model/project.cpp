@@ -18,6 +18,13 @@ const char *const Project::SheetSuffix = ".erase.png";
 const char *const Project::FileSuffix = ".qxp";
 
 namespace {
+// The settings read the opened project as the bag it is, to record it among the recent ones.
+const bool metaTypesRegistered = [] {
+    qRegisterMetaType<Project *>("Project*");
+    QMetaType::registerConverter<Project *, StringProperty *>();
+    return true;
+}();
+
 Project *s_current = nullptr;
 // The file Open is reading, so the project learns where it really lives before its
 // documents ask for the sheet.

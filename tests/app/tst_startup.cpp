@@ -3,10 +3,12 @@
 #include "gsplashscreen.h"
 #include "norvane/glyphmanager.h"
 #include "qglyphmanager.h"
+#include "settings.h"
 #include "startup.h"
 
 #include <QApplication>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -65,6 +67,9 @@ private Q_SLOTS:
 
     void closingWindowAnnouncesItThenShutdownEndsTheBus()
     {
+        QTemporaryDir dir;
+        Settings::SetFilePath(dir.filePath(QStringLiteral(".mysettings")));
+        Startup::RegisterProjectElements();
         Startup::LoadSettings();
         ClosingListener settings;
         GEventManager::Instance()->Subscribe(ActionAppClosing, &settings);
@@ -74,6 +79,8 @@ private Q_SLOTS:
         QVERIFY(window->close());
         QCoreApplication::sendPostedEvents();
         QCOMPARE(settings.kinds, QList<int>{ActionAppClosing});
+        // Written while the loop runs, before any plug-in or the manager goes.
+        QVERIFY(QFile::exists(Settings::FilePath()));
 
         GEventManager::Instance()->Unsubscribe(ActionAppClosing, &settings);
         Startup::Shutdown();
