@@ -1,5 +1,7 @@
 #include "qsymbol.h"
 
+#include "resourcetable.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -15,7 +17,8 @@ void DeletePixmap(QPixmap *picture)
     delete picture;
 }
 
-const char NoSymbolPicture[] = ":/images/nosymbol.png";
+// The placeholder's picture in the resource table.
+constexpr int NoSymbolResource = 12;
 
 } // namespace
 
@@ -124,5 +127,5 @@ int InitPlaceholderSymbol()
         qAddPostRoutine(ReleasePlaceholderPictures);
         cleanupAdded = true;
     }
-    return NoSymbol()->AddPixmapFile(0, NoSymbolPicture);
+    return NoSymbol()->AddPixmapFile(0, ResourceTable[NoSymbolResource]);
 }

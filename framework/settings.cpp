@@ -1,0 +1,383 @@
+#include "settings.h"
+
+#include "geventmanager.h"
+#include "logincredentials.h"
+#include "xmlprovider.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cstring>
+
+namespace {
+
+const char SettingsTag[] = "Settings";
+const char RecentProjectTag[] = "RecentProject";
+const char RecentImageTag[] = "RecentImage";
+const char LoginCredentialTag[] = "LoginCredential";
+const char TranslateOptionsTag[] = "TranslateOptions";
+const char FileName[] = ".mysettings";
+
+Settings *s_instance = nullptr;
+QString s_filePath;
+Settings::AccountReader s_accountReader = nullptr;
+
+const int metaTypeId = qRegisterMetaType<LoginCredentials>("LoginCredentials");
+
+const QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+XMLProvider *Provider()
+{
+    return dynamic_cast<XMLProvider *>(DBProvider::Find(XMLProvider::ProviderName));
+}
+
+// The elements are registered once per provider; a second registration would read every
+// element twice.
+void RegisterElements(XMLProvider *provider, DBProvider::CreateCallback create,
+                      DBProvider::CreateCallback createBag, DBProvider::ReadCallback readProject,
+                      DBProvider::ReadCallback readImage, DBProvider::ReadCallback readLogin,
+                      DBProvider::ReadCallback readOptions, DBProvider::WriteCallback write)
+{
+    if (provider->HasElement(SettingsTag))
+        return;
+    provider->Register(XMLProvider::ProviderName, SettingsTag, create, nullptr, write);
+    provider->Register(SettingsTag, RecentProjectTag, createBag, readProject, nullptr);
+    provider->Register(SettingsTag, RecentImageTag, createBag, readImage, nullptr);
+    provider->Register(SettingsTag, LoginCredentialTag, createBag, readLogin, nullptr);
+    provider->Register(SettingsTag, TranslateOptionsTag, createBag, readOptions, nullptr);
+}
+
+void CopyKey(StringProperty *to, const StringProperty *from, const char *key)
+{
+    if (const char *value = from->Value(key))
+        to->Set(key, value);
+}
+
+void DeleteAll(std::list<StringProperty *> &list)
+{
+    for (StringProperty *bag : list)
+        delete bag;
+    list.clear();
+}
+
+void AppendRead(std::list<StringProperty *> &list, StringProperty *bag)
+{
+    list.push_back(bag);
+    if (int(list.size()) > Settings::MaxRecent) {
+        delete list.front();
+        list.pop_front();
+    }
+}
+
+// Project and document payloads reach the settings as the bags they are: the model
+// registers converters from its pointer types to StringProperty*.
+const StringProperty *PayloadBag(const QVariant &data)
+{
+    if (!data.canConvert<StringProperty *>())
+        return nullptr;
+    return data.value<StringProperty *>();
+}
+
+} // namespace
+
+Settings::Settings()
+    : translateOptions(new StringProperty)
+{
+    s_instance = this;
+    GEventManager *bus = GEventManager::Instance();
+    for (int kind : {ActionProjectOpened, ActionDocumentAdded, ActionLoginCredentialsChanged,
+                     ActionAccountChanged, ActionSaveSettings, ActionAppClosing})
+        bus->Subscribe(kind, this);
+}
+
+Settings::~Settings()
+{
+    GEventManager *bus = GEventManager::Instance();
+    for (int kind : {ActionProjectOpened, ActionDocumentAdded, ActionLoginCredentialsChanged,
+                     ActionAccountChanged, ActionSaveSettings, ActionAppClosing})
+        bus->Unsubscribe(kind, this);
+    delete loginCredential;
+    delete translateOptions;
+    DeleteAll(recentImages);
+    DeleteAll(recentProjects);
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+Settings *Settings::Instance()
+{
+    if (!s_instance) {
+        Load();
+        if (!s_instance)
+            new Settings;
+    }
+    return s_instance;
+}
+
+void Settings::Destroy()
+{
+    delete s_instance;
+}
+
+QString Settings::FilePath()
+{
+    if (!s_filePath.isEmpty())
+        return s_filePath;
+    // Beside the executable when that folder takes it, else in the user's own folder.
+    const QString appDir = QCoreApplication::applicationDirPath();
+    const QString besideApp = appDir + QLatin1Char('/') + QLatin1String(FileName);
+    const QFileInfo appFile(besideApp);
+    if (appFile.exists() ? appFile.isWritable() : QFileInfo(appDir).isWritable())
+        return besideApp;
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QLatin1Char('/')
+           + QLatin1String(FileName);
+}
+
+QString Settings::ReadPath()
+{
+    const QString path = FilePath();
+    if (!s_filePath.isEmpty() || QFileInfo::exists(path))
+        return path;
+    // A read-only file shipped beside the executable serves until the user has one.
+    const QString besideApp
+        = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(FileName);
+    return QFileInfo::exists(besideApp) ? besideApp : path;
+}
+
+void Settings::SetFilePath(const QString &path)
+{
+    s_filePath = path;
+}
+
+int Settings::Load()
+{
+    XMLProvider *provider = Provider();
+    if (!provider)
+        return NoProvider;
+    RegisterElements(provider, CreateSettings, CreateBag, ReadRecentProject, ReadRecentImage,
+                     ReadLoginCredential, ReadTranslateOptions, WriteChildren);
+    const QString path = ReadPath();
+    const int result = provider->Load(path.toUtf8().constData(), SettingsTag);
+    if (result & XMLProvider::InvalidFile) {
+        // The settings start empty, and the next save would overwrite what may still be
+        // repaired by hand: keep the damaged file aside.
+        const QString kept = path + QStringLiteral(".broken");
+        QFile::remove(kept);
+        QFile::copy(path, kept);
+        QFile::setPermissions(kept, OwnerOnly);
+    }
+    return result;
+}
+
+int Settings::Save()
+{
+    XMLProvider *provider = Provider();
+    if (!provider)
+        return NoProvider;
+    RegisterElements(provider, CreateSettings, CreateBag, ReadRecentProject, ReadRecentImage,
+                     ReadLoginCredential, ReadTranslateOptions, WriteChildren);
+    const QString path = FilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+
+    // The new file takes the permissions of the old one: make sure that is owner-only
+    // before anything is written, creating it empty when it does not exist yet.
+    const bool existed = QFile::exists(path);
+    if (existed) {
+        QFile::setPermissions(path, OwnerOnly);
+    } else {
+        QFile placeholder(path);
+        if (placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            placeholder.setPermissions(OwnerOnly);
+    }
+    const int result = provider->Save(path.toUtf8().constData(), SettingsTag);
+    if (result != 0 && !existed)
+        QFile::remove(path);
+    return result;
+}
+
+void Settings::SetTranslateOption(const std::string &key, const char *value)
+{
+    if (!translateOptions)
+        translateOptions = new StringProperty;
+    translateOptions->Set(key, value);
+}
+
+void Settings::RemoveTranslateOption(const std::string &key)
+{
+    if (translateOptions)
+        translateOptions->Remove(key);
+}
+
+void Settings::AddRecent(int kind, const StringProperty *source)
+{
+    if (!source)
+        return;
+    if (kind == ActionLoginCredentialsChanged) {
+        delete loginCredential;
+        loginCredential = nullptr;
+        if (source->IsEmpty())
+            return;
+        loginCredential = new StringProperty;
+        for (const char *key : {"USER", "PASS", "AUTO"})
+            CopyKey(loginCredential, source, key);
+        return;
+    }
+    if (kind != ActionDocumentAdded && kind != ActionProjectOpened)
+        return;
+
+    std::list<StringProperty *> &list = kind == ActionDocumentAdded ? recentImages : recentProjects;
+    auto *bag = new StringProperty;
+    if (const char *path = source->Value("FILE_PATH")) {
+        for (const StringProperty *entry : list) {
+            const char *known = entry->Value("FILE_PATH");
+            if (known && std::strcmp(known, path) == 0) {
+                delete bag;
+                return;
+            }
+        }
+        bag->Set("FILE_PATH", path);
+    }
+    CopyKey(bag, source, "NAME");
+    if (kind == ActionDocumentAdded)
+        CopyKey(bag, source, "type");
+    list.push_front(bag);
+    if (int(list.size()) > MaxRecent) {
+        delete list.back();
+        list.pop_back();
+    }
+}
+
+void Settings::SetAccountReader(AccountReader reader)
+{
+    s_accountReader = reader;
+}
+
+void Settings::HandleAction(const Action &action)
+{
+    switch (action.kind) {
+    case ActionDocumentAdded:
+    case ActionProjectOpened:
+        AddRecent(action.kind, PayloadBag(action.data));
+        break;
+    case ActionLoginCredentialsChanged: {
+        if (!action.data.canConvert<LoginCredentials>())
+            break;
+        const LoginCredentials login = action.data.value<LoginCredentials>();
+        StringProperty bag;
+        if (!login.user.isEmpty())
+            bag.Set("USER", login.user.toUtf8().constData());
+        if (!login.password.isEmpty())
+            bag.Set("PASS", login.password.toUtf8().constData());
+        if (login.autoLogin)
+            bag.Set("AUTO", "Y");
+        AddRecent(ActionLoginCredentialsChanged, &bag);
+        break;
+    }
+    case ActionAccountChanged: {
+        QString user;
+        QString digest;
+        if (!loginCredential || !s_accountReader || !s_accountReader(action.data, &user, &digest))
+            break;
+        const char *autoLogin = loginCredential->Value("AUTO");
+        StringProperty bag;
+        bag.Set("AUTO", autoLogin && std::strcmp(autoLogin, "Y") == 0 ? "Y" : "N");
+        if (!user.isEmpty())
+            bag.Set("USER", user.toUtf8().constData());
+        if (!digest.isEmpty())
+            bag.Set("PASS", digest.toUtf8().constData());
+        AddRecent(ActionLoginCredentialsChanged, &bag);
+        break;
+    }
+    case ActionAppClosing:
+    case ActionSaveSettings:
+        Save();
+        break;
+    default:
+        break;
+    }
+}
+
+StringProperty *Settings::CreateSettings(StringProperty *)
+{
+    // A second "Settings" element, or a reload while the settings exist, would make a
+    // second object that takes the singleton's place: only the first one is read.
+    if (s_instance)
+        return nullptr;
+    return new Settings;
+}
+
+StringProperty *Settings::CreateBag(StringProperty *)
+{
+    return new StringProperty;
+}
+
+namespace {
+Settings *Owner(StringProperty *parent)
+{
+    return parent && parent == static_cast<StringProperty *>(s_instance) ? s_instance : nullptr;
+}
+} // namespace
+
+void Settings::ReadRecentProject(StringProperty *bag, StringProperty *parent)
+{
+    if (Settings *settings = Owner(parent))
+        AppendRead(settings->recentProjects, bag);
+    else
+        delete bag;
+}
+
+void Settings::ReadRecentImage(StringProperty *bag, StringProperty *parent)
+{
+    if (Settings *settings = Owner(parent))
+        AppendRead(settings->recentImages, bag);
+    else
+        delete bag;
+}
+
+void Settings::ReadLoginCredential(StringProperty *bag, StringProperty *parent)
+{
+    Settings *settings = Owner(parent);
+    if (!settings) {
+        delete bag;
+        return;
+    }
+    delete settings->loginCredential;
+    settings->loginCredential = bag;
+}
+
+void Settings::ReadTranslateOptions(StringProperty *bag, StringProperty *parent)
+{
+    Settings *settings = Owner(parent);
+    if (!settings) {
+        delete bag;
+        return;
+    }
+    delete settings->translateOptions;
+    settings->translateOptions = bag;
+}
+
+std::list<StringProperty *> *Settings::WriteChildren(StringProperty *bag, const char *tag)
+{
+    if (!s_instance)
+        return nullptr;
+    if (!bag)
+        return std::strcmp(tag, SettingsTag) == 0
+                   ? new std::list<StringProperty *>{static_cast<StringProperty *>(s_instance)}
+                   : nullptr;
+    Settings *settings = Owner(bag);
+    if (!settings)
+        return nullptr;
+    if (std::strcmp(tag, RecentProjectTag) == 0)
+        return new std::list<StringProperty *>(settings->recentProjects);
+    if (std::strcmp(tag, RecentImageTag) == 0)
+        return new std::list<StringProperty *>(settings->recentImages);
+    if (std::strcmp(tag, LoginCredentialTag) == 0 && settings->loginCredential)
+        return new std::list<StringProperty *>{settings->loginCredential};
+    if (std::strcmp(tag, TranslateOptionsTag) == 0 && settings->translateOptions
+        && !settings->translateOptions->IsEmpty())
+        return new std::list<StringProperty *>{settings->translateOptions};
+    return nullptr;
+}

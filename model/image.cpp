@@ -1,0 +1,78 @@
+#include "image.h"
+
+#include "exportedimage.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+
+#include <cstring>
+
+const char *const Image::TypeName = "image";
+const char *const ExportedImage::TypeName = "exported_image";
+
+namespace {
+const char AppPrefix[] = "${app}";
+} // namespace
+
+Image::Image(const char *path, const char *type, Project *owner)
+    : GlyphDocument(path, type, owner)
+{
+}
+
+Image *Image::Create(Project *owner)
+{
+    return new Image(nullptr, TypeName, owner);
+}
+
+Image::~Image() = default;
+
+QPixmap Image::Picture()
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_picture.isNull())
+        return m_picture;
+    const char *stored = Value("FILE_PATH");
+    if (!stored)
+        return m_picture;
+    QString path = QString::fromUtf8(stored);
+    if (std::strncmp(stored, AppPrefix, sizeof(AppPrefix) - 1) == 0) {
+        // Resolved once and kept, so a project saved later holds the absolute path.
+        path = QCoreApplication::applicationDirPath() + path.mid(int(sizeof(AppPrefix) - 1));
+        Set("FILE_PATH", path.toUtf8().constData());
+    }
+    m_picture.load(path);
+    return m_picture;
+}
+
+QPixmap Image::GetPixmap(QRectF *area, int *page, float *scale)
+{
+    if (page)
+        *page = 0;
+    if (scale)
+        *scale = 1.0f;
+    const QPixmap picture = Picture();
+    if (area)
+        *area = QRectF(0, 0, picture.width(), picture.height());
+    return picture;
+}
+
+QSize Image::GetSize(int)
+{
+    const QPixmap picture = Picture();
+    return picture.isNull() ? QSize(0, 0) : picture.size();
+}
+
+Document *Image::IsA(const char *type)
+{
+    return TypeMatches(type, TypeName) ? this : nullptr;
+}
+
+ExportedImage::ExportedImage(const char *path)
+    : Image(path, TypeName, nullptr)
+{
+}
+
+Document *ExportedImage::IsA(const char *type)
+{
+    return TypeMatches(type, TypeName) ? this : nullptr;
+}

@@ -1,0 +1,295 @@
+#include "geventmanager.h"
+#include "logincredentials.h"
+#include "settings.h"
+#include "xmlprovider.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+// Stands in for a project or document: the model hands such bags to the settings as
+// pointers of its own types, convertible to StringProperty*.
+struct FakeDocument : StringProperty
+{
+};
+
+QStringList paths(const std::list<StringProperty *> &list)
+{
+    QStringList out;
+    for (const StringProperty *bag : list) {
+        const char *path = bag->Value("FILE_PATH");
+        out << (path ? QString::fromUtf8(path) : QStringLiteral("-"));
+    }
+    return out;
+}
+
+QStringList keys(const StringProperty *bag)
+{
+    QStringList out;
+    if (!bag)
+        return {"null"};
+    for (const auto &entry : *bag)
+        out << QString::fromStdString(entry.first + "=" + entry.second);
+    return out;
+}
+
+Action action(int kind, const QVariant &data = QVariant())
+{
+    Action a;
+    a.kind = kind;
+    a.data = data;
+    return a;
+}
+
+QVariant bagPayload(StringProperty *bag)
+{
+    return QVariant::fromValue(bag);
+}
+
+// The account's answer for kind 59: a logged-in user "ann" with digest "d1", or a failure.
+bool g_loggedIn = true;
+bool readAccount(const QVariant &, QString *user, QString *digest)
+{
+    *user = QStringLiteral("ann");
+    *digest = QStringLiteral("d1");
+    return g_loggedIn;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int fileMode(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FakeDocument *)
+
+class tst_Settings : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void recentProjects_data();
+    void recentProjects();
+    void recentDocumentsKeepType();
+    void login();
+    void saveAndLoad();
+    void sevenRecentElementsKeepLastFive();
+    void malformedFileIsKeptAside();
+    void savedOnClosing();
+    void withoutProvider();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_Settings::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QMetaType::registerConverter<FakeDocument *, StringProperty *>();
+    Settings::SetAccountReader(readAccount);
+}
+
+void tst_Settings::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    Settings::SetFilePath(m_dir->filePath(".mysettings"));
+    new XMLProvider;
+    g_loggedIn = true;
+}
+
+void tst_Settings::cleanup()
+{
+    Settings::Destroy();
+    DBProvider::ReleaseAll();
+}
+
+void tst_Settings::recentProjects_data()
+{
+    QTest::addColumn<QStringList>("opened"); // "-" opens a project without FILE_PATH
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("newest first") << QStringList{"a", "b"} << QStringList{"b", "a"};
+    QTest::newRow("reopened keeps its place")
+        << QStringList{"a", "b", "c", "a"} << QStringList{"c", "b", "a"};
+    QTest::newRow("five newest of six")
+        << QStringList{"1", "2", "3", "4", "5", "6"} << QStringList{"6", "5", "4", "3", "2"};
+    QTest::newRow("without a path never matches")
+        << QStringList{"-", "a", "-"} << QStringList{"-", "a", "-"};
+    QTest::newRow("byte comparison")
+        << QStringList{"/p/A.qxp", "/p/a.qxp"} << QStringList{"/p/a.qxp", "/p/A.qxp"};
+}
+
+void tst_Settings::recentProjects()
+{
+    QFETCH(QStringList, opened);
+    QFETCH(QStringList, expected);
+
+    Settings *settings = Settings::Instance();
+    for (const QString &path : opened) {
+        FakeDocument project;
+        project.Set("NAME", "name");
+        project.Set("type", "not copied for projects");
+        if (path != "-")
+            project.Set("FILE_PATH", path.toUtf8().constData());
+        settings->HandleAction(action(ActionProjectOpened, QVariant::fromValue(&project)));
+    }
+    QCOMPARE(paths(settings->recentProjects), expected);
+    QVERIFY(settings->recentImages.empty());
+    QCOMPARE(keys(settings->recentProjects.front()).filter("type").size(), 0);
+}
+
+void tst_Settings::recentDocumentsKeepType()
+{
+    Settings *settings = Settings::Instance();
+    StringProperty document;
+    document.Set("FILE_PATH", "/data/scan.png");
+    document.Set("NAME", "scan.png");
+    document.Set("type", "image");
+    document.Set("VIEW", "10 10");
+    settings->HandleAction(action(ActionDocumentAdded, bagPayload(&document)));
+    settings->HandleAction(action(ActionDocumentAdded, QVariant(42))); // not a bag: ignored
+    QCOMPARE(int(settings->recentImages.size()), 1);
+    QCOMPARE(keys(settings->recentImages.front()),
+             (QStringList{"FILE_PATH=/data/scan.png", "NAME=scan.png", "type=image"}));
+}
+
+void tst_Settings::login()
+{
+    Settings *settings = Settings::Instance();
+
+    // A successful login without saved credentials changes nothing.
+    settings->HandleAction(action(ActionAccountChanged));
+    QVERIFY(!settings->loginCredential);
+
+    // Auto-login off: no "AUTO" at all.
+    settings->HandleAction(action(ActionLoginCredentialsChanged,
+                                  QVariant::fromValue(LoginCredentials{"bob", "d0", false})));
+    QCOMPARE(keys(settings->loginCredential), (QStringList{"PASS=d0", "USER=bob"}));
+
+    // A failed login keeps them; a successful one takes the account's user and "AUTO" "N".
+    g_loggedIn = false;
+    settings->HandleAction(action(ActionAccountChanged));
+    QCOMPARE(keys(settings->loginCredential), (QStringList{"PASS=d0", "USER=bob"}));
+    g_loggedIn = true;
+    settings->HandleAction(action(ActionAccountChanged));
+    QCOMPARE(keys(settings->loginCredential), (QStringList{"AUTO=N", "PASS=d1", "USER=ann"}));
+
+    settings->HandleAction(action(ActionLoginCredentialsChanged,
+                                  QVariant::fromValue(LoginCredentials{"bob", "", true})));
+    QCOMPARE(keys(settings->loginCredential), (QStringList{"AUTO=Y", "USER=bob"}));
+    settings->HandleAction(action(ActionAccountChanged));
+    QCOMPARE(keys(settings->loginCredential), (QStringList{"AUTO=Y", "PASS=d1", "USER=ann"}));
+
+    // Nothing given: no login stays saved.
+    settings->HandleAction(
+        action(ActionLoginCredentialsChanged, QVariant::fromValue(LoginCredentials{})));
+    QVERIFY(!settings->loginCredential);
+}
+
+void tst_Settings::saveAndLoad()
+{
+    Settings *settings = Settings::Instance();
+    settings->Set("author", "Ann \"A\" <ann@example.org> & co");
+    settings->Set("gGlyphSettings", "false");
+    settings->SetTranslateOption("Ancient Greek", "Y");
+    settings->SetTranslateOption("GoogleKey", "k]]>ey");
+    settings->SetTranslateOption("French", "Y");
+    settings->RemoveTranslateOption("French");
+    for (const char *path : {"/p/one.qxp", "/p/Ελληνικά.qxp"}) {
+        StringProperty project;
+        project.Set("FILE_PATH", path);
+        settings->AddRecent(ActionProjectOpened, &project);
+    }
+    StringProperty login;
+    login.Set("USER", "ann");
+    settings->AddRecent(ActionLoginCredentialsChanged, &login);
+
+    QCOMPARE(settings->Save(), 0);
+    const QString path = Settings::FilePath();
+    QCOMPARE(fileMode(path), 0600);
+    const QByteArray data = readFile(path);
+    QVERIFY(data.indexOf("<RecentProject") < data.indexOf("<LoginCredential"));
+    QVERIFY(data.indexOf("<LoginCredential") < data.indexOf("<TranslateOptions"));
+
+    Settings::Destroy();
+    settings = Settings::Instance();
+    QCOMPARE(QString::fromUtf8(settings->Value("author")),
+             QStringLiteral("Ann \"A\" <ann@example.org> & co"));
+    QCOMPARE(keys(settings->translateOptions),
+             (QStringList{"Ancient Greek=Y", "GoogleKey=k]]>ey"}));
+    QCOMPARE(paths(settings->recentProjects), (QStringList{"/p/Ελληνικά.qxp", "/p/one.qxp"}));
+    QCOMPARE(keys(settings->loginCredential), QStringList{"USER=ann"});
+}
+
+void tst_Settings::sevenRecentElementsKeepLastFive()
+{
+    QByteArray file = "<XMLProvider><Settings source=\"English\">";
+    for (int i = 1; i <= 7; ++i)
+        file += "<RecentProject FILE_PATH=\"" + QByteArray::number(i) + "\"/>";
+    file += "<LoginCredential USER=\"a\"/><LoginCredential USER=\"b\"/>";
+    file += "</Settings><Settings source=\"second\"/></XMLProvider>";
+    QFile f(Settings::FilePath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(file);
+    f.close();
+
+    Settings *settings = Settings::Instance();
+    QCOMPARE(settings->Value("source"), "English");
+    QCOMPARE(paths(settings->recentProjects), (QStringList{"3", "4", "5", "6", "7"}));
+    QCOMPARE(keys(settings->loginCredential), QStringList{"USER=b"});
+}
+
+void tst_Settings::malformedFileIsKeptAside()
+{
+    const QString path = Settings::FilePath();
+    const QByteArray damaged = "<XMLProvider><Settings source=\"Eng";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(damaged);
+    f.close();
+
+    Settings *settings = Settings::Instance();
+    QVERIFY(settings->IsEmpty());
+    QCOMPARE(settings->Save(), 0);
+    QCOMPARE(readFile(path + ".broken"), damaged);
+    QCOMPARE(fileMode(path + ".broken"), 0600);
+}
+
+void tst_Settings::savedOnClosing()
+{
+    Settings *settings = Settings::Instance();
+    settings->Set("target", "Ancient Greek");
+    QVERIFY(!QFile::exists(Settings::FilePath()));
+    GEventManager::Instance()->Post(action(ActionAppClosing));
+    QTRY_VERIFY(QFile::exists(Settings::FilePath()));
+    QVERIFY(readFile(Settings::FilePath()).contains("target=\"Ancient Greek\""));
+}
+
+void tst_Settings::withoutProvider()
+{
+    DBProvider::ReleaseAll();
+    QCOMPARE(Settings::Load(), 0x50000);
+    Settings *settings = Settings::Instance();
+    QVERIFY(settings);
+    QCOMPARE(settings->Save(), 0x50000);
+    QVERIFY(!QFile::exists(Settings::FilePath()));
+}
+
+QTEST_GUILESS_MAIN(tst_Settings)
+#include "tst_settings.moc"
