@@ -2,7 +2,9 @@
 
 #include "geventmanager.h"
 #include "gmainwindow.h"
+#include "maker.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -40,8 +42,8 @@ namespace Startup {
 void SetIdentity()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Quillora"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Vostrand LLC"));
-    QCoreApplication::setOrganizationDomain(QStringLiteral("vostrand.com"));
+    QCoreApplication::setOrganizationName(QStringLiteral(QUILLORA_MAKER_NAME));
+    QCoreApplication::setOrganizationDomain(QStringLiteral(QUILLORA_MAKER_DOMAIN));
 }
 
 void AddApplicationFonts()
@@ -82,7 +84,9 @@ void Shutdown()
     // Deferred deletions, plug-in destruction, the glyph manager, the settings and the
     // data providers go first, as their subsystems arrive; the bus is last.
     GEventManager::Destroy();
-    QCoreApplication::flush();
+    // Hand what the window system still holds to it before the windows go.
+    if (QAbstractEventDispatcher *dispatcher = QCoreApplication::eventDispatcher())
+        dispatcher->flush();
 }
 
 } // namespace Startup

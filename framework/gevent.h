@@ -2,6 +2,8 @@
 
 #include <QEvent>
 
+#include <atomic>
+
 class Action;
 class QObject;
 struct ActionRecord;
@@ -30,11 +32,17 @@ public:
         auto *bus = dynamic_cast<GEvent *>(event);
         if (!bus)
             return;
+        bus->Consume();
         if (const Action *a = bus->BeginDelivery()) {
             handler(*a);
             bus->EndDelivery();
         }
     }
+
+    // The event crosses threads through Qt's queues: Publish before handing it on and
+    // Consume on taking it make everything written before visible after.
+    void Publish() { m_published.store(true, std::memory_order_release); }
+    void Consume() const { m_published.load(std::memory_order_acquire); }
 
 protected:
     // The action to hand to the receiver, or null when the delivery must not happen
@@ -47,4 +55,5 @@ private:
     QObject *m_receiver;
     int m_receiverClass;
     ActionRecord *m_record;
+    std::atomic<bool> m_published{false};
 };

@@ -6,15 +6,73 @@
 #include "gwidget.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QThread>
 #include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
 
 namespace {
-QBasicMutex instanceMutex;
+
+std::mutex instanceMutex;
 std::atomic<GEventManager *> instance{nullptr};
+
+// Runs the receiver's pre-handler through the base its class names; posts the event on
+// when the handler agrees, else drops it (and with it the event's share of the record).
+void deliverAsync(GEvent *event)
+{
+    event->Consume();
+    const Action &action = *event->action();
+    QObject *receiver = event->receiver();
+    bool deliver = true;
+    switch (event->receiverClass()) {
+    case SubscriberObject:
+        deliver = static_cast<GObject *>(receiver)->HandleActionAsync(action);
+        break;
+    case SubscriberWidget:
+        deliver = static_cast<GWidget *>(receiver)->HandleActionAsync(action);
+        break;
+    case SubscriberDialog:
+        deliver = static_cast<GDialog *>(receiver)->HandleActionAsync(action);
+        break;
+    case SubscriberMainWindow:
+        deliver = static_cast<GMainWindow *>(receiver)->HandleActionAsync(action);
+        break;
+    default:
+        deliver = false;
+        break;
+    }
+    if (deliver) {
+        // What the pre-handler wrote must be visible to HandleAction.
+        event->Publish();
+        QCoreApplication::postEvent(receiver, event);
+    } else {
+        delete event;
+    }
+}
+
+// Runs one asynchronous pre-handler on the global pool.
+class AsyncDelivery : public QRunnable
+{
+public:
+    explicit AsyncDelivery(GEvent *event)
+    {
+        // Deleted by run() itself, once the hand-over is seen.
+        setAutoDelete(false);
+        m_event.store(event, std::memory_order_release);
+    }
+
+    void run() override
+    {
+        GEvent *event = m_event.load(std::memory_order_acquire);
+        delete this;
+        deliverAsync(event);
+    }
+
+private:
+    std::atomic<GEvent *> m_event{nullptr};
+};
+
 } // namespace
 
 GEvent::GEvent(const Action *action, QObject *receiver, int receiverClass, ActionRecord *record)
@@ -41,16 +99,16 @@ GWaitEvent::GWaitEvent(const Action *action, QObject *receiver, std::shared_ptr<
 GWaitEvent::~GWaitEvent()
 {
     // Dropped undelivered (receiver gone): let the waiter go on at once.
-    QMutexLocker lock(&m_state->mutex);
+    std::lock_guard<std::mutex> lock(m_state->mutex);
     if (m_state->state == WaitState::Pending) {
         m_state->state = WaitState::Done;
-        m_state->condition.wakeAll();
+        m_state->condition.notify_all();
     }
 }
 
 const Action *GWaitEvent::BeginDelivery()
 {
-    QMutexLocker lock(&m_state->mutex);
+    std::lock_guard<std::mutex> lock(m_state->mutex);
     if (m_state->state != WaitState::Pending)
         return nullptr; // the waiter gave up; its action no longer exists
     m_state->state = WaitState::Running;
@@ -59,10 +117,10 @@ const Action *GWaitEvent::BeginDelivery()
 
 void GWaitEvent::EndDelivery()
 {
-    QMutexLocker lock(&m_state->mutex);
+    std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->state = WaitState::Done;
     m_state->handled = true;
-    m_state->condition.wakeAll();
+    m_state->condition.notify_all();
 }
 
 GEventManager::GEventManager()
@@ -79,7 +137,7 @@ GEventManager *GEventManager::Instance()
     GEventManager *bus = instance.load(std::memory_order_acquire);
     if (bus)
         return bus;
-    QMutexLocker lock(&instanceMutex);
+    std::lock_guard<std::mutex> lock(instanceMutex);
     bus = instance.load(std::memory_order_relaxed);
     if (!bus) {
         bus = new GEventManager;
@@ -90,7 +148,7 @@ GEventManager *GEventManager::Instance()
 
 int GEventManager::Destroy()
 {
-    QMutexLocker lock(&instanceMutex);
+    std::lock_guard<std::mutex> lock(instanceMutex);
     GEventManager *bus = instance.exchange(nullptr);
     if (!bus)
         return 0x50000;
@@ -122,7 +180,7 @@ void GEventManager::AddSubscription(int kind, QObject *receiver, int receiverCla
 {
     if (!receiver)
         return;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     // Equal keys keep insertion order, so subscribers of a kind are reached in the
     // order they subscribed.
     m_table.insert(m_table.upper_bound(kind), {kind, Subscription{async, receiver, receiverClass}});
@@ -130,7 +188,7 @@ void GEventManager::AddSubscription(int kind, QObject *receiver, int receiverCla
 
 void GEventManager::Unsubscribe(int kind, QObject *receiver)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto range = m_table.equal_range(kind);
     for (auto it = range.first; it != range.second; ++it) {
         if (it->second.receiver == receiver) {
@@ -144,47 +202,19 @@ void GEventManager::Post(const Action &action, ActionDoneCallback done)
 {
     auto *record = new ActionRecord(action, done, 1);
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         auto range = m_table.equal_range(action.kind);
         for (auto it = range.first; it != range.second; ++it) {
             const Subscription &s = it->second;
             record->ref.ref();
             auto *event = new GEvent(&record->action, s.receiver, s.receiverClass, record);
             if (s.async)
-                QThreadPool::globalInstance()->start([event] { DeliverAsync(event); });
+                QThreadPool::globalInstance()->start(new AsyncDelivery(event));
             else
                 QCoreApplication::postEvent(s.receiver, event);
         }
     }
     record->Release();
-}
-
-void GEventManager::DeliverAsync(GEvent *event)
-{
-    const Action &action = *event->action();
-    QObject *receiver = event->receiver();
-    bool deliver = true;
-    switch (event->receiverClass()) {
-    case SubscriberObject:
-        deliver = static_cast<GObject *>(receiver)->HandleActionAsync(action);
-        break;
-    case SubscriberWidget:
-        deliver = static_cast<GWidget *>(receiver)->HandleActionAsync(action);
-        break;
-    case SubscriberDialog:
-        deliver = static_cast<GDialog *>(receiver)->HandleActionAsync(action);
-        break;
-    case SubscriberMainWindow:
-        deliver = static_cast<GMainWindow *>(receiver)->HandleActionAsync(action);
-        break;
-    default:
-        deliver = false;
-        break;
-    }
-    if (deliver)
-        QCoreApplication::postEvent(receiver, event);
-    else
-        delete event;
 }
 
 bool GEventManager::PostAndWait(GWidget *receiver, const Action &action)
@@ -199,18 +229,20 @@ bool GEventManager::PostAndWait(GWidget *receiver, const Action &action)
     }
 
     auto state = std::make_shared<WaitState>();
-    QDeadlineTimer deadline(WaitTimeoutMs);
-    QMutexLocker lock(&state->mutex);
+    const auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitTimeoutMs);
+    std::unique_lock<std::mutex> lock(state->mutex);
     QCoreApplication::postEvent(receiver, new GWaitEvent(&action, receiver, state));
+    // Loop on the state, not on the wake-up: a spurious wake-up must not end the wait.
     while (state->state != WaitState::Done) {
         if (state->state == WaitState::Running) {
             // The handler is using our action right now: it must finish before we return.
-            state->condition.wait(&state->mutex);
-        } else if (deadline.hasExpired()) {
+            state->condition.wait(lock);
+        } else if (std::chrono::steady_clock::now() >= deadline) {
             state->state = WaitState::Abandoned;
             return false;
         } else {
-            state->condition.wait(&state->mutex, deadline);
+            state->condition.wait_until(lock, deadline);
         }
     }
     return state->handled;

@@ -3,14 +3,12 @@
 #include "action.h"
 #include "gobject.h"
 
-#include <QMutex>
-
 #include <map>
+#include <mutex>
 
 class GWidget;
 class GDialog;
 class GMainWindow;
-class GEvent;
 
 // Runs after the last receiver of a post is done with it; frees the payload's record.
 typedef void (*ActionDoneCallback)(QVariant *data);
@@ -66,9 +64,8 @@ private:
     ~GEventManager() override;
 
     void AddSubscription(int kind, QObject *receiver, int receiverClass, bool async);
-    static void DeliverAsync(GEvent *event);
 
     std::multimap<int, Subscription> m_table;
-    QMutex m_mutex;
+    std::mutex m_mutex;
     Action m_refresh;
 };

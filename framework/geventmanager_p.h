@@ -5,10 +5,10 @@
 #include "geventmanager.h"
 
 #include <QAtomicInt>
-#include <QMutex>
-#include <QWaitCondition>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 // One per post: the bus's copy of the action, shared by every event of that post.
 struct ActionRecord
@@ -40,8 +40,8 @@ struct WaitState
 {
     enum State { Pending, Running, Done, Abandoned };
 
-    QMutex mutex;
-    QWaitCondition condition;
+    std::mutex mutex;
+    std::condition_variable condition;
     State state = Pending;
     bool handled = false;
 };

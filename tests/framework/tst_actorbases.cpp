@@ -1,4 +1,5 @@
 #include "gdialog.h"
+#include "gdragwidget.h"
 #include "geventmanager.h"
 #include "gform.h"
 #include "gmainwindow.h"
@@ -6,6 +7,7 @@
 #include "gwidget.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScreen>
@@ -54,6 +56,29 @@ public:
     void Close() override {}
 };
 
+class NothingToDrag : public GDragWidget
+{
+    Q_OBJECT
+
+public:
+    using GDragWidget::GDragWidget;
+    void HandleAction(const Action &) override {}
+    int GetDragData(const char **, QByteArray *) override
+    {
+        ++asked;
+        return 0x30000;
+    }
+    int asked = 0;
+};
+
+// Counts the presses that reach it through its children.
+class PressCounter : public QWidget
+{
+public:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+    int presses = 0;
+};
+
 } // namespace
 
 class tst_ActorBases : public QObject
@@ -72,6 +97,7 @@ private Q_SLOTS:
     void dialogRaisesFormClosedOnce_data();
     void dialogRaisesFormClosedOnce();
     void formOpenModal();
+    void dragWithoutDataStartsNothing();
 };
 
 void tst_ActorBases::senderClass_data()
@@ -260,6 +286,19 @@ void tst_ActorBases::formOpenModal()
     QCOMPARE(form.windowFlags() & Qt::WindowType_Mask, Qt::SplashScreen);
     QCOMPARE(form.geometry().center(),
              QGuiApplication::primaryScreen()->availableGeometry().center());
+}
+
+void tst_ActorBases::dragWithoutDataStartsNothing()
+{
+    PressCounter parent;
+    auto *source = new NothingToDrag(&parent);
+    source->resize(50, 50);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QCOMPARE(source->asked, 1);
+    QCOMPARE(parent.presses, 0); // handled, never passed on
+    QCOMPARE(source->findChildren<QDrag *>().size(), 0);
 }
 
 QTEST_MAIN(tst_ActorBases)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "gobject.h"
+
+// Shows result codes at most once until the next form closes, so a stream of equal
+// failures (one per translated item, say) gives one message.
+class Utils : public GObject
+{
+    Q_OBJECT
+
+public:
+    static Utils *Instance();
+
+    // Shows code unless its condition or its presentation kind was remembered before;
+    // then nothing is shown and 0 returned. The flags choose which parts of this code
+    // are remembered from now on.
+    int ShowResultOnce(int code, bool rememberCondition, bool rememberKind);
+
+    // ActionFormClosed forgets what was remembered.
+    void HandleAction(const Action &action) override;
+
+private:
+    Utils() = default;
+
+    unsigned m_condition = 0;
+    unsigned m_kind = 0;
+};
