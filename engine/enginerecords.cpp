@@ -72,9 +72,9 @@ void GuiWaitBarrier::Release()
 
 void GuiWaitBarrier::Reach()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     ++reached;
-    condition.wakeAll();
+    condition.notify_all();
 }
 
 void DeleteGlyphRecognize(QVariant *data)

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QMetaType>
-#include <QMutex>
-#include <QWaitCondition>
-
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 class QVariant;
 
@@ -23,8 +22,8 @@ public:
     // GUI side of action 80: counts the barrier as reached and wakes the waiter.
     void Reach();
 
-    QMutex mutex;
-    QWaitCondition condition;
+    std::mutex mutex;
+    std::condition_variable condition;
     unsigned long waitMs = 0;
     int posted = 0;  // barrier actions posted so far (under mutex)
     int reached = 0; // of them, handled by the GUI thread (under mutex)

@@ -31,20 +31,49 @@
 #include "styleregistry.h"
 
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QDebug>
 #include <QFontMetrics>
 #include <QImageWriter>
 #include <QPixmap>
-#include <QThreadPool>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <thread>
 
 namespace {
 
 QBasicMutex instanceMutex;
 std::atomic<qGlyphEngine *> instance{nullptr};
+
+// The pool jobs inside the engine. The destructor waits for them; a job that starts after
+// the engine is gone sees that the instance changed and does not touch it.
+std::mutex jobsMutex;
+std::condition_variable jobsDone;
+int runningJobs = 0;
+qGlyphEngine *jobsEngine = nullptr;
+
+class Job
+{
+public:
+    explicit Job(qGlyphEngine *engine)
+    {
+        std::lock_guard<std::mutex> lock(jobsMutex);
+        entered = engine == jobsEngine;
+        if (entered)
+            ++runningJobs;
+    }
+    ~Job()
+    {
+        if (!entered)
+            return;
+        std::lock_guard<std::mutex> lock(jobsMutex);
+        if (--runningJobs == 0)
+            jobsDone.notify_all();
+    }
+    bool entered;
+};
 
 enum : unsigned {
     StatusNothingFound = 80,
@@ -137,6 +166,18 @@ void FreeTiles(OcrImageTile *tile)
     }
 }
 
+// A timed lock made of plain tries, which every checker of lock order understands.
+bool TryLockFor(std::timed_mutex &mutex, int ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!mutex.try_lock()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 } // namespace
 
 qGlyphEngine *qGlyphEngine::Instance()
@@ -157,7 +198,10 @@ void qGlyphEngine::Register()
 qGlyphEngine::qGlyphEngine()
 {
     qGlyphEngine *none = nullptr;
-    instance.compare_exchange_strong(none, this);
+    if (instance.compare_exchange_strong(none, this)) {
+        std::lock_guard<std::mutex> lock(jobsMutex);
+        jobsEngine = this;
+    }
 
     GEventManager *bus = GEventManager::Instance();
     bus->Subscribe(ActionAppClosing, this, false);
@@ -176,17 +220,32 @@ qGlyphEngine::~qGlyphEngine()
     bus->Unsubscribe(ActionTranslatorSettingsChanged, this);
     bus->Unsubscribe(ActionGuiBarrier, this);
 
-    // Jobs already handed to the pool still use this object: let them end first. They stop
-    // at their first lock once closing has been announced.
+    // Jobs already running still use this object: let them end first. They stop at their
+    // first lock once closing has been announced.
     stopping.store(true);
-    QThreadPool::globalInstance()->waitForDone(2 * ClosingLockWaitMs);
+    {
+        std::lock_guard<std::mutex> lock(jobsMutex);
+        if (jobsEngine == this)
+            jobsEngine = nullptr;
+    }
+    WaitForJobs(2 * ClosingLockWaitMs);
 
     qGlyphEngine *self = this;
     instance.compare_exchange_strong(self, nullptr);
 }
 
+bool qGlyphEngine::WaitForJobs(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(jobsMutex);
+    return jobsDone.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [] { return runningJobs == 0; });
+}
+
 bool qGlyphEngine::HandleActionAsync(const Action &action)
 {
+    const Job job(this);
+    if (!job.entered)
+        return false;
     switch (action.kind) {
     case ActionRecognize:
     case ActionLocateText:
@@ -237,8 +296,8 @@ void qGlyphEngine::HandleAction(const Action &action)
 {
     switch (action.kind) {
     case ActionAppClosing: {
-        const bool ocr = ocrLock.tryLock(ClosingLockWaitMs);
-        const bool translation = translationLock.tryLock(ClosingLockWaitMs);
+        const bool ocr = TryLockFor(ocrLock, ClosingLockWaitMs);
+        const bool translation = TryLockFor(translationLock, ClosingLockWaitMs);
         stopping.store(true);
         if (translation)
             translationLock.unlock();
@@ -247,7 +306,7 @@ void qGlyphEngine::HandleAction(const Action &action)
         break;
     }
     case ActionTranslatorSettingsChanged: {
-        QMutexLocker lock(&translationLock);
+        std::lock_guard<std::timed_mutex> lock(translationLock);
         primaryTranslator = nullptr;
         break;
     }
@@ -262,7 +321,7 @@ void qGlyphEngine::HandleAction(const Action &action)
 
 bool qGlyphEngine::Admit(int kind, Document *document, GSelectItem *item)
 {
-    QMutexLocker lock(&admissionLock);
+    std::lock_guard<std::mutex> lock(admissionLock);
     if (!CanProcess(kind, document, item))
         return false;
     if (item)
@@ -410,7 +469,7 @@ void qGlyphEngine::Recognize(GlyphRecognize *request, bool eraseToo)
         return;
     }
 
-    QMutexLocker lock(&ocrLock);
+    std::unique_lock<std::timed_mutex> lock(ocrLock);
     if (stopping.load())
         return;
     if (item)
@@ -569,7 +628,7 @@ void qGlyphEngine::LocateText(GlyphRecognize *request)
         return;
     }
 
-    QMutexLocker lock(&ocrLock);
+    std::unique_lock<std::timed_mutex> lock(ocrLock);
     if (stopping.load())
         return;
     if (item)
@@ -652,7 +711,7 @@ void qGlyphEngine::EraseText(GlyphRecognize *request)
         return;
     }
 
-    QMutexLocker lock(&ocrLock);
+    std::unique_lock<std::timed_mutex> lock(ocrLock);
     if (stopping.load())
         return;
     if (item)
@@ -758,17 +817,14 @@ bool qGlyphEngine::WaitForGui(GuiWaitBarrier *barrier)
 {
     if (!barrier)
         return false;
-    QMutexLocker lock(&barrier->mutex);
+    std::unique_lock<std::mutex> lock(barrier->mutex);
     const int turn = ++barrier->posted;
     barrier->Acquire(); // the action's hold, let go by its completion callback
     Post(ActionGuiBarrier, QVariant::fromValue(barrier), nullptr, ReleaseGuiWaitBarrier);
     barrier->waitMs = BarrierWaitMs;
-    QDeadlineTimer deadline(BarrierWaitMs);
-    while (barrier->reached < turn) {
-        if (!barrier->condition.wait(&barrier->mutex, deadline))
-            break;
-    }
-    return barrier->reached >= turn;
+    // Earlier barrier actions answered late count only for their own turn.
+    return barrier->condition.wait_for(lock, std::chrono::milliseconds(BarrierWaitMs),
+                                       [barrier, turn] { return barrier->reached >= turn; });
 }
 
 // ---- Export preview -----------------------------------------------------------------------

@@ -3,12 +3,12 @@
 #include "gobject.h"
 
 #include <QFont>
-#include <QMutex>
 #include <QRectF>
 #include <QVector>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class Document;
 class GSelectItem;
@@ -51,6 +51,10 @@ public:
 
     qGlyphEngine();
     ~qGlyphEngine() override;
+
+    // Waits until no job of the engine runs; false when some still run after the timeout.
+    // Closing calls it after action 68, before the plug-ins the jobs use go away.
+    static bool WaitForJobs(int timeoutMs);
 
     // Pool-thread dispatch of the asynchronous kinds; never asks for a GUI delivery.
     bool HandleActionAsync(const Action &action) override;
@@ -106,8 +110,9 @@ private:
                                               const QRectF &pageRect, float scale);
     void Preview(GlyphImagePreview *request, ImagePreviewResult *result, bool withWriter);
 
-    QMutex ocrLock;
-    QMutex translationLock;
+    // Standard mutexes: the sanitizers see their hand-overs, which Qt's own locks hide.
+    std::timed_mutex ocrLock;
+    std::timed_mutex translationLock;
     std::atomic<bool> stopping{false};
     Norvane::GlyphOcr *cachedOcr = nullptr;
     Norvane::Language *cachedLanguage = nullptr;
@@ -115,5 +120,5 @@ private:
     int cachedPage = -1;
     std::unique_ptr<unsigned char[]> packedImage;
     Norvane::Translator *primaryTranslator = nullptr;
-    QMutex admissionLock;
+    std::mutex admissionLock;
 };

@@ -714,6 +714,7 @@ private Q_SLOTS:
         PostRecognize(ActionEraseText,
                       new GlyphRecognize(english, document, Area(QRectF(0, 0, 10, 10)), nullptr));
         QCOMPARE(Sequence(Settle()), QString());
+        QVERIFY(qGlyphEngine::WaitForJobs(1000));
         QCOMPARE(item->SelectionState(), int(SelectionAccepted));
         QCOMPARE(ocr.setLanguageCalls, 0);
     }
