@@ -31,6 +31,7 @@
 #include "styleregistry.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFontMetrics>
 #include <QImageWriter>
@@ -197,6 +198,9 @@ void qGlyphEngine::Register()
 
 qGlyphEngine::qGlyphEngine()
 {
+    // Closing, settings and barrier actions are handled on the GUI thread.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        moveToThread(app->thread());
     qGlyphEngine *none = nullptr;
     if (instance.compare_exchange_strong(none, this)) {
         std::lock_guard<std::mutex> lock(jobsMutex);
@@ -397,8 +401,11 @@ void qGlyphEngine::SetOcrImage(Norvane::GlyphOcr *ocr, Norvane::Language *langua
     cachedPage = page;
     packedImage.reset();
 
-    // The OCR reads red, green, blue in memory order.
-    const QImage image = pixmap.toImage().rgbSwapped();
+    // The OCR reads red, green, blue in memory order, whole bytes per pixel.
+    QImage image = pixmap.toImage();
+    if (image.depth() != 32 && image.depth() != 24)
+        image = image.convertToFormat(QImage::Format_RGB32);
+    image = image.rgbSwapped();
     const qsizetype lineBytes = image.bytesPerLine();
     packedImage.reset(new unsigned char[size_t(image.sizeInBytes())]);
     for (int y = 0; y < image.height(); ++y)
