@@ -530,7 +530,7 @@ void qGlyphEngine::Recognize(GlyphRecognize *request, bool eraseToo)
         return;
     }
 
-    bool found = blocks != nullptr;
+    bool found = false;
     auto *first = dynamic_cast<qGlyph *>(glyphs);
     if (first) {
         for (Norvane::Glyph *glyph = glyphs; glyph; glyph = glyph->GetNext()) {
@@ -549,6 +549,20 @@ void qGlyphEngine::Recognize(GlyphRecognize *request, bool eraseToo)
         const QFont defaultFont = TranslationFont();
         Norvane::Language *textLanguage = manager->GetLanguage(language->GetName());
         for (OcrTextBlock *block = blocks; block;) {
+            OcrTextBlock *next = block->next;
+            QByteArray bytes(block->text ? block->text : "",
+                             block->text ? std::max(block->length, 0) : 0);
+            while (bytes.endsWith('\n'))
+                bytes.chop(1);
+            if (bytes.isEmpty()) {
+                // Nothing to show: an empty text would make a translation without any text.
+                delete[] block->text;
+                delete block;
+                block = next;
+                continue;
+            }
+            found = true;
+
             auto *translation = new qGlyphTranslation;
             TranslationText text;
             std::memset(&text, 0, sizeof text);
@@ -558,10 +572,6 @@ void qGlyphEngine::Recognize(GlyphRecognize *request, bool eraseToo)
             text.boxWidth = ToUnsigned(block->width / scale);
             text.boxHeight = ToUnsigned(block->height / scale);
 
-            QByteArray bytes(block->text ? block->text : "",
-                             block->text ? std::max(block->length, 0) : 0);
-            while (bytes.endsWith('\n'))
-                bytes.chop(1);
             text.text = bytes.data();
             text.length = bytes.size();
 
@@ -589,7 +599,6 @@ void qGlyphEngine::Recognize(GlyphRecognize *request, bool eraseToo)
             translation->SetCurrentText(textLanguage);
             Post(ActionAddTranslation, QVariant::fromValue(translation), document);
 
-            OcrTextBlock *next = block->next;
             delete[] block->text;
             delete block;
             block = next;

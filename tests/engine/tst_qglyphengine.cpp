@@ -251,6 +251,8 @@ private Q_SLOTS:
                                      << "15,38=0x8000000";
         QTest::newRow("nothing recognised") << ""
                                             << "15,38=0x50";
+        QTest::newRow("only empty text") << "empty text"
+                                         << "15,38=0x50";
     }
 
     void recognizeFailures()
@@ -276,6 +278,8 @@ private Q_SLOTS:
             rect.setWidth(0.2);
         else if (setup == QLatin1String("ocr fails"))
             ocr.recognizeResult = 7;
+        else if (setup == QLatin1String("empty text"))
+            ocr.textBlocks << FakeBlock{QRect(0, 0, 40, 20), "\n\n", "", 0};
         GSelectArea *item = NewArea(rect);
         PostRecognize(ActionRecognize, new GlyphRecognize(language, doc, Area(rect), item));
         const QList<Posted> posted = WaitFor(ActionRecognizeStatus);
