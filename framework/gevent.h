@@ -2,7 +2,29 @@
 
 #include <QEvent>
 
-#include <atomic>
+// Qt hands events between threads under locks that ThreadSanitizer cannot see; these
+// annotations tell it about the hand-over. They compile to nothing in other builds.
+#if defined(__SANITIZE_THREAD__)
+#define QUILLORA_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QUILLORA_TSAN 1
+#endif
+#endif
+#ifdef QUILLORA_TSAN
+#include <sanitizer/tsan_interface.h>
+inline void tsanRelease(void *p)
+{
+    __tsan_release(p);
+}
+inline void tsanAcquire(void *p)
+{
+    __tsan_acquire(p);
+}
+#else
+inline void tsanRelease(void *) {}
+inline void tsanAcquire(void *) {}
+#endif
 
 class Action;
 class QObject;
@@ -27,22 +49,20 @@ public:
     // Calls handler(const Action &) when the event is a GEvent that may still be delivered.
     template<class Handler> static void Dispatch(QEvent *event, Handler &&handler)
     {
+        tsanAcquire(event);
         if (event->type() != EventType)
             return;
         auto *bus = dynamic_cast<GEvent *>(event);
         if (!bus)
             return;
-        bus->Consume();
         if (const Action *a = bus->BeginDelivery()) {
             handler(*a);
             bus->EndDelivery();
         }
     }
 
-    // The event crosses threads through Qt's queues: Publish before handing it on and
-    // Consume on taking it make everything written before visible after.
-    void Publish() { m_published.store(true, std::memory_order_release); }
-    void Consume() const { m_published.load(std::memory_order_acquire); }
+    // Marks the hand-over to another thread (see tsanRelease).
+    void Publish() { tsanRelease(this); }
 
 protected:
     // The action to hand to the receiver, or null when the delivery must not happen
@@ -55,5 +75,4 @@ private:
     QObject *m_receiver;
     int m_receiverClass;
     ActionRecord *m_record;
-    std::atomic<bool> m_published{false};
 };

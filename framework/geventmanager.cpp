@@ -21,7 +21,7 @@ std::atomic<GEventManager *> instance{nullptr};
 // when the handler agrees, else drops it (and with it the event's share of the record).
 void deliverAsync(GEvent *event)
 {
-    event->Consume();
+    tsanAcquire(event);
     const Action &action = *event->action();
     QObject *receiver = event->receiver();
     bool deliver = true;
@@ -56,21 +56,19 @@ class AsyncDelivery : public QRunnable
 {
 public:
     explicit AsyncDelivery(GEvent *event)
+        : m_event(event)
     {
-        // Deleted by run() itself, once the hand-over is seen.
-        setAutoDelete(false);
-        m_event.store(event, std::memory_order_release);
+        tsanRelease(this);
     }
 
     void run() override
     {
-        GEvent *event = m_event.load(std::memory_order_acquire);
-        delete this;
-        deliverAsync(event);
+        tsanAcquire(this);
+        deliverAsync(m_event);
     }
 
 private:
-    std::atomic<GEvent *> m_event{nullptr};
+    GEvent *m_event;
 };
 
 } // namespace
@@ -82,6 +80,7 @@ GEvent::GEvent(const Action *action, QObject *receiver, int receiverClass, Actio
     , m_receiverClass(receiverClass)
     , m_record(record)
 {
+    Publish();
 }
 
 GEvent::~GEvent()

@@ -29,25 +29,14 @@ const int metaTypeId = qRegisterMetaType<LoginCredentials>("LoginCredentials");
 
 const QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
+QString BesideApp()
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(FileName);
+}
+
 XMLProvider *Provider()
 {
     return dynamic_cast<XMLProvider *>(DBProvider::Find(XMLProvider::ProviderName));
-}
-
-// The elements are registered once per provider; a second registration would read every
-// element twice.
-void RegisterElements(XMLProvider *provider, DBProvider::CreateCallback create,
-                      DBProvider::CreateCallback createBag, DBProvider::ReadCallback readProject,
-                      DBProvider::ReadCallback readImage, DBProvider::ReadCallback readLogin,
-                      DBProvider::ReadCallback readOptions, DBProvider::WriteCallback write)
-{
-    if (provider->HasElement(SettingsTag))
-        return;
-    provider->Register(XMLProvider::ProviderName, SettingsTag, create, nullptr, write);
-    provider->Register(SettingsTag, RecentProjectTag, createBag, readProject, nullptr);
-    provider->Register(SettingsTag, RecentImageTag, createBag, readImage, nullptr);
-    provider->Register(SettingsTag, LoginCredentialTag, createBag, readLogin, nullptr);
-    provider->Register(SettingsTag, TranslateOptionsTag, createBag, readOptions, nullptr);
 }
 
 void CopyKey(StringProperty *to, const StringProperty *from, const char *key)
@@ -127,11 +116,9 @@ QString Settings::FilePath()
     if (!s_filePath.isEmpty())
         return s_filePath;
     // Beside the executable when that folder takes it, else in the user's own folder.
-    const QString appDir = QCoreApplication::applicationDirPath();
-    const QString besideApp = appDir + QLatin1Char('/') + QLatin1String(FileName);
-    const QFileInfo appFile(besideApp);
-    if (appFile.exists() ? appFile.isWritable() : QFileInfo(appDir).isWritable())
-        return besideApp;
+    const QFileInfo appFile(BesideApp());
+    if (appFile.exists() ? appFile.isWritable() : QFileInfo(appFile.path()).isWritable())
+        return appFile.filePath();
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QLatin1Char('/')
            + QLatin1String(FileName);
 }
@@ -142,9 +129,7 @@ QString Settings::ReadPath()
     if (!s_filePath.isEmpty() || QFileInfo::exists(path))
         return path;
     // A read-only file shipped beside the executable serves until the user has one.
-    const QString besideApp
-        = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(FileName);
-    return QFileInfo::exists(besideApp) ? besideApp : path;
+    return QFileInfo::exists(BesideApp()) ? BesideApp() : path;
 }
 
 void Settings::SetFilePath(const QString &path)
@@ -152,22 +137,37 @@ void Settings::SetFilePath(const QString &path)
     s_filePath = path;
 }
 
+// Once per provider: a second registration would read every element twice.
+void Settings::RegisterElements(XMLProvider *provider)
+{
+    if (provider->HasElement(SettingsTag))
+        return;
+    provider->Register(XMLProvider::ProviderName, SettingsTag, CreateSettings, nullptr,
+                       WriteChildren);
+    provider->Register(SettingsTag, RecentProjectTag, CreateBag, ReadRecentProject, nullptr);
+    provider->Register(SettingsTag, RecentImageTag, CreateBag, ReadRecentImage, nullptr);
+    provider->Register(SettingsTag, LoginCredentialTag, CreateBag, ReadLoginCredential, nullptr);
+    provider->Register(SettingsTag, TranslateOptionsTag, CreateBag, ReadTranslateOptions, nullptr);
+}
+
 int Settings::Load()
 {
     XMLProvider *provider = Provider();
     if (!provider)
         return NoProvider;
-    RegisterElements(provider, CreateSettings, CreateBag, ReadRecentProject, ReadRecentImage,
-                     ReadLoginCredential, ReadTranslateOptions, WriteChildren);
+    RegisterElements(provider);
     const QString path = ReadPath();
     const int result = provider->Load(path.toUtf8().constData(), SettingsTag);
+    // The settings then start empty, and the next save would overwrite what may still be
+    // repaired by hand: keep a damaged or unreadable file aside.
+    const QString kept = path + QStringLiteral(".broken");
     if (result & XMLProvider::InvalidFile) {
-        // The settings start empty, and the next save would overwrite what may still be
-        // repaired by hand: keep the damaged file aside.
-        const QString kept = path + QStringLiteral(".broken");
         QFile::remove(kept);
         QFile::copy(path, kept);
         QFile::setPermissions(kept, OwnerOnly);
+    } else if ((result & XMLProvider::FileError) && QFileInfo::exists(path)) {
+        QFile::remove(kept);
+        QFile::rename(path, kept);
     }
     return result;
 }
@@ -177,8 +177,7 @@ int Settings::Save()
     XMLProvider *provider = Provider();
     if (!provider)
         return NoProvider;
-    RegisterElements(provider, CreateSettings, CreateBag, ReadRecentProject, ReadRecentImage,
-                     ReadLoginCredential, ReadTranslateOptions, WriteChildren);
+    RegisterElements(provider);
     const QString path = FilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
 

@@ -8,6 +8,8 @@
 #include <list>
 #include <string>
 
+class XMLProvider;
+
 // The user's choices that outlive a run: the five most recent projects and documents, the
 // saved login, the online translator options and, in the bag itself, the export metadata,
 // the default languages and the layer visibility. Kept in the XML file ".mysettings" and
@@ -59,6 +61,7 @@ public:
 
 private:
     static QString ReadPath();
+    static void RegisterElements(XMLProvider *provider);
 
     Settings();
     ~Settings() override;

@@ -234,12 +234,58 @@ bool IsValidUtf8(const QByteArray &data)
     return true;
 }
 
+// Qt's parser compares every attribute of an element with all the others before handing it
+// over, so an element with a huge number of attributes would take minutes. A quick scan
+// adds up the squared attribute counts of the start tags and refuses files above a budget
+// that real files never come near.
+bool AttributeWorkWithinBudget(const QByteArray &data)
+{
+    const qint64 budget = qint64(XMLProvider::MaxAttributeWork);
+    const char *p = data.constData();
+    const char *end = p + data.size();
+    qint64 work = 0;
+    auto skipPast = [&](const char *marker) {
+        const int length = int(std::strlen(marker));
+        const int at = data.indexOf(marker, int(p - data.constData()));
+        p = at < 0 ? end : data.constData() + at + length;
+    };
+    while (p < end) {
+        if (*p != '<') {
+            ++p;
+            continue;
+        }
+        if (end - p >= 4 && std::memcmp(p, "<!--", 4) == 0) {
+            skipPast("-->");
+        } else if (end - p >= 9 && std::memcmp(p, "<![CDATA[", 9) == 0) {
+            skipPast("]]>");
+        } else if (end - p >= 2 && (p[1] == '?' || p[1] == '!')) {
+            skipPast(">");
+        } else {
+            qint64 count = 0;
+            for (++p; p < end && *p != '>'; ++p) {
+                if (*p == '"' || *p == '\'') {
+                    const char quote = *p;
+                    for (++p; p < end && *p != quote; ++p) {
+                    }
+                } else if (*p == '=') {
+                    ++count;
+                }
+            }
+            work += count * count;
+            if (work > budget)
+                return false;
+        }
+    }
+    return true;
+}
+
 std::unique_ptr<XMLProvider::Element> ParseDocument(const QString &text)
 {
     QXmlStreamReader reader(text);
     reader.setNamespaceProcessing(false);
     std::unique_ptr<XMLProvider::Element> root;
     std::vector<XMLProvider::Element *> stack;
+    int elements = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
@@ -248,7 +294,7 @@ std::unique_ptr<XMLProvider::Element> ParseDocument(const QString &text)
             // outside the file is ever read.
             return nullptr;
         case QXmlStreamReader::StartElement: {
-            if (int(stack.size()) >= XMLProvider::MaxDepth)
+            if (int(stack.size()) >= XMLProvider::MaxDepth || ++elements > XMLProvider::MaxElements)
                 return nullptr;
             auto element = std::make_unique<XMLProvider::Element>();
             element->name = reader.name().toString();
@@ -395,6 +441,9 @@ int XMLProvider::WriteElement(QByteArray &out, std::list<StringProperty *> *list
 {
     if (!node || !list)
         return 0;
+    // Bags marked "DEL" are deleted once the whole list is written: a bag that occurs twice
+    // in a list is then written twice but deleted once.
+    std::vector<StringProperty *> written;
     for (StringProperty *bag : *list) {
         if (!bag)
             continue;
@@ -446,9 +495,11 @@ int XMLProvider::WriteElement(QByteArray &out, std::list<StringProperty *> *list
             out += '>';
         }
         if (deleteBag)
-            delete bag;
+            written.push_back(bag);
     }
     delete list;
+    for (StringProperty *bag : written)
+        delete bag;
     return 0;
 }
 
@@ -522,7 +573,7 @@ int XMLProvider::LoadData(const QByteArray &data, const char *tag)
         return NotFound;
     const bool bom = data.startsWith("\xEF\xBB\xBF");
     const QByteArray bytes = bom ? data.mid(3) : data;
-    if (!IsValidUtf8(bytes))
+    if (!IsValidUtf8(bytes) || !AttributeWorkWithinBudget(bytes))
         return InvalidFile;
     // Decoded here, so an encoding declaration cannot make the parser read it differently.
     const std::unique_ptr<Element> root = ParseDocument(FromUtf8(bytes.constData(), bytes.size()));

@@ -15,7 +15,7 @@ class QByteArray;
 //
 // Files are UTF-8 with a byte-order mark. Saving goes through a temporary file that replaces
 // the old file only once it is completely on disk. Loading refuses anything that is not
-// well-formed UTF-8 XML, any document type declaration, and absurdly deep nesting.
+// well-formed UTF-8 XML, any document type declaration, and files of absurd depth or size.
 class XMLProvider : public DBProvider
 {
 public:
@@ -29,7 +29,11 @@ public:
 
     // Limits of what Load accepts; the files the program writes stay far below them.
     static const int MaxDepth = 256;
-    static const qint64 MaxFileSize = qint64(1) << 30;
+    static const qint64 MaxFileSize = qint64(256) << 20;
+    static const int MaxElements = 1000000;
+    // Sum over all elements of the squared attribute count; bounds the parser's quadratic
+    // duplicate check (about a second at the limit).
+    static const qint64 MaxAttributeWork = qint64(300000000);
     // Longest attribute name written (after escaping); the parser refuses longer ones.
     static const int MaxNameLength = 4000;
 
@@ -48,8 +52,9 @@ public:
     int LoadData(const QByteArray &data, const char *tag);
     int SaveData(const char *tag, QByteArray *out);
 
-    // Attribute names: keys that are not plain XML names (a language name with a blank, say)
-    // are written in a reversible escaped form; decoding leaves plain names as they are.
+    // Attribute names: a key with characters other than ASCII letters, digits, "_", "-" and
+    // "." (a language name with a blank or a Greek letter, say) is written in a reversible
+    // escaped form ("_x0020_"); decoding leaves names in the plain form as they are.
     static QString EncodeName(const std::string &key);
     static std::string DecodeName(const QString &name);
 

@@ -1,5 +1,6 @@
 #include "document.h"
 
+#include "gtab.h"
 #include "projectdocument.h"
 
 #include <cstring>
@@ -36,7 +37,12 @@ Document::Document(const char *type)
         Set("type", type);
 }
 
-Document::~Document() = default;
+Document::~Document()
+{
+    // A tab still showing the document must not delete it a second time.
+    if (m_tab && m_tab->document == this)
+        m_tab->document = nullptr;
+}
 
 GTab *Document::GetTab()
 {

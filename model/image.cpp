@@ -3,7 +3,6 @@
 #include "exportedimage.h"
 
 #include <QCoreApplication>
-#include <QMutexLocker>
 
 #include <cstring>
 
@@ -28,7 +27,7 @@ Image::~Image() = default;
 
 QPixmap Image::Picture()
 {
-    QMutexLocker locker(&m_lock);
+    std::lock_guard<std::mutex> locker(m_lock);
     if (!m_picture.isNull())
         return m_picture;
     const char *stored = Value("FILE_PATH");

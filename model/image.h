@@ -2,8 +2,9 @@
 
 #include "glyphdocument.h"
 
-#include <QMutex>
 #include <QPixmap>
+
+#include <mutex>
 
 // A picture file of a project (type "image", element "GlyphImage"): its only page is the
 // picture, loaded from FILE_PATH on first use and then kept.
@@ -28,6 +29,6 @@ private:
     // GUI thread and the engine's workers both ask for it, hence the lock.
     QPixmap Picture();
 
-    QMutex m_lock;
+    std::mutex m_lock;
     QPixmap m_picture;
 };

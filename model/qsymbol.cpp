@@ -17,6 +17,9 @@ void DeletePixmap(QPixmap *picture)
     delete picture;
 }
 
+// Ids travel in action payloads under this name.
+const int symbolIdMetaType = qRegisterMetaType<Norvane::Symbol::SymbolId>("Symbol::SymbolId");
+
 // The placeholder's picture in the resource table.
 constexpr int NoSymbolResource = 12;
 

@@ -222,7 +222,10 @@ void tst_GEventManager::asyncPreHandler()
     } else {
         QCoreApplication::sendPostedEvents();
         QVERIFY(engine.handled.isEmpty());
-        QCOMPARE(doneThread.load(), engine.asyncThread.load());
+        // Whoever drops the last reference runs it: the pool thread, or the poster when
+        // the pool thread was quicker than Post's own release.
+        QVERIFY(doneThread.load() == engine.asyncThread.load()
+                || doneThread.load() == QThread::currentThread());
     }
 }
 
@@ -345,6 +348,7 @@ void tst_GEventManager::concurrentPosts()
     }
     for (auto &w : workers)
         QVERIFY(w->wait(10000));
+    // The asynchronous deliveries still come back from the pool while this thread runs them.
     QTRY_COMPARE(doneCount.load(), threads * posts);
     QCOMPARE(gui.handled.size(), threads * posts);
     QCOMPARE(engine.handled.size(), threads * posts);

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void sevenRecentElementsKeepLastFive();
     void malformedFileIsKeptAside();
     void savedOnClosing();
+    void defaultLocation();
     void withoutProvider();
 
 private:
@@ -279,6 +280,13 @@ void tst_Settings::savedOnClosing()
     GEventManager::Instance()->Post(action(ActionAppClosing));
     QTRY_VERIFY(QFile::exists(Settings::FilePath()));
     QVERIFY(readFile(Settings::FilePath()).contains("target=\"Ancient Greek\""));
+}
+
+void tst_Settings::defaultLocation()
+{
+    // Beside the executable when that folder is writable (it is, for the build tree).
+    Settings::SetFilePath(QString());
+    QCOMPARE(Settings::FilePath(), QCoreApplication::applicationDirPath() + "/.mysettings");
 }
 
 void tst_Settings::withoutProvider()

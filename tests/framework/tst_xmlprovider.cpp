@@ -236,18 +236,16 @@ void tst_XMLProvider::roundTrip_data()
         << Values{{"Ancient Greek", "Y"},       {"1st", "a"},   {"a:b", "b"}, {"", "empty key"},
                   {"_x0020_", "looks escaped"}, {"x y_z", "c"}, {"<&>", "d"}, {"Français", "Y"}}
         << QByteArray() << QByteArray();
-    QTest::newRow("byte-order mark characters")
-        << Values{{"\xEF\xBB\xBF\xEF\xBB\xBF"
-                   "k\xEF\xBB\xBF",
-                   "\xEF\xBB\xBF\xEF\xBB\xBF"
-                   "a\t\xEF\xBB\xBF"}}
-        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
-                      "x\xEF\xBB\xBF")
-        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
-                      "x\xEF\xBB\xBF");
+    QTest::newRow("byte-order mark characters") << Values{{"\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                           "k\xEF\xBB\xBF",
+                                                           "\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                           "a\t\xEF\xBB\xBF"}}
+                                                << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                              "x\xEF\xBB\xBF")
+                                                << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                              "x\xEF\xBB\xBF");
     QTest::newRow("over-long key is left out")
-        << Values{{std::string(1500, ' '), "lost"}, {"k", "kept"}} << QByteArray()
-        << QByteArray();
+        << Values{{std::string(1500, ' '), "lost"}, {"k", "kept"}} << QByteArray() << QByteArray();
     QTest::newRow("empty values") << Values{{"k", ""}} << QByteArray("") << QByteArray("");
 }
 
@@ -330,6 +328,13 @@ void tst_XMLProvider::fileLayout()
     QVERIFY(data.contains("\n<Root NAME=\"n\">\n<Item b=\"2\"><![CDATA[text]]></Item>\n</Root>"));
     QVERIFY(!data.contains("RAW"));
     QVERIFY(!QFile::exists(path + ".tmp"));
+
+    // "${app}" at the start names the application folder.
+    const QString name = QFileInfo(dir.path()).fileName() + ".qxp";
+    QCOMPARE(provider->Save(("${app}/" + name).toUtf8().constData(), "Root"), 0);
+    const QString inApp = QCoreApplication::applicationDirPath() + "/" + name;
+    QVERIFY(QFile::exists(inApp));
+    QFile::remove(inApp);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"layout.qxp"});
 }
 
@@ -354,13 +359,14 @@ void tst_XMLProvider::delBagsAreDeletedAndNeverWritten()
     kept.Set("v", "2");
     StringProperty root;
     g_top = {&root};
-    g_children[&root]["Item"] = {storage, nullptr, &kept};
+    g_children[&root]["Item"] = {storage, nullptr, &kept, storage};
 
     auto provider = makeProvider();
     const QString path = m_dir.filePath("del.qxp");
     QCOMPARE(provider->Save(path.toUtf8().constData(), "Root"), 0);
-    QCOMPARE(g_deleted, 1);
+    QCOMPARE(g_deleted, 1); // once, though listed twice
     QVERIFY(!readFile(path).contains("DEL"));
+    QCOMPARE(readFile(path).count("<Item"), 3);
 
     // A hand-made "DEL" attribute must not make a later save delete a bag its owner keeps.
     writeFile(path, "<XMLProvider><Root DEL=\"Y\" RAW=\"r\" v=\"1\"/></XMLProvider>");
@@ -496,6 +502,23 @@ void tst_XMLProvider::badInput_data()
         << QByteArray("<XMLProvider><Root>" + QByteArray("<a>").repeated(5000)
                       + QByteArray("</a>").repeated(5000) + "</Root></XMLProvider>")
         << 0x500 << 0;
+    QTest::newRow("too many elements")
+        << QByteArray("<XMLProvider><Root>" + QByteArray("<b/>").repeated(XMLProvider::MaxElements)
+                      + "</Root></XMLProvider>")
+        << 0x500 << 0;
+    QByteArray manyAttributes;
+    for (int i = 0; i < 10000; ++i)
+        manyAttributes += " a" + QByteArray::number(i) + "=\"1\"";
+    QTest::newRow("elements with very many attributes")
+        << QByteArray("<XMLProvider><Root" + manyAttributes + "/>"
+                      + QByteArray("<Root" + manyAttributes + "/>").repeated(5) + "</XMLProvider>")
+        << 0x500 << 0;
+    QTest::newRow("many attributes within the budget")
+        << QByteArray("<XMLProvider><Root" + manyAttributes + "/></XMLProvider>") << 0 << 1;
+    QTest::newRow("markup-like text is no attribute")
+        << QByteArray("<XMLProvider><Root a=\"x>y=z\"><!-- <a b=c> --><Item><![CDATA[<i k=v>]]>"
+                      "</Item></Root></XMLProvider>")
+        << 0 << 2;
     QTest::newRow("huge attribute")
         << QByteArray("<XMLProvider><Root a=\"" + QByteArray(8 << 20, 'z') + "\"/></XMLProvider>")
         << 0 << 1;

@@ -9,10 +9,11 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QtConcurrent>
 #include <QtTest>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -317,11 +318,11 @@ void tst_Document::imageLoadsOnceAcrossThreads()
 
     // Views and engine workers ask at once: every caller sees the same picture.
     QVector<qint64> keys(16);
-    QVector<QFuture<void>> runs;
+    std::vector<std::thread> threads;
     for (int i = 0; i < keys.size(); ++i)
-        runs << QtConcurrent::run([&image, &keys, i] { keys[i] = image->GetPixmap().cacheKey(); });
-    for (QFuture<void> &run : runs)
-        run.waitForFinished();
+        threads.emplace_back([&image, &keys, i] { keys[i] = image->GetPixmap().cacheKey(); });
+    for (std::thread &thread : threads)
+        thread.join();
     for (qint64 key : keys)
         QCOMPARE(key, keys.first());
     QCOMPARE(image->GetSize(-1), QSize(64, 48));

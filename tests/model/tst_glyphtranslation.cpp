@@ -336,9 +336,10 @@ void tst_GlyphTranslation::currentText()
     qLanguage french("French");
     qGlyphTranslation translation;
     QVERIFY(!translation.SetCurrentText(nullptr));
-    TranslationText english = Text(m_english.get(), "sun");
-    TranslationText hiero = Text(m_hiero.get(), "ra");
-    TranslationText soleil = Text(&french, "soleil");
+    const QByteArray sun("sun"), ra("ra"), sunFr("soleil");
+    TranslationText english = Text(m_english.get(), sun);
+    TranslationText hiero = Text(m_hiero.get(), ra);
+    TranslationText soleil = Text(&french, sunFr);
     translation.SetText(&english);
     translation.SetText(&hiero);
     translation.SetText(&soleil);
@@ -351,7 +352,8 @@ void tst_GlyphTranslation::currentText()
     QCOMPARE(translation.GetText(nullptr)->language, m_hiero.get());
 
     // Removing the current text makes the first remaining one current.
-    TranslationText removeHiero = Text(m_hiero.get(), QByteArray());
+    const QByteArray nothing;
+    TranslationText removeHiero = Text(m_hiero.get(), nothing);
     QCOMPARE(translation.SetText(&removeHiero), 0);
     QCOMPARE(translation.GetTextCount(), 2);
     QVERIFY(!translation.GetText(m_hiero.get()));
