@@ -77,14 +77,13 @@ void GlyphDocument::AddGlyphs(qGlyph *glyph)
     // The walk ends at the chain's end or where the chain comes back to a glyph the
     // document already holds (the previous last one, one just appended, or any other):
     // a cycle never loops forever and no glyph is owned twice.
-    QSet<qGlyph *> held(m_glyphs.cbegin(), m_glyphs.cend());
     for (qGlyph *current = glyph; current; current = static_cast<qGlyph *>(current->GetNext())) {
-        if (held.contains(current))
+        if (m_heldGlyphs.contains(current))
             break;
         if (previous)
             previous->SetNext(current);
         m_glyphs.append(current);
-        held.insert(current);
+        m_heldGlyphs.insert(current);
         previous = current;
     }
     if (previous)
@@ -116,6 +115,7 @@ void GlyphDocument::RemoveGlyph(qGlyph *glyph)
     if (!glyph)
         return;
     m_glyphs.removeAll(glyph);
+    m_heldGlyphs.remove(glyph);
     delete glyph;
 }
 

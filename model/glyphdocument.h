@@ -3,6 +3,7 @@
 #include "projectdocument.h"
 
 #include <QList>
+#include <QSet>
 #include <QRectF>
 
 class GGraphicsItem;
@@ -74,6 +75,8 @@ private:
     template<class T> void ObjectsInArea(const QRectF &area, int itemKind, QList<T *> &out);
 
     QList<qGlyph *> m_glyphs;
+    // The same glyphs, for the membership test of every add: keeps adding one by one linear.
+    QSet<qGlyph *> m_heldGlyphs;
     QList<qGlyphWord *> m_words;
     QList<qGlyphTranslation *> m_translations;
     QList<qImageArea *> m_imageAreas;
