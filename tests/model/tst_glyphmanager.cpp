@@ -1,4 +1,5 @@
 #include "norvane/norvane.h"
+#include "norvanestubs.h"
 #include "qglyphmanager.h"
 #include "qlanguage.h"
 #include "stringproperty.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-class FakeOcr : public Norvane::GlyphOcr
+class FakeOcr : public StubOcr
 {
 public:
     FakeOcr(const char *name, QList<QByteArray> languages)
@@ -24,25 +25,6 @@ public:
     }
     const char *GetName() override { return m_name.constData(); }
     const char **GetLanguages() override { return m_languages.data(); }
-    int SetLanguage(const char *, Norvane::Language *) override { return 0; }
-    int AddLanguageData(const char *, const char *, const char *, const char *, int) override
-    {
-        return 0;
-    }
-    int AddLanguageFile(const char *, const char *, const char *, Norvane::OcrFileOpen,
-                        Norvane::OcrFileClose, Norvane::OcrFileCheck) override
-    {
-        return 0;
-    }
-    int SetImage(const unsigned char *, int, int, int) override { return 0; }
-    int Recognize(const OcrRect *, Norvane::Glyph **, OcrTextBlock **, int) override { return 0; }
-    int DetectText(int **, int *, int, int) override { return 0; }
-    int EraseText(const OcrRect *, OcrImageTile *) override { return 0; }
-    int RecognizeAndErase(const OcrRect *, Norvane::Glyph **, OcrTextBlock **, OcrImageTile **,
-                          int) override
-    {
-        return 0;
-    }
 
 private:
     QByteArray m_name;
