@@ -4,6 +4,7 @@
 
 #include "norvanestubs.h"
 #include "ocrpix.h"
+#include "ocrresults.h"
 #include "tesseractocr.h"
 
 #include <benchmark/benchmark.h>
@@ -88,16 +89,6 @@ const QByteArray &EnglishData()
     return data;
 }
 
-void FreeBlocks(OcrTextBlock *blocks)
-{
-    while (blocks) {
-        OcrTextBlock *next = blocks->next;
-        delete[] blocks->text;
-        delete blocks;
-        blocks = next;
-    }
-}
-
 void ThroughPlugin(benchmark::State &state)
 {
     PageManager manager;
@@ -123,7 +114,7 @@ void ThroughPlugin(benchmark::State &state)
         bytes = 0;
         for (OcrTextBlock *b = blocks; b; b = b->next)
             bytes += b->length;
-        FreeBlocks(blocks);
+        OcrResults::freeBlocks(blocks);
     }
     state.counters["text_bytes"] = bytes;
     RemoveFileRedirection();
