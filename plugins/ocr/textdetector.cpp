@@ -26,6 +26,30 @@ float heightRatio(l_int32 h1, l_int32 h2)
     return float(std::abs(h1 - h2)) / float(std::min(h1, h2) + 1);
 }
 
+// Sorts `pixa` and its parallel `confidences` the same way, replacing both. On failure both
+// are destroyed and false is returned.
+bool sortWithConfidences(PIXA **pixa, NUMA **confidences, l_int32 sortType)
+{
+    if (pixaGetCount(*pixa) <= 1)
+        return true;
+    NUMA *index = nullptr;
+    PIXA *sorted = pixaSort(*pixa, sortType, L_SORT_INCREASING, &index, L_CLONE);
+    if (!sorted || !index) {
+        pixaDestroy(&sorted);
+        numaDestroy(&index);
+        pixaDestroy(pixa);
+        numaDestroy(confidences);
+        return false;
+    }
+    NUMA *sortedConfidences = numaSortByIndex(*confidences, index);
+    numaDestroy(&index);
+    pixaDestroy(pixa);
+    numaDestroy(confidences);
+    *pixa = sorted;
+    *confidences = sortedConfidences;
+    return true;
+}
+
 } // namespace
 
 TextDetector::TextDetector() = default;
@@ -217,23 +241,8 @@ PIXA *TextDetector::pixConnCompValidPixa(PIX *gray, PIX *binary, NUMA **pconfide
         pixDestroy(&pixFilled);
         pixDestroy(&pixLagging);
     }
-    if (pixaGetCount(valid) > 1) {
-        NUMA *index = nullptr;
-        PIXA *sorted = pixaSort(valid, L_SORT_BY_X, L_SORT_INCREASING, &index, L_CLONE);
-        if (!sorted || !index) {
-            pixaDestroy(&sorted);
-            numaDestroy(&index);
-            pixaDestroy(&valid);
-            numaDestroy(&confidences);
-            return nullptr;
-        }
-        NUMA *sortedConfidences = numaSortByIndex(confidences, index);
-        numaDestroy(&index);
-        pixaDestroy(&valid);
-        numaDestroy(&confidences);
-        valid = sorted;
-        confidences = sortedConfidences;
-    }
+    if (!sortWithConfidences(&valid, &confidences, L_SORT_BY_X))
+        return nullptr;
     *pconfidences = confidences;
     return valid;
 }
@@ -480,23 +489,8 @@ int TextDetector::ClusterValidComponents(PIX *gray, PIXA *components, NUMA *conf
                       confidenceSum / float(members.size()) * clusterConfidence);
         ++count;
     }
-    if (pixaGetCount(clusters) > 1) {
-        NUMA *index = nullptr;
-        PIXA *sorted = pixaSort(clusters, L_SORT_BY_Y, L_SORT_INCREASING, &index, L_CLONE);
-        if (!sorted || !index) {
-            pixaDestroy(&sorted);
-            numaDestroy(&index);
-            pixaDestroy(&clusters);
-            numaDestroy(&clusterConfidences);
-            return 0;
-        }
-        NUMA *sortedConfidences = numaSortByIndex(clusterConfidences, index);
-        numaDestroy(&index);
-        pixaDestroy(&clusters);
-        numaDestroy(&clusterConfidences);
-        clusters = sorted;
-        clusterConfidences = sortedConfidences;
-    }
+    if (!sortWithConfidences(&clusters, &clusterConfidences, L_SORT_BY_Y))
+        return 0;
     *pclusters = clusters;
     *pclusterConfidences = clusterConfidences;
     return count;
