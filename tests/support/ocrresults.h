@@ -7,24 +7,25 @@
 
 namespace OcrResults {
 
+// Deletes a list linked through `next`, `release` freeing what each node owns first.
+template<typename Node, typename Release> void freeChain(Node *node, Release release)
+{
+    while (node) {
+        Node *next = node->next;
+        release(node);
+        delete node;
+        node = next;
+    }
+}
+
 inline void freeBlocks(OcrTextBlock *block)
 {
-    while (block) {
-        OcrTextBlock *next = block->next;
-        delete[] block->text;
-        delete block;
-        block = next;
-    }
+    freeChain(block, [](OcrTextBlock *b) { delete[] b->text; });
 }
 
 inline void freeTiles(OcrImageTile *tile)
 {
-    while (tile) {
-        OcrImageTile *next = tile->next;
-        delete[] tile->pixels;
-        delete tile;
-        tile = next;
-    }
+    freeChain(tile, [](OcrImageTile *t) { delete[] t->pixels; });
 }
 
 inline void freeGlyphs(Norvane::Glyph *glyph)
