@@ -427,24 +427,19 @@ int TextDetector::ClusterValidComponents(PIX *gray, PIXA *components, NUMA *conf
         // was already visited is never taken twice, so it joins one cluster only.
         std::vector<l_int32> members{i};
         visited[i] = 1;
-        for (int k = i; left[k] >= 0;) {
-            const int next = left[k];
-            left[k] = -1;
-            if (visited[next])
-                break;
-            visited[next] = 1;
-            members.push_back(next);
-            k = next;
-        }
-        for (int k = i; right[k] >= 0;) {
-            const int next = right[k];
-            right[k] = -1;
-            if (visited[next])
-                break;
-            visited[next] = 1;
-            members.push_back(next);
-            k = next;
-        }
+        auto follow = [&](std::vector<int> &links) {
+            for (int k = i; links[k] >= 0;) {
+                const int next = links[k];
+                links[k] = -1;
+                if (visited[next])
+                    break;
+                visited[next] = 1;
+                members.push_back(next);
+                k = next;
+            }
+        };
+        follow(left);
+        follow(right);
         for (l_int32 m : members)
             left[m] = right[m] = -1;
 
