@@ -48,16 +48,6 @@ void freeWords(Norvane::GlyphWord **words)
     delete[] words;
 }
 
-void redisCommand(quint16 port, const QList<QByteArray> &args)
-{
-    RedisStream stream("127.0.0.1", port);
-    RedisCommand command(args[0].constData());
-    for (int i = 1; i < args.size(); ++i)
-        command.AddArgument(args[i].constData(), args[i].size());
-    QCOMPARE(stream.Send(&command), 0);
-    QCOMPARE(stream.Receive(&command), 0);
-}
-
 } // namespace
 
 class TestTranslatorService : public QObject
