@@ -26,6 +26,15 @@ float heightRatio(l_int32 h1, l_int32 h2)
     return float(std::abs(h1 - h2)) / float(std::min(h1, h2) + 1);
 }
 
+// Clones of the boxes of `pixa`, in order; the caller destroys them.
+std::vector<BOX *> cloneBoxes(PIXA *pixa)
+{
+    std::vector<BOX *> boxes(static_cast<size_t>(pixaGetCount(pixa)));
+    for (size_t i = 0; i < boxes.size(); ++i)
+        boxes[i] = pixaGetBox(pixa, l_int32(i), L_CLONE);
+    return boxes;
+}
+
 // Sorts `pixa` and its parallel `confidences` the same way, replacing both. On failure both
 // are destroyed and false is returned.
 bool sortWithConfidences(PIXA **pixa, NUMA **confidences, l_int32 sortType)
@@ -268,9 +277,7 @@ int TextDetector::pixRemoveInvalidPairs(PIXA *components, std::vector<char> &rem
 {
     const l_int32 n = pixaGetCount(components);
     std::vector<char> paired(size_t(n), 0);
-    std::vector<BOX *> boxes(static_cast<size_t>(n));
-    for (l_int32 i = 0; i < n; ++i)
-        boxes[i] = pixaGetBox(components, i, L_CLONE);
+    std::vector<BOX *> boxes = cloneBoxes(components);
     for (l_int32 i = 0; i < n; ++i) {
         if (removed[i])
             continue;
@@ -353,9 +360,7 @@ int TextDetector::GenerateClusterPartners(PIXA *components, NUMA *confidences,
     const l_int32 n = pixaGetCount(components);
     left.assign(size_t(n), -2);
     right.assign(size_t(n), -2);
-    std::vector<BOX *> boxes(static_cast<size_t>(n));
-    for (l_int32 i = 0; i < n; ++i)
-        boxes[i] = pixaGetBox(components, i, L_CLONE);
+    std::vector<BOX *> boxes = cloneBoxes(components);
     for (l_int32 i = 0; i < n; ++i) {
         if (removed[i])
             continue;
