@@ -8,6 +8,7 @@
 #include "maker.h"
 #include "norvane/pluginentry.h"
 #include "projectelements.h"
+#include "qglyphengine.h"
 #include "qglyphmanager.h"
 #include "settings.h"
 #include "styleregistry.h"
@@ -121,6 +122,8 @@ void LoadSettings()
 
 void EnterBuiltinPlugins()
 {
+    // The manager makes the engine when it is created, and deletes it with itself.
+    qGlyphEngine::Register();
     qGlyphManager *manager = qGlyphManager::Instance();
     // A plug-in that fails to enter or initialise leaves start-up running.
     for (const BuiltinPlugin &plugin : builtinPlugins) {
@@ -157,6 +160,8 @@ GMainWindow *CreateMainWindow()
 
 void Shutdown()
 {
+    // Jobs that were running when the window closed end before their plug-ins go.
+    qGlyphEngine::WaitForJobs(qGlyphEngine::ClosingLockWaitMs);
     for (const BuiltinPlugin &plugin : builtinPlugins)
         plugin.destroy(qGlyphManager::Instance());
     // Unloads the plug-in libraries and deletes the engine with the manager.

@@ -9,7 +9,7 @@
 #include "norvane/glyphocr.h"
 #include "norvane/language.h"
 #include "ocrlanguagedata.h"
-#include "ocrrecords.h"
+#include "norvane/ocrrecords.h"
 #include "textdetector.h"
 
 #include <QImage>

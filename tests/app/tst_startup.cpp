@@ -63,6 +63,7 @@ private Q_SLOTS:
         QVERIFY(manager->GetLanguage("HieroGlyph"));
         QVERIFY(manager->FindOcr(nullptr, "English"));
         QVERIFY(manager->FindOcr(nullptr, "HieroGlyph"));
+        QVERIFY(qGlyphManager::Instance()->Engine());
     }
 
     void closingWindowAnnouncesItThenShutdownEndsTheBus()

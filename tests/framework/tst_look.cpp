@@ -4,6 +4,9 @@
 #include "ggraphicsview.h"
 #include "gselectitem.h"
 #include "stylekeys.h"
+#include "styleregistry.h"
+
+#include <QStateMachine>
 
 #include <QDir>
 #include <QScreen>
@@ -65,7 +68,14 @@ private Q_SLOTS:
         StyleBag buttonBag;
         buttonBag.Set(StyleKey::gButtonSettings, QVariant::fromValue(buttonStyle));
         button.ApplySettings(&buttonBag);
-        QTest::qWait(200); // refresh actions and the button's machine
+        // The processing looks arrive through the bus's refresh actions, the button's look
+        // through its state machine; slow builds need more than a moment.
+        const GLiniarGradient processing
+            = qvariant_cast<GLiniarGradient>(StyleRegistry::Get(StyleKey::SelectProcessing));
+        for (int i = 2; i < areas.size(); ++i)
+            QTRY_VERIFY(areas[i]->Style().gradient == processing);
+        QTRY_VERIFY(button.Machine() && button.Machine()->isRunning());
+        QTest::qWait(100);
 
         QScreen *screen = view.windowHandle()->screen();
         const QImage shot = screen->grabWindow(view.viewport()->winId()).toImage();

@@ -3,7 +3,7 @@
 // Frees the lists an OCR engine hands back; the caller owns them.
 
 #include "norvane/glyph.h"
-#include "ocrrecords.h"
+#include "norvane/ocrrecords.h"
 
 namespace OcrResults {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Records exchanged between the OCR plug-in and the processing engine. Positions and sizes are
+// Records exchanged between an OCR plug-in and the processing engine. Positions and sizes are
 // pixels of the picture given to SetImage. Lists are singly linked through `next`; the plug-in
 // allocates them and the caller frees them (text and pixel arrays with array delete).
 

@@ -1,0 +1,915 @@
+#include "qglyphengine.h"
+
+#include "glyphimagepreview.h"
+#include "glyphrecognize.h"
+#include "glyphtranslate.h"
+#include "glyphtranslatearea.h"
+#include "guiwaitbarrier.h"
+#include "imagearearesult.h"
+#include "imagepreviewresult.h"
+#include "textarearesult.h"
+#include "wordlookup.h"
+#include "wordlookupresult.h"
+
+#include "commonhelpers.h"
+#include "document.h"
+#include "geventmanager.h"
+#include "gselectionview.h"
+#include "gselectitem.h"
+#include "gtab.h"
+#include "norvane/glyphocr.h"
+#include "norvane/language.h"
+#include "norvane/ocrrecords.h"
+#include "norvane/translator.h"
+#include "qglyph.h"
+#include "qglyphmanager.h"
+#include "qglyphtranslation.h"
+#include "qglyphword.h"
+#include "qlanguage.h"
+#include "settings.h"
+#include "stylekeys.h"
+#include "styleregistry.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFontMetrics>
+#include <QImageWriter>
+#include <QPixmap>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+QBasicMutex instanceMutex;
+std::atomic<qGlyphEngine *> instance{nullptr};
+
+// The pool jobs inside the engine. The destructor waits for them; a job that starts after
+// the engine is gone sees that the instance changed and does not touch it.
+std::mutex jobsMutex;
+std::condition_variable jobsDone;
+int runningJobs = 0;
+qGlyphEngine *jobsEngine = nullptr;
+
+class Job
+{
+public:
+    explicit Job(qGlyphEngine *engine)
+    {
+        std::lock_guard<std::mutex> lock(jobsMutex);
+        entered = engine == jobsEngine;
+        if (entered)
+            ++runningJobs;
+    }
+    ~Job()
+    {
+        if (!entered)
+            return;
+        std::lock_guard<std::mutex> lock(jobsMutex);
+        if (--runningJobs == 0)
+            jobsDone.notify_all();
+    }
+    bool entered;
+};
+
+enum : unsigned {
+    StatusNothingFound = 80,
+    StatusNoPicture = 0x1000,
+    StatusBadRequest = 0x10000,
+    StatusServiceMissing = 0x50000,
+    StatusNoOcr = 0x4000000,
+    StatusOcrFailed = 0x8000000,
+    StatusLanguageDataMissing = 0xd000000,
+};
+
+constexpr int MessageBusyArea = 91;
+
+const int AsyncKinds[]
+    = {ActionWordLookup, ActionRecognize, ActionTranslateGlyphs, ActionImagePreview,
+       ActionLocateText, ActionEraseText, ActionTranslate,       ActionTranslateArea};
+
+template<class T> T *Request(const Action &action)
+{
+    static const int type = qMetaTypeId<T *>();
+    return action.data.userType() == type ? action.data.value<T *>() : nullptr;
+}
+
+// Actions name a document as their target by address only: the tab bar compares it with
+// the documents of its pages and never calls through it.
+QObject *TargetOf(Document *document)
+{
+    return reinterpret_cast<QObject *>(document);
+}
+
+// Truncation towards zero, with values left of or above the page start kept at 0.
+unsigned ToUnsigned(double value)
+{
+    return value > 0 ? unsigned(value) : 0u;
+}
+
+OcrRect ToOcrRect(const QRectF &areaRect, const QRectF &pageRect, float scale)
+{
+    return OcrRect{ToUnsigned(scale * (areaRect.x() - pageRect.x())),
+                   ToUnsigned(scale * (areaRect.y() - pageRect.y())),
+                   ToUnsigned(scale * areaRect.width()), ToUnsigned(scale * areaRect.height())};
+}
+
+// The bytes of a UTF-8 text cut to at most max bytes without splitting a character.
+QByteArray CutUtf8(QByteArray text, int max)
+{
+    if (text.size() <= max)
+        return text;
+    int end = max;
+    while (end > 0 && (uchar(text.at(end)) & 0xc0) == 0x80)
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+QFont TranslationFont()
+{
+    const QVariant value = StyleRegistry::Get(StyleKey::gTranslationSettings);
+    if (value.canConvert<GTranslationItemProp>())
+        return value.value<GTranslationItemProp>().font;
+    return QFont();
+}
+
+void FreeGlyphs(Norvane::Glyph *glyph)
+{
+    while (glyph) {
+        Norvane::Glyph *next = glyph->GetNext();
+        delete glyph;
+        glyph = next;
+    }
+}
+
+void FreeBlocks(OcrTextBlock *block)
+{
+    while (block) {
+        OcrTextBlock *next = block->next;
+        delete[] block->text;
+        delete block;
+        block = next;
+    }
+}
+
+void FreeTiles(OcrImageTile *tile)
+{
+    while (tile) {
+        OcrImageTile *next = tile->next;
+        delete[] tile->pixels;
+        delete tile;
+        tile = next;
+    }
+}
+
+// A timed lock made of plain tries, which every checker of lock order understands.
+bool TryLockFor(std::timed_mutex &mutex, int ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!mutex.try_lock()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+} // namespace
+
+qGlyphEngine *qGlyphEngine::Instance()
+{
+    if (qGlyphEngine *engine = instance.load(std::memory_order_acquire))
+        return engine;
+    QMutexLocker lock(&instanceMutex);
+    if (!instance.load(std::memory_order_relaxed))
+        new qGlyphEngine; // publishes itself
+    return instance.load(std::memory_order_relaxed);
+}
+
+void qGlyphEngine::Register()
+{
+    qGlyphManager::SetEngineFactory([]() -> QObject * { return qGlyphEngine::Instance(); });
+}
+
+qGlyphEngine::qGlyphEngine()
+{
+    // Closing, settings and barrier actions are handled on the GUI thread.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        moveToThread(app->thread());
+    qGlyphEngine *none = nullptr;
+    if (instance.compare_exchange_strong(none, this)) {
+        std::lock_guard<std::mutex> lock(jobsMutex);
+        jobsEngine = this;
+    }
+
+    GEventManager *bus = GEventManager::Instance();
+    bus->Subscribe(ActionAppClosing, this, false);
+    for (int kind : AsyncKinds)
+        bus->Subscribe(kind, this, true);
+    bus->Subscribe(ActionTranslatorSettingsChanged, this, false);
+    bus->Subscribe(ActionGuiBarrier, this, false);
+}
+
+qGlyphEngine::~qGlyphEngine()
+{
+    GEventManager *bus = GEventManager::Instance();
+    bus->Unsubscribe(ActionAppClosing, this);
+    for (int kind : AsyncKinds)
+        bus->Unsubscribe(kind, this);
+    bus->Unsubscribe(ActionTranslatorSettingsChanged, this);
+    bus->Unsubscribe(ActionGuiBarrier, this);
+
+    // Jobs already running still use this object: let them end first. They stop at their
+    // first lock once closing has been announced.
+    stopping.store(true);
+    {
+        std::lock_guard<std::mutex> lock(jobsMutex);
+        if (jobsEngine == this)
+            jobsEngine = nullptr;
+    }
+    WaitForJobs(2 * ClosingLockWaitMs);
+
+    qGlyphEngine *self = this;
+    instance.compare_exchange_strong(self, nullptr);
+}
+
+bool qGlyphEngine::WaitForJobs(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(jobsMutex);
+    return jobsDone.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [] { return runningJobs == 0; });
+}
+
+bool qGlyphEngine::HandleActionAsync(const Action &action)
+{
+    const Job job(this);
+    if (!job.entered)
+        return false;
+    switch (action.kind) {
+    case ActionRecognize:
+    case ActionLocateText:
+    case ActionEraseText: {
+        GlyphRecognize *request = Request<GlyphRecognize>(action);
+        if (!request || !Admit(action.kind, request->document, request->item))
+            break;
+        if (action.kind == ActionRecognize)
+            Recognize(request, false);
+        else if (action.kind == ActionLocateText)
+            LocateText(request);
+        else
+            EraseText(request);
+        break;
+    }
+    case ActionTranslateGlyphs:
+    case ActionTranslateArea: {
+        GlyphTranslateArea *request = Request<GlyphTranslateArea>(action);
+        if (!request || !Admit(action.kind, request->document, request->item))
+            break;
+        if (action.kind == ActionTranslateGlyphs)
+            TranslateGlyphs(request, false);
+        else
+            TranslateArea(request);
+        break;
+    }
+    case ActionTranslate: {
+        GlyphTranslate *request = Request<GlyphTranslate>(action);
+        if (request && CanProcess(action.kind, request->document, nullptr))
+            TranslateItem(request);
+        break;
+    }
+    case ActionWordLookup:
+        if (WordLookup *request = Request<WordLookup>(action))
+            LookupWords(request);
+        break;
+    case ActionImagePreview:
+        if (GlyphImagePreview *request = Request<GlyphImagePreview>(action))
+            MakeImagePreview(request);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void qGlyphEngine::HandleAction(const Action &action)
+{
+    switch (action.kind) {
+    case ActionAppClosing: {
+        const bool ocr = TryLockFor(ocrLock, ClosingLockWaitMs);
+        const bool translation = TryLockFor(translationLock, ClosingLockWaitMs);
+        stopping.store(true);
+        if (translation)
+            translationLock.unlock();
+        if (ocr)
+            ocrLock.unlock();
+        break;
+    }
+    case ActionTranslatorSettingsChanged: {
+        std::lock_guard<std::timed_mutex> lock(translationLock);
+        primaryTranslator = nullptr;
+        break;
+    }
+    case ActionGuiBarrier:
+        if (GuiWaitBarrier *barrier = Request<GuiWaitBarrier>(action))
+            barrier->Reach();
+        break;
+    default:
+        break;
+    }
+}
+
+bool qGlyphEngine::Admit(int kind, Document *document, GSelectItem *item)
+{
+    std::lock_guard<std::mutex> lock(admissionLock);
+    if (!CanProcess(kind, document, item))
+        return false;
+    if (item)
+        item->SetSelectionState(SelectionAccepted);
+    return true;
+}
+
+bool qGlyphEngine::CanProcess(int, Document *document, GSelectItem *item)
+{
+    if (!document || !item)
+        return true;
+    auto *view = dynamic_cast<GSelectionView *>(document->GetTab());
+    if (!view)
+        return false;
+    const QRectF rect = view->GetSelectionRect(item);
+    std::list<GGraphicsItem *> areas;
+    view->GetSelectionsInArea(rect, areas);
+    for (GGraphicsItem *area : areas) {
+        auto *selection = qobject_cast<GSelectItem *>(area);
+        if (selection && selection->SelectionState() >= SelectionAccepted) {
+            PostRemoveArea(item, document);
+            Post(ActionEngineError, StyleRegistry::Text(MessageBusyArea), document);
+            return false;
+        }
+    }
+    return true;
+}
+
+void qGlyphEngine::Post(int kind, const QVariant &data, Document *target, void (*done)(QVariant *))
+{
+    GEventManager::Instance()->Post(
+        Action(kind, static_cast<GObject *>(this), data, TargetOf(target)), done);
+}
+
+void qGlyphEngine::PostStatus(int kind, unsigned status, Document *target)
+{
+    Post(kind, QVariant::fromValue(status), target);
+}
+
+void qGlyphEngine::PostRemoveArea(GSelectItem *item, Document *target)
+{
+    if (item)
+        Post(ActionRemoveArea, QVariant::fromValue(item), target);
+}
+
+// ---- OCR cache ----------------------------------------------------------------------------
+
+int qGlyphEngine::SetOcrLanguage(Norvane::GlyphOcr *ocr, Norvane::Language *language)
+{
+    if (ocr == cachedOcr && language && language == cachedLanguage)
+        return 0;
+    cachedOcr = ocr;
+    cachedDocument = nullptr;
+    cachedPage = -1;
+    cachedLanguage = language;
+    packedImage.reset();
+    if (!language)
+        return StatusBadRequest;
+    const int result = ocr->SetLanguage(language->GetName(), language);
+    if (result)
+        cachedLanguage = nullptr;
+    return result;
+}
+
+void qGlyphEngine::SetOcrImage(Norvane::GlyphOcr *ocr, Norvane::Language *language,
+                               Document *document, int page, const QPixmap &pixmap)
+{
+    if (ocr == cachedOcr && language == cachedLanguage && document == cachedDocument
+        && page == cachedPage && packedImage)
+        return;
+    cachedOcr = ocr;
+    cachedDocument = document;
+    cachedPage = page;
+    packedImage.reset();
+
+    // The OCR reads red, green, blue in memory order, whole bytes per pixel.
+    QImage image = pixmap.toImage();
+    if (image.depth() != 32 && image.depth() != 24)
+        image = image.convertToFormat(QImage::Format_RGB32);
+    image = image.rgbSwapped();
+    const qsizetype lineBytes = image.bytesPerLine();
+    packedImage.reset(new unsigned char[size_t(image.sizeInBytes())]);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(packedImage.get() + y * lineBytes, image.constScanLine(y), size_t(lineBytes));
+    ocr->SetImage(packedImage.get(), image.width(), image.height(), image.depth() / 8);
+}
+
+void qGlyphEngine::ResetOcrImage()
+{
+    cachedDocument = nullptr;
+    cachedPage = -1;
+    cachedLanguage = nullptr;
+    packedImage.reset();
+}
+
+// ---- Recognition --------------------------------------------------------------------------
+
+int qGlyphEngine::FitPixelSize(QFont font, const QString &firstLine, int size, unsigned boxWidth)
+{
+    do {
+        font.setPixelSize(std::max(size, 1));
+        if (QFontMetrics(font).boundingRect(firstLine).width() < int(boxWidth))
+            break;
+        --size;
+    } while (size > 8);
+    return std::max(size, 1);
+}
+
+ImageAreaResult *qGlyphEngine::TileResult(OcrImageTile *tile, const QPolygonF &area,
+                                          const QRectF &pageRect, float scale)
+{
+    auto *result = new ImageAreaResult;
+    result->origin = pageRect.topLeft();
+    const QRectF tileRect(tile->x / scale, tile->y / scale, tile->width / scale,
+                          tile->height / scale);
+    result->outline
+        = area.translated(-pageRect.x(), -pageRect.y()).intersected(QPolygonF(tileRect));
+    const QImage pixels(reinterpret_cast<const uchar *>(tile->pixels), int(tile->width),
+                        int(tile->height), int(tile->width) * 4, QImage::Format_ARGB32);
+    result->image = new QImage(pixels.rgbSwapped()
+                                   .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                   .scaled(int(tile->width / scale), int(tile->height / scale),
+                                           Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    delete[] tile->pixels;
+    tile->pixels = nullptr;
+    return result;
+}
+
+void qGlyphEngine::Recognize(GlyphRecognize *request, bool eraseToo)
+{
+    if (!request) {
+        PostStatus(ActionRecognizeStatus, StatusBadRequest, nullptr);
+        return;
+    }
+    Norvane::Language *language = request->language;
+    Document *document = request->document;
+    GSelectItem *item = request->item;
+    if (!language || !document) {
+        PostRemoveArea(item, document);
+        PostStatus(ActionRecognizeStatus, StatusBadRequest, document);
+        return;
+    }
+    qGlyphManager *manager = qGlyphManager::Instance();
+    Norvane::GlyphOcr *ocr = manager->FindOcr(nullptr, language->GetName());
+    if (!ocr) {
+        PostRemoveArea(item, document);
+        PostStatus(ActionRecognizeStatus, StatusNoOcr, document);
+        return;
+    }
+
+    std::unique_lock<std::timed_mutex> lock(ocrLock);
+    if (stopping.load())
+        return;
+    if (item)
+        item->SetSelectionState(SelectionRecognizing);
+    const int status = SetOcrLanguage(ocr, language);
+    if (status) {
+        lock.unlock();
+        PostRemoveArea(item, document);
+        PostStatus(ActionRecognizeStatus, unsigned(status), document);
+        if (unsigned(status) == StatusLanguageDataMissing)
+            Post(ActionLanguageDataMissing, QVariant::fromValue(language), document);
+        return;
+    }
+    const QRectF areaRect = request->area.boundingRect();
+    QRectF pageRect = areaRect;
+    int page = -1;
+    float scale = 2.0f;
+    const QPixmap pixmap = document->GetPixmap(&pageRect, &page, &scale);
+    if (pixmap.isNull()) {
+        lock.unlock();
+        PostStatus(ActionRecognizeStatus, StatusNoPicture, document);
+        PostRemoveArea(item, document);
+        return;
+    }
+    if (scale == 0)
+        scale = 1;
+    SetOcrImage(ocr, language, document, page, pixmap);
+    const OcrRect rect = ToOcrRect(areaRect, pageRect, scale);
+    if (!rect.width || !rect.height) {
+        lock.unlock();
+        PostRemoveArea(item, document);
+        PostStatus(ActionRecognizeStatus, StatusNoPicture, document);
+        return;
+    }
+    Norvane::Glyph *glyphs = nullptr;
+    OcrTextBlock *blocks = nullptr;
+    OcrImageTile *tiles = nullptr;
+    const int result = eraseToo
+                           ? ocr->RecognizeAndErase(&rect, &glyphs, &blocks, &tiles, OcrBudgetMs)
+                           : ocr->Recognize(&rect, &glyphs, &blocks, OcrBudgetMs);
+    if (result)
+        ResetOcrImage();
+    lock.unlock();
+
+    if (result) {
+        FreeGlyphs(glyphs);
+        FreeBlocks(blocks);
+        FreeTiles(tiles);
+        PostRemoveArea(item, document);
+        PostStatus(ActionRecognizeStatus, StatusOcrFailed, document);
+        return;
+    }
+
+    bool found = false;
+    auto *first = dynamic_cast<qGlyph *>(glyphs);
+    if (first) {
+        for (Norvane::Glyph *glyph = glyphs; glyph; glyph = glyph->GetNext()) {
+            if (auto *own = dynamic_cast<qGlyph *>(glyph)) {
+                own->ScalePoints(1.0 / scale);
+                own->MovePoints(pageRect.x(), pageRect.y());
+            }
+        }
+        found = true;
+        Post(ActionAddGlyphs, QVariant::fromValue(first), document);
+    } else {
+        FreeGlyphs(glyphs); // not the application's glyphs: nobody could take them
+    }
+
+    if (blocks) {
+        const QFont defaultFont = TranslationFont();
+        Norvane::Language *textLanguage = manager->GetLanguage(language->GetName());
+        for (OcrTextBlock *block = blocks; block;) {
+            OcrTextBlock *next = block->next;
+            QByteArray bytes(block->text ? block->text : "",
+                             block->text ? std::max(block->length, 0) : 0);
+            while (bytes.endsWith('\n'))
+                bytes.chop(1);
+            if (bytes.isEmpty()) {
+                // Nothing to show: an empty text would make a translation without any text.
+                delete[] block->text;
+                delete block;
+                block = next;
+                continue;
+            }
+            found = true;
+
+            auto *translation = new qGlyphTranslation;
+            TranslationText text;
+            std::memset(&text, 0, sizeof text);
+            text.language = textLanguage;
+            text.colour = block->colour;
+            text.fontFlags = block->flags;
+            text.boxWidth = ToUnsigned(block->width / scale);
+            text.boxHeight = ToUnsigned(block->height / scale);
+
+            text.text = bytes.data();
+            text.length = bytes.size();
+
+            const int familyLength = int(strnlen(block->family, sizeof block->family));
+            QByteArray family = familyLength == 0
+                                    ? defaultFont.family().toUtf8()
+                                    : QByteArray(block->family, familyLength).replace('_', ' ');
+            family = CutUtf8(family, int(sizeof text.family) - 1);
+            std::memcpy(text.family, family.constData(), size_t(family.size()));
+
+            const int lines = bytes.count('\n') + 1;
+            QFont font(QString::fromUtf8(family));
+            font.setBold(block->flags & 1);
+            font.setItalic(block->flags & 2);
+            font.setUnderline(block->flags & 4);
+            const int newline = bytes.indexOf('\n');
+            const QString firstLine = QString::fromUtf8(newline < 0 ? bytes : bytes.left(newline));
+            text.pixelSize
+                = FitPixelSize(font, firstLine, int(text.boxHeight) / lines, text.boxWidth);
+
+            const int x = int(block->x / scale + pageRect.x()) - 2;
+            const int y = int(block->y / scale + pageRect.y()) - text.pixelSize / 4;
+            translation->SetPosition(std::max(x, 0), std::max(y, 0));
+            translation->SetText(&text);
+            translation->SetCurrentText(textLanguage);
+            Post(ActionAddTranslation, QVariant::fromValue(translation), document);
+
+            delete[] block->text;
+            delete block;
+            block = next;
+        }
+    }
+
+    for (OcrImageTile *tile = tiles; tile;) {
+        OcrImageTile *next = tile->next;
+        if (eraseToo && tile->pixels) {
+            ImageAreaResult *erased = TileResult(tile, request->area, pageRect, scale);
+            Post(ActionTextErased, QVariant::fromValue(erased), document, DeleteImageAreaResult);
+        }
+        delete[] tile->pixels;
+        delete tile;
+        tile = next;
+    }
+
+    PostRemoveArea(item, document);
+    PostStatus(ActionRecognizeStatus, found ? 0u : unsigned(StatusNothingFound), document);
+}
+
+// ---- Text location and erasing ------------------------------------------------------------
+
+void qGlyphEngine::LocateText(GlyphRecognize *request)
+{
+    Document *document = request ? request->document : nullptr;
+    GSelectItem *item = request ? request->item : nullptr;
+    // A null result, and the job's area released: a job area that stayed would stay
+    // locked, since clearing the areas leaves busy ones alone.
+    auto nothing = [&] {
+        Post(ActionTextLocated, QVariant::fromValue(static_cast<TextAreaResult *>(nullptr)),
+             document);
+        PostRemoveArea(item, document);
+    };
+    if (!request || !request->language || !document) {
+        nothing();
+        return;
+    }
+    Norvane::Language *language = request->language;
+    Norvane::GlyphOcr *ocr = qGlyphManager::Instance()->FindOcr(nullptr, language->GetName());
+    if (!ocr) {
+        nothing();
+        return;
+    }
+
+    std::unique_lock<std::timed_mutex> lock(ocrLock);
+    if (stopping.load())
+        return;
+    if (item)
+        item->SetSelectionState(SelectionLocating);
+    const int status = SetOcrLanguage(ocr, language);
+    if (status) {
+        lock.unlock();
+        PostRemoveArea(item, document);
+        Post(ActionTextLocated, QVariant::fromValue(static_cast<TextAreaResult *>(nullptr)),
+             document);
+        if (unsigned(status) == StatusLanguageDataMissing)
+            Post(ActionLanguageDataMissing, QVariant::fromValue(language), document);
+        return;
+    }
+    const QRectF areaRect = request->area.boundingRect();
+    QRectF pageRect = areaRect;
+    int page = -1;
+    float scale = 2.0f;
+    const QPixmap pixmap = document->GetPixmap(&pageRect, &page, &scale);
+    if (pixmap.isNull()) {
+        lock.unlock();
+        nothing();
+        return;
+    }
+    if (scale == 0)
+        scale = 1;
+    SetOcrImage(ocr, language, document, page, pixmap);
+    int *boxes = nullptr;
+    int count = 0;
+    const int result = ocr->DetectText(&boxes, &count, 20, 5000);
+    if (result)
+        ResetOcrImage();
+    lock.unlock();
+
+    if (result || !boxes) {
+        delete[] boxes;
+        nothing();
+        return;
+    }
+    auto *located = new TextAreaResult;
+    for (int i = 0; i < count; ++i) {
+        const int *box = boxes + 4 * i;
+        const QRect rect(int(box[0] / scale + pageRect.x()), int(box[1] / scale + pageRect.y()),
+                         int(box[2] / scale), int(box[3] / scale));
+        // The detector looks at the whole page; only the regions of the asked area count.
+        if (QRectF(rect).intersects(areaRect))
+            located->rects.push_back(rect);
+    }
+    delete[] boxes;
+    if (located->rects.empty()) {
+        delete located;
+        nothing();
+        return;
+    }
+    Post(ActionClearAreas, QVariant::fromValue(static_cast<GGraphicsItem *>(nullptr)), document);
+    // Clearing keeps areas with a running job, this one included: release it here, before
+    // the new areas are compared with the existing ones.
+    PostRemoveArea(item, document);
+    Post(ActionTextLocated, QVariant::fromValue(located), document, DeleteTextAreaResult);
+}
+
+void qGlyphEngine::EraseText(GlyphRecognize *request)
+{
+    Document *document = request ? request->document : nullptr;
+    GSelectItem *item = request ? request->item : nullptr;
+    auto nothing = [&] {
+        Post(ActionTextErased, QVariant::fromValue(static_cast<ImageAreaResult *>(nullptr)),
+             document);
+    };
+    if (!request || !request->language || !document) {
+        PostRemoveArea(item, document);
+        nothing();
+        return;
+    }
+    Norvane::Language *language = request->language;
+    Norvane::GlyphOcr *ocr = qGlyphManager::Instance()->FindOcr(nullptr, language->GetName());
+    if (!ocr) {
+        PostRemoveArea(item, document);
+        nothing();
+        return;
+    }
+
+    std::unique_lock<std::timed_mutex> lock(ocrLock);
+    if (stopping.load())
+        return;
+    if (item)
+        item->SetSelectionState(SelectionErasing);
+    const int status = SetOcrLanguage(ocr, language);
+    if (status) {
+        lock.unlock();
+        PostRemoveArea(item, document);
+        nothing();
+        if (unsigned(status) == StatusLanguageDataMissing)
+            Post(ActionLanguageDataMissing, QVariant::fromValue(language), document);
+        return;
+    }
+    const QRectF areaRect = request->area.boundingRect();
+    QRectF pageRect = areaRect;
+    int page = -1;
+    float scale = 2.0f;
+    const QPixmap pixmap = document->GetPixmap(&pageRect, &page, &scale);
+    if (pixmap.isNull()) {
+        lock.unlock();
+        PostRemoveArea(item, document);
+        nothing();
+        return;
+    }
+    if (scale == 0)
+        scale = 1;
+    SetOcrImage(ocr, language, document, page, pixmap);
+    const OcrRect rect = ToOcrRect(areaRect, pageRect, scale);
+    OcrImageTile tile{};
+    const int result = ocr->EraseText(&rect, &tile);
+    // A failed erase leaves the OCR's state unknown: the next job sets everything again.
+    if (result)
+        ResetOcrImage();
+    lock.unlock();
+
+    PostRemoveArea(item, document);
+    if (result || !tile.pixels) {
+        delete[] tile.pixels;
+        nothing();
+        return;
+    }
+    tile.next = nullptr;
+    ImageAreaResult *erased = TileResult(&tile, request->area, pageRect, scale);
+    Post(ActionTextErased, QVariant::fromValue(erased), document, DeleteImageAreaResult);
+}
+
+// ---- Translation and look-up --------------------------------------------------------------
+// The translation services are not part of this build: every request ends at once with
+// 0x50000 (service not available), its selection area released, so no panel waits for an
+// answer that never comes.
+
+void qGlyphEngine::LookupWords(WordLookup *)
+{
+    auto *result = new WordLookupResult;
+    result->result = int(StatusServiceMissing);
+    Post(ActionWordLookupResult, QVariant::fromValue(result), nullptr, DeleteWordLookupResult);
+}
+
+void qGlyphEngine::TranslateItem(GlyphTranslate *request)
+{
+    PostStatus(ActionTranslationDone, StatusServiceMissing, request ? request->document : nullptr);
+}
+
+void qGlyphEngine::TranslateItemsInArea(GlyphTranslateArea *request)
+{
+    Document *document = request ? request->document : nullptr;
+    PostRemoveArea(request ? request->item : nullptr, document);
+    PostStatus(ActionAreaTranslated, StatusServiceMissing, document);
+}
+
+void qGlyphEngine::TranslateGlyphs(GlyphTranslateArea *request, bool)
+{
+    Document *document = request ? request->document : nullptr;
+    PostRemoveArea(request ? request->item : nullptr, document);
+    PostStatus(ActionTranslationDone, StatusServiceMissing, document);
+}
+
+void qGlyphEngine::TranslateArea(GlyphTranslateArea *request)
+{
+    Document *document = request ? request->document : nullptr;
+    PostRemoveArea(request ? request->item : nullptr, document);
+    PostStatus(ActionAreaTranslated, StatusServiceMissing, document);
+}
+
+Norvane::Translator *qGlyphEngine::PrimaryTranslator()
+{
+    if (primaryTranslator)
+        return primaryTranslator;
+    const StringProperty *options = Settings::Instance()->translateOptions;
+    auto startsWith = [options](const char *key, char c) {
+        const char *value = options ? options->Value(key) : nullptr;
+        return value && value[0] == c;
+    };
+    qGlyphManager *manager = qGlyphManager::Instance();
+    if (startsWith("PrimaryTrans", 'G') && startsWith("UseGoogle", 'Y'))
+        primaryTranslator = manager->FindTranslatorByName("Google Translate");
+    if (!primaryTranslator && startsWith("UseBing", 'Y'))
+        primaryTranslator = manager->FindTranslatorByName("Bing Translator");
+    return primaryTranslator;
+}
+
+bool qGlyphEngine::WaitForGui(GuiWaitBarrier *barrier)
+{
+    if (!barrier)
+        return false;
+    std::unique_lock<std::mutex> lock(barrier->mutex);
+    const int turn = ++barrier->posted;
+    barrier->Acquire(); // the action's hold, let go by its completion callback
+    Post(ActionGuiBarrier, QVariant::fromValue(barrier), nullptr, ReleaseGuiWaitBarrier);
+    barrier->waitMs = BarrierWaitMs;
+    // Earlier barrier actions answered late count only for their own turn.
+    return barrier->condition.wait_for(lock, std::chrono::milliseconds(BarrierWaitMs),
+                                       [barrier, turn] { return barrier->reached >= turn; });
+}
+
+// ---- Export preview -----------------------------------------------------------------------
+
+int qGlyphEngine::FindPreviewQuality(const QImage &image, const char *format, QVector<int> *tried)
+{
+    if (image.isNull())
+        return 0;
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    int low = 0;
+    int high = 100;
+    int mid = 0;
+    while (high - low > 2) {
+        buffer.seek(0);
+        mid = (high + low) / 2;
+        if (tried)
+            tried->append(mid);
+        image.save(&buffer, format, mid);
+        buffer.seek(0);
+        QImage loaded;
+        loaded.load(&buffer, format);
+        if (ImageDifference(&image, &loaded) < 0.2f)
+            high = mid;
+        else
+            low = mid;
+    }
+    return mid;
+}
+
+void qGlyphEngine::Preview(GlyphImagePreview *request, ImagePreviewResult *result, bool withWriter)
+{
+    const char *format = request->format.constData();
+    int quality = request->quality;
+    if (quality < 0)
+        quality = FindPreviewQuality(request->image, format);
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    if (withWriter) {
+        QImageWriter writer(&buffer, format);
+        writer.setQuality(quality);
+        if (!writer.write(request->image))
+            qDebug() << "Image preview:" << writer.errorString();
+    } else {
+        request->image.save(&buffer, format, quality);
+    }
+    buffer.seek(0);
+    QImage decoded;
+    decoded.load(&buffer, format);
+    const qint64 size = buffer.size();
+    buffer.close();
+    result->image = decoded;
+    result->byteSize = size;
+    result->quality = quality;
+    result->difference = decoded.isNull() ? 0.0f : ImageDifference(&request->image, &decoded);
+}
+
+void qGlyphEngine::MakeImagePreview(GlyphImagePreview *request)
+{
+    if (!request)
+        return;
+    auto *result = new ImagePreviewResult;
+    Preview(request, result, true);
+    Post(ActionImagePreviewResult, QVariant::fromValue(result), nullptr, DeleteImagePreviewResult);
+}
+
+void qGlyphEngine::EncodeImagePreview(GlyphImagePreview *request, ImagePreviewResult *result)
+{
+    if (!request || !result)
+        return;
+    Preview(request, result, false);
+}

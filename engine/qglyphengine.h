@@ -1,0 +1,124 @@
+#pragma once
+
+#include "gobject.h"
+
+#include <QFont>
+#include <QRectF>
+#include <QVector>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class Document;
+class GSelectItem;
+class QImage;
+class QPixmap;
+struct GlyphImagePreview;
+struct GlyphRecognize;
+struct GlyphTranslate;
+struct GlyphTranslateArea;
+struct ImagePreviewResult;
+struct OcrImageTile;
+struct WordLookup;
+class GuiWaitBarrier;
+namespace Norvane {
+class GlyphOcr;
+class Language;
+class Translator;
+} // namespace Norvane
+
+// The one worker of the application: recognition, text location and erasing, translation,
+// dictionary look-up and the export preview run here, on pool threads, for requests posted
+// on the bus. Every outcome is a new action with the engine as sender and, unless said
+// otherwise, the request's document as target.
+//
+// Two locks keep the plug-ins to one call at a time: ocrLock around every OCR use and the OCR
+// cache, translationLock around every translator call. No operation holds both.
+class qGlyphEngine : public GObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int OcrBudgetMs = 40000;
+    static constexpr int BarrierWaitMs = 1000;
+    static constexpr int ClosingLockWaitMs = 3000;
+
+    // The singleton, made on first use. The glyph manager makes and deletes it once Register
+    // has told the manager how (start-up calls Register before the manager exists).
+    static qGlyphEngine *Instance();
+    static void Register();
+
+    qGlyphEngine();
+    ~qGlyphEngine() override;
+
+    // Waits until no job of the engine runs; false when some still run after the timeout.
+    // Closing calls it after action 68, before the plug-ins the jobs use go away.
+    static bool WaitForJobs(int timeoutMs);
+
+    // Pool-thread dispatch of the asynchronous kinds; never asks for a GUI delivery.
+    bool HandleActionAsync(const Action &action) override;
+    // GUI thread: 68 closing, 78 translator settings changed, 80 barrier reached.
+    void HandleAction(const Action &action) override;
+
+    virtual void LookupWords(WordLookup *request);
+    virtual void MakeImagePreview(GlyphImagePreview *request);
+    virtual void Recognize(GlyphRecognize *request, bool eraseToo);
+    virtual void LocateText(GlyphRecognize *request);
+    virtual void EraseText(GlyphRecognize *request);
+    virtual void TranslateItem(GlyphTranslate *request);
+    virtual void TranslateItemsInArea(GlyphTranslateArea *request);
+    virtual void TranslateGlyphs(GlyphTranslateArea *request, bool partOfArea);
+    virtual void TranslateArea(GlyphTranslateArea *request);
+
+    // The export dialog's direct preview, on the caller's thread.
+    void EncodeImagePreview(GlyphImagePreview *request, ImagePreviewResult *result);
+    // The lowest quality (searched by halving 0..100) whose decoded picture still differs
+    // from the image by less than 0.2; the qualities tried go to tried when given.
+    static int FindPreviewQuality(const QImage &image, const char *format,
+                                  QVector<int> *tried = nullptr);
+
+    // The pixel size a translation text gets: from size down until the first line fits
+    // boxWidth, but not below 8 when starting above it; never below 1.
+    static int FitPixelSize(QFont font, const QString &firstLine, int size, unsigned boxWidth);
+
+    // Admission of a job on a page area: refused (with 15 and 81 posted) when a selection
+    // area inside the item's rectangle is queued (5) or further; refused silently when the
+    // document has no view. Admits without document or item.
+    bool CanProcess(int kind, Document *document, GSelectItem *item);
+    // Lets the GUI thread handle everything posted so far; false after BarrierWaitMs.
+    bool WaitForGui(GuiWaitBarrier *barrier);
+    // The online translator chosen by the translator options; translationLock held.
+    Norvane::Translator *PrimaryTranslator();
+
+    bool IsStopping() const { return stopping.load(); }
+
+private:
+    // CanProcess and the move to state 5 as one step, so that two overlapping jobs posted
+    // together are never both admitted.
+    bool Admit(int kind, Document *document, GSelectItem *item);
+    int SetOcrLanguage(Norvane::GlyphOcr *ocr, Norvane::Language *language);
+    void SetOcrImage(Norvane::GlyphOcr *ocr, Norvane::Language *language, Document *document,
+                     int page, const QPixmap &pixmap);
+    // Forgets the page image and the language, so the next job sets both again.
+    void ResetOcrImage();
+    void Post(int kind, const QVariant &data, Document *target, void (*done)(QVariant *) = nullptr);
+    void PostStatus(int kind, unsigned status, Document *target);
+    void PostRemoveArea(GSelectItem *item, Document *target);
+    // An erased tile as a result record; frees the tile's pixels.
+    static struct ImageAreaResult *TileResult(OcrImageTile *tile, const QPolygonF &area,
+                                              const QRectF &pageRect, float scale);
+    void Preview(GlyphImagePreview *request, ImagePreviewResult *result, bool withWriter);
+
+    // Standard mutexes: the sanitizers see their hand-overs, which Qt's own locks hide.
+    std::timed_mutex ocrLock;
+    std::timed_mutex translationLock;
+    std::atomic<bool> stopping{false};
+    Norvane::GlyphOcr *cachedOcr = nullptr;
+    Norvane::Language *cachedLanguage = nullptr;
+    Document *cachedDocument = nullptr;
+    int cachedPage = -1;
+    std::unique_ptr<unsigned char[]> packedImage;
+    Norvane::Translator *primaryTranslator = nullptr;
+    std::mutex admissionLock;
+};
