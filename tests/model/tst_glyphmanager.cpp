@@ -32,7 +32,7 @@ private:
     std::vector<const char *> m_languages;
 };
 
-class FakeTranslator : public Norvane::Translator
+class FakeTranslator : public StubTranslator
 {
 public:
     FakeTranslator(const char *name, QList<QByteArray> sources, QList<QByteArray> targets)
@@ -42,22 +42,8 @@ public:
     {
     }
     const char *GetName() override { return m_name.constData(); }
-    int TranslateGlyphs(Norvane::Glyph *, Norvane::Language *, Norvane::GlyphWord ***) override
-    {
-        return 0x50000;
-    }
     const char **GetSourceLanguages(int *count) override { return Names(m_sources, count); }
     const char **GetTargetLanguages(int *count) override { return Names(m_targets, count); }
-    int LookupWords(Norvane::Language *, const char *, Norvane::Language *,
-                    Norvane::GlyphWord ***) override
-    {
-        return 0x50000;
-    }
-    int TranslateWord(Norvane::GlyphWord *, Norvane::Language **, int) override { return 0x50000; }
-    int TranslateTranslation(Norvane::GlyphTranslation *, Norvane::Language **, int) override
-    {
-        return 0x50000;
-    }
 
 private:
     static const char **Names(const QList<QByteArray> &list, int *count)

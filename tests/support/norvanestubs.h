@@ -8,6 +8,7 @@
 #include "norvane/glyphocr.h"
 #include "norvane/language.h"
 #include "norvane/symbol.h"
+#include "norvane/translator.h"
 
 class StubSymbol : public Norvane::Symbol
 {
@@ -74,6 +75,36 @@ public:
                           int) override
     {
         return 0;
+    }
+};
+
+// Offers no translation and lists no languages.
+class StubTranslator : public Norvane::Translator
+{
+public:
+    const char *GetName() override { return ""; }
+    int TranslateGlyphs(Norvane::Glyph *, Norvane::Language *, Norvane::GlyphWord ***) override
+    {
+        return 0x50000;
+    }
+    const char **GetSourceLanguages(int *count) override { return NoNames(count); }
+    const char **GetTargetLanguages(int *count) override { return NoNames(count); }
+    int LookupWords(Norvane::Language *, const char *, Norvane::Language *,
+                    Norvane::GlyphWord ***) override
+    {
+        return 0x50000;
+    }
+    int TranslateWord(Norvane::GlyphWord *, Norvane::Language **, int) override { return 0x50000; }
+    int TranslateTranslation(Norvane::GlyphTranslation *, Norvane::Language **, int) override
+    {
+        return 0x50000;
+    }
+
+private:
+    static const char **NoNames(int *count)
+    {
+        *count = 0;
+        return new const char *[1];
     }
 };
 
