@@ -2,7 +2,9 @@
 // work (picture conversion, thresholded copy, block and colour collection) must stay small
 // beside the recognition itself.
 
+#include "norvanestubs.h"
 #include "ocrpix.h"
+#include "ocrresults.h"
 #include "tesseractocr.h"
 
 #include <benchmark/benchmark.h>
@@ -19,38 +21,19 @@ namespace {
 const char tessdata[] = "/usr/share/tesseract-ocr/5/tessdata";
 
 // The minimal manager the plug-in needs: one text language.
-class PageLanguage : public Norvane::Language
+class PageLanguage : public StubLanguage
 {
 public:
     const char *GetName() override { return "English"; }
-    const char *GetGroup() override { return nullptr; }
-    LanguageCategory *FindCategory(const int *) override { return nullptr; }
-    LanguageCategory *AddCategory(const char *) override { return nullptr; }
     int GetFlags() override { return 3; }
-    void SetFlags(int) override {}
-    Norvane::Symbol *GetSymbol(const Norvane::Symbol::SymbolId *) override { return nullptr; }
-    Norvane::Symbol *FindSymbol(const Norvane::Symbol::SymbolId *) override { return nullptr; }
-    Norvane::Glyph *CreateGlyph(const GlyphPoint *) override { return nullptr; }
-    Norvane::Symbol *FirstSymbol() override { return nullptr; }
-    Norvane::GlyphWord *CreateGlyphWord() override { return nullptr; }
-    int AddFont(const char *, int) override { return 0; }
     const char *GetCode() override { return "en"; }
-    void SetCode(const char *) override {}
 };
 
-class PageManager : public Norvane::GlyphManager
+class PageManager : public StubGlyphManager
 {
 public:
     Norvane::Language *GetLanguage(const char *) override { return &language; }
     Norvane::Language *GetLanguageInGroup(const char *, const char *) override { return &language; }
-    Norvane::GlyphOcr *FindOcr(const char *, const char *) override { return nullptr; }
-    int RegisterOcr(Norvane::GlyphOcr *) override { return 0; }
-    Norvane::Translator *FindTranslator(const char *, const char *) override { return nullptr; }
-    Norvane::Translator *FindTranslatorByName(const char *) override { return nullptr; }
-    int RegisterTranslator(Norvane::Translator *) override { return 0; }
-    Norvane::NorvaneAccount *FindAccount(const char *) override { return nullptr; }
-    int RegisterAccount(Norvane::NorvaneAccount *) override { return 0; }
-    int RegisterPluginInfo(const PluginInfo *) override { return 0; }
 
     PageLanguage language;
 };
@@ -106,16 +89,6 @@ const QByteArray &EnglishData()
     return data;
 }
 
-void FreeBlocks(OcrTextBlock *blocks)
-{
-    while (blocks) {
-        OcrTextBlock *next = blocks->next;
-        delete[] blocks->text;
-        delete blocks;
-        blocks = next;
-    }
-}
-
 void ThroughPlugin(benchmark::State &state)
 {
     PageManager manager;
@@ -141,7 +114,7 @@ void ThroughPlugin(benchmark::State &state)
         bytes = 0;
         for (OcrTextBlock *b = blocks; b; b = b->next)
             bytes += b->length;
-        FreeBlocks(blocks);
+        OcrResults::freeBlocks(blocks);
     }
     state.counters["text_bytes"] = bytes;
     RemoveFileRedirection();

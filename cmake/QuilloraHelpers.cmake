@@ -39,6 +39,9 @@ function(quillora_add_library target)
     endif()
 endfunction()
 
+# Headers shared by the tests, benchmarks and fuzz targets (fakes of the plug-in interfaces).
+set(QUILLORA_TEST_SUPPORT_DIR ${PROJECT_SOURCE_DIR}/tests/support)
+
 # A 0700 runtime folder for headless Qt; Qt warns (and some tests fail) without one.
 set(QUILLORA_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
 file(MAKE_DIRECTORY ${QUILLORA_TEST_RUNTIME_DIR})
@@ -52,6 +55,7 @@ function(quillora_add_test name)
     cmake_parse_arguments(ARG "GUI;XVFB" "TIMEOUT" "SOURCES;LINK;LABELS;ENV" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LINK})
+    target_include_directories(${name} PRIVATE ${QUILLORA_TEST_SUPPORT_DIR})
     target_compile_definitions(${name} PRIVATE
         QUILLORA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
         QUILLORA_BINARY_DIR="${CMAKE_BINARY_DIR}")
@@ -103,6 +107,7 @@ function(quillora_add_benchmark name)
     find_package(benchmark REQUIRED)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LINK})
+    target_include_directories(${name} PRIVATE ${QUILLORA_TEST_SUPPORT_DIR})
 endfunction()
 
 # quillora_add_fuzzer(<name> SOURCES <files...> LINK <libs...>)
@@ -110,5 +115,6 @@ function(quillora_add_fuzzer name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LINK})
+    target_include_directories(${name} PRIVATE ${QUILLORA_TEST_SUPPORT_DIR})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()

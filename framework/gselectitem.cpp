@@ -2,6 +2,7 @@
 
 #include "geventmanager.h"
 #include "ggraphicsview.h"
+#include "norvane/glyphpoints.h"
 #include "norvane/records.h"
 #include "stylekeys.h"
 #include "styleregistry.h"
@@ -29,15 +30,7 @@ unsigned ToPagePixel(double v, double limit)
     return unsigned(v);
 }
 
-void AppendPoint(GlyphPoint *&head, GlyphPoint *&tail, unsigned x, unsigned y)
-{
-    auto *node = new GlyphPoint{x, y, nullptr};
-    if (tail)
-        tail->next = node;
-    else
-        head = node;
-    tail = node;
-}
+using GlyphPoints::AppendPoint;
 } // namespace
 
 GSelectItem *GSelectItem::Create(const char *shape, GGraphicsView *view, const QPointF &position,
@@ -66,6 +59,17 @@ GSelectItem::GSelectItem(GGraphicsView *view, const QPointF &position, GGraphics
 bool GSelectItem::OnGuiThread() const
 {
     return QThread::currentThread() == thread();
+}
+
+void GSelectItem::ShowProcessing(GLiniarGradient &gradient, const std::function<void()> &settle)
+{
+    ApplyInteraction();
+    Q_EMIT RaiseAction(Action(ActionAreaDrawn, static_cast<GObject *>(this),
+                              QVariant::fromValue<GSelectItem *>(this)));
+    addPoint = false;
+    settle();
+    gradient = Gradient(StyleKey::SelectProcessing);
+    ApplySettings(nullptr);
 }
 
 void GSelectItem::SetSelected(bool selected)
@@ -392,13 +396,7 @@ void GSelectArea::HandleAction(const Action &action)
             FinishDrawing();
         break;
     case ActionRefreshItem:
-        ApplyInteraction();
-        Q_EMIT RaiseAction(Action(ActionAreaDrawn, static_cast<GObject *>(this),
-                                  QVariant::fromValue<GSelectItem *>(this)));
-        clickPending = false;
-        addPoint = false;
-        style.gradient = Gradient(StyleKey::SelectProcessing);
-        ApplySettings(nullptr);
+        ShowProcessing(style.gradient, [this] { clickPending = false; });
         break;
     default:
         break;
@@ -509,16 +507,12 @@ void GSelectPoly::HandleAction(const Action &action)
             FinishDrawing();
         break;
     case ActionRefreshItem:
-        ApplyInteraction();
-        Q_EMIT RaiseAction(Action(ActionAreaDrawn, static_cast<GObject *>(this),
-                                  QVariant::fromValue<GSelectItem *>(this)));
-        addPoint = false;
         // The processing look shows the stored polygon where the item stands now, without
         // a rubber-band vertex.
-        FollowItem();
-        clickPending = true;
-        style.gradient = Gradient(StyleKey::SelectProcessing);
-        ApplySettings(nullptr);
+        ShowProcessing(style.gradient, [this] {
+            FollowItem();
+            clickPending = true;
+        });
         break;
     default:
         break;

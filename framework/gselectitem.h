@@ -63,6 +63,9 @@ protected:
     void PaintShape(QPixmap &pixmap, const GLiniarGradient &gradient, int pen,
                     const std::function<void(QPainter &)> &draw);
     bool OnGuiThread() const;
+    // Drawing is over: the interaction flags for the new state, the drawn area reported,
+    // then `settle` readies the shape and it is repainted with the processing look.
+    void ShowProcessing(GLiniarGradient &gradient, const std::function<void()> &settle);
 
     QPointF pointA;
     QPointF pointB;

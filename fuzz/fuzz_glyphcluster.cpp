@@ -6,8 +6,7 @@
 #include "langnode.h"
 #include "redisadapter.h"
 
-#include "norvane/glyph.h"
-#include "norvane/language.h"
+#include "norvanestubs.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +16,7 @@
 
 namespace {
 
-class FuzzLanguage;
-
-class FuzzSymbol : public Norvane::Symbol
+class FuzzSymbol : public StubSymbol
 {
 public:
     FuzzSymbol(Norvane::Language *language, SymbolId id)
@@ -28,38 +25,20 @@ public:
     {
     }
     const SymbolId *GetId() override { return &m_id; }
-    const int *GetCategory() override { return nullptr; }
     Norvane::Language *GetLanguage() override { return m_language; }
-    Symbol *SetCategory(const int *) override { return this; }
-    int AddPixmapData(unsigned short, const char *, int) override { return 0; }
-    int AddPixmapFile(unsigned short, const char *) override { return 0; }
-    Symbol *Next() override { return nullptr; }
 
 private:
     Norvane::Language *m_language;
     SymbolId m_id;
 };
 
-class FuzzLanguage : public Norvane::Language
+class FuzzLanguage : public StubLanguage
 {
 public:
     const char *GetName() override { return "HieroGlyph"; }
-    const char *GetGroup() override { return nullptr; }
-    LanguageCategory *FindCategory(const int *) override { return nullptr; }
-    LanguageCategory *AddCategory(const char *) override { return nullptr; }
-    int GetFlags() override { return 0; }
-    void SetFlags(int) override {}
-    Norvane::Symbol *GetSymbol(const Norvane::Symbol::SymbolId *) override { return nullptr; }
-    Norvane::Symbol *FindSymbol(const Norvane::Symbol::SymbolId *) override { return nullptr; }
-    Norvane::Glyph *CreateGlyph(const GlyphPoint *) override { return nullptr; }
-    Norvane::Symbol *FirstSymbol() override { return nullptr; }
-    Norvane::GlyphWord *CreateGlyphWord() override { return nullptr; }
-    int AddFont(const char *, int) override { return 0; }
-    const char *GetCode() override { return ""; }
-    void SetCode(const char *) override {}
 };
 
-class FuzzGlyph : public Norvane::Glyph
+class FuzzGlyph : public StubGlyph
 {
 public:
     FuzzGlyph(unsigned x, unsigned y, Norvane::Symbol *symbol)
@@ -69,10 +48,6 @@ public:
     }
     GlyphCandidate *GetCandidates() override { return &m_candidate; }
     GlyphPoint *GetPoints() override { return &m_point; }
-    int AddCandidate(Norvane::Symbol *, unsigned char) override { return 0; }
-    int RemoveCandidate(Norvane::Symbol *) override { return 0; }
-    Norvane::Glyph *GetNext() override { return nullptr; }
-    void SetNext(Norvane::Glyph *) override {}
 
 private:
     GlyphPoint m_point;

@@ -5,16 +5,6 @@
 
 namespace ModelUtil {
 
-void AppendPoint(GlyphPoint *&head, GlyphPoint *&tail, unsigned x, unsigned y)
-{
-    auto *point = new GlyphPoint{x, y, nullptr};
-    if (tail)
-        tail->next = point;
-    else
-        head = point;
-    tail = point;
-}
-
 GlyphPoint *CopyPoints(const GlyphPoint *points)
 {
     GlyphPoint *head = nullptr;

@@ -3,6 +3,7 @@
 // Helpers shared by the model objects: outline lists, point text and the conversion of
 // computed coordinates to the unsigned page pixels of the records.
 
+#include "norvane/glyphpoints.h"
 #include "norvane/records.h"
 
 #include <QString>
@@ -39,7 +40,6 @@ void FreePoints(GlyphPoint *points);
 // Whitespace-separated unsigned decimals read in pairs x y; reading stops at the first
 // token that is no such number, and a lone last x is dropped.
 GlyphPoint *ParsePoints(const QString &text);
-// Appends a point to the list whose last node is *tail (null for an empty list).
-void AppendPoint(GlyphPoint *&head, GlyphPoint *&tail, unsigned x, unsigned y);
+using GlyphPoints::AppendPoint;
 
 } // namespace ModelUtil

@@ -77,28 +77,31 @@ OcrLanguageData::Language *OcrLanguageData::LanguageForAdd(const char *name, con
 int OcrLanguageData::AddLanguageData(const char *name, const char *code, const char *extension,
                                      const char *data, int size)
 {
-    if (!name || !*name || !code || !*code || !extension || !*extension || !data || size <= 0)
+    if (!data || size <= 0)
         return 0x10000;
-    Language *language = LanguageForAdd(name, code);
     DataFile file;
-    file.extension = extension;
     file.data = data;
     file.size = size;
-    language->files.insert(language->files.begin(), file);
-    return 0;
+    return AddFile(name, code, extension, file);
 }
 
 int OcrLanguageData::AddLanguageFile(const char *name, const char *code, const char *extension,
                                      OpenCallback open, CloseCallback close, CheckCallback check)
 {
-    if (!name || !*name || !code || !*code || !extension || !*extension)
-        return 0x10000;
-    Language *language = LanguageForAdd(name, code);
     DataFile file;
-    file.extension = extension;
     file.open = open;
     file.close = close;
     file.check = check;
+    return AddFile(name, code, extension, file);
+}
+
+int OcrLanguageData::AddFile(const char *name, const char *code, const char *extension,
+                             DataFile file)
+{
+    if (!name || !*name || !code || !*code || !extension || !*extension)
+        return 0x10000;
+    file.extension = extension;
+    Language *language = LanguageForAdd(name, code);
     language->files.insert(language->files.begin(), file);
     return 0;
 }

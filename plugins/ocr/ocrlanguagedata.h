@@ -91,6 +91,8 @@ public:
 
 private:
     Language *LanguageForAdd(const char *name, const char *code);
+    // Puts `file` first among the named language's files, adding the language when new.
+    int AddFile(const char *name, const char *code, const char *extension, DataFile file);
 
     std::vector<std::unique_ptr<Language>> m_languages; // newest first
     std::vector<const char *> m_names;                  // registration order, null-terminated

@@ -26,6 +26,39 @@ float heightRatio(l_int32 h1, l_int32 h2)
     return float(std::abs(h1 - h2)) / float(std::min(h1, h2) + 1);
 }
 
+// Clones of the boxes of `pixa`, in order; the caller destroys them.
+std::vector<BOX *> cloneBoxes(PIXA *pixa)
+{
+    std::vector<BOX *> boxes(static_cast<size_t>(pixaGetCount(pixa)));
+    for (size_t i = 0; i < boxes.size(); ++i)
+        boxes[i] = pixaGetBox(pixa, l_int32(i), L_CLONE);
+    return boxes;
+}
+
+// Sorts `pixa` and its parallel `confidences` the same way, replacing both. On failure both
+// are destroyed and false is returned.
+bool sortWithConfidences(PIXA **pixa, NUMA **confidences, l_int32 sortType)
+{
+    if (pixaGetCount(*pixa) <= 1)
+        return true;
+    NUMA *index = nullptr;
+    PIXA *sorted = pixaSort(*pixa, sortType, L_SORT_INCREASING, &index, L_CLONE);
+    if (!sorted || !index) {
+        pixaDestroy(&sorted);
+        numaDestroy(&index);
+        pixaDestroy(pixa);
+        numaDestroy(confidences);
+        return false;
+    }
+    NUMA *sortedConfidences = numaSortByIndex(*confidences, index);
+    numaDestroy(&index);
+    pixaDestroy(pixa);
+    numaDestroy(confidences);
+    *pixa = sorted;
+    *confidences = sortedConfidences;
+    return true;
+}
+
 } // namespace
 
 TextDetector::TextDetector() = default;
@@ -217,23 +250,8 @@ PIXA *TextDetector::pixConnCompValidPixa(PIX *gray, PIX *binary, NUMA **pconfide
         pixDestroy(&pixFilled);
         pixDestroy(&pixLagging);
     }
-    if (pixaGetCount(valid) > 1) {
-        NUMA *index = nullptr;
-        PIXA *sorted = pixaSort(valid, L_SORT_BY_X, L_SORT_INCREASING, &index, L_CLONE);
-        if (!sorted || !index) {
-            pixaDestroy(&sorted);
-            numaDestroy(&index);
-            pixaDestroy(&valid);
-            numaDestroy(&confidences);
-            return nullptr;
-        }
-        NUMA *sortedConfidences = numaSortByIndex(confidences, index);
-        numaDestroy(&index);
-        pixaDestroy(&valid);
-        numaDestroy(&confidences);
-        valid = sorted;
-        confidences = sortedConfidences;
-    }
+    if (!sortWithConfidences(&valid, &confidences, L_SORT_BY_X))
+        return nullptr;
     *pconfidences = confidences;
     return valid;
 }
@@ -259,9 +277,7 @@ int TextDetector::pixRemoveInvalidPairs(PIXA *components, std::vector<char> &rem
 {
     const l_int32 n = pixaGetCount(components);
     std::vector<char> paired(size_t(n), 0);
-    std::vector<BOX *> boxes(static_cast<size_t>(n));
-    for (l_int32 i = 0; i < n; ++i)
-        boxes[i] = pixaGetBox(components, i, L_CLONE);
+    std::vector<BOX *> boxes = cloneBoxes(components);
     for (l_int32 i = 0; i < n; ++i) {
         if (removed[i])
             continue;
@@ -344,9 +360,7 @@ int TextDetector::GenerateClusterPartners(PIXA *components, NUMA *confidences,
     const l_int32 n = pixaGetCount(components);
     left.assign(size_t(n), -2);
     right.assign(size_t(n), -2);
-    std::vector<BOX *> boxes(static_cast<size_t>(n));
-    for (l_int32 i = 0; i < n; ++i)
-        boxes[i] = pixaGetBox(components, i, L_CLONE);
+    std::vector<BOX *> boxes = cloneBoxes(components);
     for (l_int32 i = 0; i < n; ++i) {
         if (removed[i])
             continue;
@@ -418,24 +432,19 @@ int TextDetector::ClusterValidComponents(PIX *gray, PIXA *components, NUMA *conf
         // was already visited is never taken twice, so it joins one cluster only.
         std::vector<l_int32> members{i};
         visited[i] = 1;
-        for (int k = i; left[k] >= 0;) {
-            const int next = left[k];
-            left[k] = -1;
-            if (visited[next])
-                break;
-            visited[next] = 1;
-            members.push_back(next);
-            k = next;
-        }
-        for (int k = i; right[k] >= 0;) {
-            const int next = right[k];
-            right[k] = -1;
-            if (visited[next])
-                break;
-            visited[next] = 1;
-            members.push_back(next);
-            k = next;
-        }
+        auto follow = [&](std::vector<int> &links) {
+            for (int k = i; links[k] >= 0;) {
+                const int next = links[k];
+                links[k] = -1;
+                if (visited[next])
+                    break;
+                visited[next] = 1;
+                members.push_back(next);
+                k = next;
+            }
+        };
+        follow(left);
+        follow(right);
         for (l_int32 m : members)
             left[m] = right[m] = -1;
 
@@ -480,23 +489,8 @@ int TextDetector::ClusterValidComponents(PIX *gray, PIXA *components, NUMA *conf
                       confidenceSum / float(members.size()) * clusterConfidence);
         ++count;
     }
-    if (pixaGetCount(clusters) > 1) {
-        NUMA *index = nullptr;
-        PIXA *sorted = pixaSort(clusters, L_SORT_BY_Y, L_SORT_INCREASING, &index, L_CLONE);
-        if (!sorted || !index) {
-            pixaDestroy(&sorted);
-            numaDestroy(&index);
-            pixaDestroy(&clusters);
-            numaDestroy(&clusterConfidences);
-            return 0;
-        }
-        NUMA *sortedConfidences = numaSortByIndex(clusterConfidences, index);
-        numaDestroy(&index);
-        pixaDestroy(&clusters);
-        numaDestroy(&clusterConfidences);
-        clusters = sorted;
-        clusterConfidences = sortedConfidences;
-    }
+    if (!sortWithConfidences(&clusters, &clusterConfidences, L_SORT_BY_Y))
+        return 0;
     *pclusters = clusters;
     *pclusterConfidences = clusterConfidences;
     return count;

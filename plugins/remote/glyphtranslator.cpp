@@ -103,16 +103,10 @@ int GlyphTranslator::TranslateGlyphs(Norvane::Glyph *chain, Norvane::Language *t
     const int checked = CheckLanguage(&target, true);
     if (checked != 0)
         return checked;
-    // A private copy: a re-login on another thread may replace the token meanwhile.
-    QByteArray token;
-    const bool loggedIn = m_token && m_token->Copy(&token);
     Translation request;
-    request.token = loggedIn ? token.constData() : nullptr;
     request.glyphs = chain;
     request.commandLanguage = target;
-    const int result = m_service.load()->Execute(&request, 0);
-    *words = request.words;
-    return result;
+    return execute(&request, 0, words);
 }
 
 int GlyphTranslator::LookupWords(Norvane::Language *meaning, const char *text,
@@ -129,14 +123,20 @@ int GlyphTranslator::LookupWords(Norvane::Language *meaning, const char *text,
         checked = CheckLanguage(&wordLanguage, false);
     if (checked != 0)
         return checked;
-    QByteArray token;
-    const bool loggedIn = m_token && m_token->Copy(&token);
     Translation request;
-    request.token = loggedIn ? token.constData() : nullptr;
     request.text = text;
     request.meaningLanguage = meaning;
     request.commandLanguage = wordLanguage;
-    const int result = m_service.load()->Execute(&request, 1);
-    *words = request.words;
+    return execute(&request, 1, words);
+}
+
+int GlyphTranslator::execute(Translation *request, int command, Norvane::GlyphWord ***words)
+{
+    // A private copy: a re-login on another thread may replace the token meanwhile.
+    QByteArray token;
+    const bool loggedIn = m_token && m_token->Copy(&token);
+    request->token = loggedIn ? token.constData() : nullptr;
+    const int result = m_service.load()->Execute(request, command);
+    *words = request->words;
     return result;
 }

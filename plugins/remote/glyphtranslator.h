@@ -11,6 +11,7 @@ class GlyphManager;
 }
 class LoginToken;
 class TranslatorService;
+struct Translation;
 
 // The remote translator: sends glyph chains and dictionary look-ups to the translation server.
 // Without a located service every translating call tries to locate it again.
@@ -42,6 +43,8 @@ public:
 
 private:
     const char **languageNames(int *count, bool targets);
+    // Sends `request` as `command` under the current login and hands back its words.
+    int execute(Translation *request, int command, Norvane::GlyphWord ***words);
 
     Norvane::GlyphManager *m_manager;
     const LoginToken *m_token;

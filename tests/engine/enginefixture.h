@@ -11,9 +11,8 @@
 #include "gtab.h"
 #include "imagearearesult.h"
 #include "imagepreviewresult.h"
-#include "norvane/glyphocr.h"
 #include "norvane/ocrrecords.h"
-#include "norvane/translator.h"
+#include "norvanestubs.h"
 #include "qglyph.h"
 #include "qglyphtranslation.h"
 #include "textarearesult.h"
@@ -36,7 +35,7 @@ struct FakeBlock
     int flags = 0;
 };
 
-class FakeOcr : public Norvane::GlyphOcr
+class FakeOcr : public StubOcr
 {
 public:
     const char *GetName() override { return "FakeOcr"; }
@@ -49,15 +48,6 @@ public:
     {
         ++setLanguageCalls;
         return setLanguageResult;
-    }
-    int AddLanguageData(const char *, const char *, const char *, const char *, int) override
-    {
-        return 0;
-    }
-    int AddLanguageFile(const char *, const char *, const char *, Norvane::OcrFileOpen,
-                        Norvane::OcrFileClose, Norvane::OcrFileCheck) override
-    {
-        return 0;
     }
     int SetImage(const unsigned char *pixels, int width, int height, int bytesPerPixel) override
     {
@@ -183,7 +173,7 @@ public:
     QSemaphore *gate = nullptr;
 };
 
-class FakeTranslator : public Norvane::Translator
+class FakeTranslator : public StubTranslator
 {
 public:
     explicit FakeTranslator(const char *name)
@@ -191,30 +181,6 @@ public:
     {
     }
     const char *GetName() override { return name; }
-    int TranslateGlyphs(Norvane::Glyph *, Norvane::Language *, Norvane::GlyphWord ***) override
-    {
-        return 0x50000;
-    }
-    const char **GetSourceLanguages(int *count) override
-    {
-        *count = 0;
-        return new const char *[1];
-    }
-    const char **GetTargetLanguages(int *count) override
-    {
-        *count = 0;
-        return new const char *[1];
-    }
-    int LookupWords(Norvane::Language *, const char *, Norvane::Language *,
-                    Norvane::GlyphWord ***) override
-    {
-        return 0x50000;
-    }
-    int TranslateWord(Norvane::GlyphWord *, Norvane::Language **, int) override { return 0x50000; }
-    int TranslateTranslation(Norvane::GlyphTranslation *, Norvane::Language **, int) override
-    {
-        return 0x50000;
-    }
 
     const char *name;
 };

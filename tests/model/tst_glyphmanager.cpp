@@ -1,4 +1,5 @@
 #include "norvane/norvane.h"
+#include "norvanestubs.h"
 #include "qglyphmanager.h"
 #include "qlanguage.h"
 #include "stringproperty.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-class FakeOcr : public Norvane::GlyphOcr
+class FakeOcr : public StubOcr
 {
 public:
     FakeOcr(const char *name, QList<QByteArray> languages)
@@ -24,25 +25,6 @@ public:
     }
     const char *GetName() override { return m_name.constData(); }
     const char **GetLanguages() override { return m_languages.data(); }
-    int SetLanguage(const char *, Norvane::Language *) override { return 0; }
-    int AddLanguageData(const char *, const char *, const char *, const char *, int) override
-    {
-        return 0;
-    }
-    int AddLanguageFile(const char *, const char *, const char *, Norvane::OcrFileOpen,
-                        Norvane::OcrFileClose, Norvane::OcrFileCheck) override
-    {
-        return 0;
-    }
-    int SetImage(const unsigned char *, int, int, int) override { return 0; }
-    int Recognize(const OcrRect *, Norvane::Glyph **, OcrTextBlock **, int) override { return 0; }
-    int DetectText(int **, int *, int, int) override { return 0; }
-    int EraseText(const OcrRect *, OcrImageTile *) override { return 0; }
-    int RecognizeAndErase(const OcrRect *, Norvane::Glyph **, OcrTextBlock **, OcrImageTile **,
-                          int) override
-    {
-        return 0;
-    }
 
 private:
     QByteArray m_name;
@@ -50,7 +32,7 @@ private:
     std::vector<const char *> m_languages;
 };
 
-class FakeTranslator : public Norvane::Translator
+class FakeTranslator : public StubTranslator
 {
 public:
     FakeTranslator(const char *name, QList<QByteArray> sources, QList<QByteArray> targets)
@@ -60,22 +42,8 @@ public:
     {
     }
     const char *GetName() override { return m_name.constData(); }
-    int TranslateGlyphs(Norvane::Glyph *, Norvane::Language *, Norvane::GlyphWord ***) override
-    {
-        return 0x50000;
-    }
     const char **GetSourceLanguages(int *count) override { return Names(m_sources, count); }
     const char **GetTargetLanguages(int *count) override { return Names(m_targets, count); }
-    int LookupWords(Norvane::Language *, const char *, Norvane::Language *,
-                    Norvane::GlyphWord ***) override
-    {
-        return 0x50000;
-    }
-    int TranslateWord(Norvane::GlyphWord *, Norvane::Language **, int) override { return 0x50000; }
-    int TranslateTranslation(Norvane::GlyphTranslation *, Norvane::Language **, int) override
-    {
-        return 0x50000;
-    }
 
 private:
     static const char **Names(const QList<QByteArray> &list, int *count)

@@ -3,11 +3,7 @@
 // A small stand-in for the application's glyph manager, languages, symbols and glyphs, so
 // the OCR plug-in can be tested on its own.
 
-#include "norvane/glyph.h"
-#include "norvane/glyphmanager.h"
-#include "norvane/glyphocr.h"
-#include "norvane/language.h"
-#include "norvane/symbol.h"
+#include "norvanestubs.h"
 
 #include <QByteArray>
 
@@ -16,7 +12,7 @@
 #include <string>
 #include <vector>
 
-class FakeSymbol : public Norvane::Symbol
+class FakeSymbol : public StubSymbol
 {
 public:
     FakeSymbol(Norvane::Language *language, const SymbolId &id)
@@ -32,9 +28,6 @@ public:
         m_category = index ? *index : 0;
         return this;
     }
-    int AddPixmapData(unsigned short, const char *, int) override { return 0; }
-    int AddPixmapFile(unsigned short, const char *) override { return 0; }
-    Symbol *Next() override { return nullptr; }
 
 private:
     Norvane::Language *m_language;
@@ -42,7 +35,7 @@ private:
     int m_category = 0;
 };
 
-class FakeGlyph : public Norvane::Glyph
+class FakeGlyph : public StubGlyph
 {
 public:
     explicit FakeGlyph(const GlyphPoint *outline)
@@ -52,7 +45,6 @@ public:
         for (std::size_t i = 0; i < points.size(); ++i)
             points[i].next = i + 1 < points.size() ? &points[i + 1] : nullptr;
     }
-    GlyphCandidate *GetCandidates() override { return nullptr; }
     GlyphPoint *GetPoints() override { return points.empty() ? nullptr : points.data(); }
     int AddCandidate(Norvane::Symbol *symbol, unsigned char score) override
     {
@@ -72,7 +64,7 @@ private:
     Norvane::Glyph *m_next = nullptr;
 };
 
-class FakeLanguage : public Norvane::Language
+class FakeLanguage : public StubLanguage
 {
 public:
     explicit FakeLanguage(const char *name)
@@ -81,9 +73,6 @@ public:
     }
     ~FakeLanguage() = default;
     const char *GetName() override { return m_name.c_str(); }
-    const char *GetGroup() override { return nullptr; }
-    LanguageCategory *FindCategory(const int *) override { return nullptr; }
-    LanguageCategory *AddCategory(const char *) override { return nullptr; }
     int GetFlags() override { return m_flags; }
     void SetFlags(int flags) override { m_flags = flags; }
     Norvane::Symbol *GetSymbol(const Norvane::Symbol::SymbolId *id) override
@@ -102,11 +91,6 @@ public:
     {
         return new FakeGlyph(outline);
     }
-    Norvane::Symbol *FirstSymbol() override { return nullptr; }
-    Norvane::GlyphWord *CreateGlyphWord() override { return nullptr; }
-    int AddFont(const char *, int) override { return 0; }
-    const char *GetCode() override { return ""; }
-    void SetCode(const char *) override {}
 
 private:
     std::string m_name;
@@ -114,7 +98,7 @@ private:
     std::map<quint64, std::unique_ptr<FakeSymbol>> m_symbols;
 };
 
-class FakeGlyphManager : public Norvane::GlyphManager
+class FakeGlyphManager : public StubGlyphManager
 {
 public:
     Norvane::Language *GetLanguage(const char *name) override
@@ -150,11 +134,6 @@ public:
         ocrs.push_back(ocr);
         return 0;
     }
-    Norvane::Translator *FindTranslator(const char *, const char *) override { return nullptr; }
-    Norvane::Translator *FindTranslatorByName(const char *) override { return nullptr; }
-    int RegisterTranslator(Norvane::Translator *) override { return 0; }
-    Norvane::NorvaneAccount *FindAccount(const char *) override { return nullptr; }
-    int RegisterAccount(Norvane::NorvaneAccount *) override { return 0; }
     int RegisterPluginInfo(const PluginInfo *info) override
     {
         infos.push_back(info);

@@ -43,6 +43,18 @@ inline QPainterPath textPath(const QString &text, qreal height, qreal x, qreal y
     return t.map(path);
 }
 
+// A linear gradient from `from` at the top-left corner to `to` at `end`.
+inline QImage gradient(int w, int h, const QPointF &end, const QColor &from, const QColor &to)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(QPointF(0, 0), end);
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter.fillRect(image.rect(), gradient);
+    return image;
+}
+
 inline void fillText(QImage &image, const QPainterPath &path, const QColor &colour,
                      bool antialiased = false)
 {

@@ -48,14 +48,8 @@ private Q_SLOTS:
     void gradientErase()
     {
         const int w = 360, h = 160;
-        QImage background(w, h, QImage::Format_RGB32);
-        {
-            QPainter painter(&background);
-            QLinearGradient gradient(0, 0, w, h);
-            gradient.setColorAt(0, QColor(40, 90, 170));
-            gradient.setColorAt(1, QColor(230, 190, 80));
-            painter.fillRect(background.rect(), gradient);
-        }
+        const QImage background
+            = gradient(w, h, QPointF(w, h), QColor(40, 90, 170), QColor(230, 190, 80));
         const QPainterPath text = textPath(QStringLiteral("Quillora erases"), 28, 30, 60);
         QImage page = background;
         fillText(page, text, Qt::black, true);

@@ -23,13 +23,7 @@ QByteArray describe(const Area &b)
 
 QImage gradientPage(int w, int h)
 {
-    QImage image(w, h, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, w, h / 2);
-    gradient.setColorAt(0, QColor(250, 240, 200));
-    gradient.setColorAt(1, QColor(150, 170, 210));
-    painter.fillRect(image.rect(), gradient);
-    return image;
+    return gradient(w, h, QPointF(w, h / 2), QColor(250, 240, 200), QColor(150, 170, 210));
 }
 
 } // namespace

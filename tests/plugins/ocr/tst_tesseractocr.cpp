@@ -1,5 +1,6 @@
 #include "fakeglyphmanager.h"
 #include "norvane/pluginentry.h"
+#include "ocrresults.h"
 #include "tesseractocr.h"
 
 #include <tesseract/publictypes.h>
@@ -85,25 +86,6 @@ QStringList BlockTexts(OcrTextBlock *blocks)
     for (OcrTextBlock *b : list)
         texts += QString::fromUtf8(b->text, b->length).split('\n');
     return texts;
-}
-
-void FreeBlocks(OcrTextBlock *blocks)
-{
-    while (blocks) {
-        OcrTextBlock *next = blocks->next;
-        delete[] blocks->text;
-        delete blocks;
-        blocks = next;
-    }
-}
-
-void FreeGlyphs(Norvane::Glyph *glyph)
-{
-    while (glyph) {
-        Norvane::Glyph *next = glyph->GetNext();
-        delete glyph;
-        glyph = next;
-    }
 }
 
 } // namespace
@@ -275,7 +257,7 @@ void tst_TesseractOcr::recognizeText()
         QVERIFY2(colour.blue() > colour.red() + 50 && colour.blue() > colour.green() + 50,
                  qPrintable(colour.name()));
     }
-    FreeBlocks(blocks);
+    OcrResults::freeBlocks(blocks);
 }
 
 void tst_TesseractOcr::recognizePolytonicGreek()
@@ -289,7 +271,7 @@ void tst_TesseractOcr::recognizePolytonicGreek()
     OcrTextBlock *blocks = nullptr;
     QCOMPARE(Ocr()->Recognize(nullptr, &glyphs, &blocks, 0), 0);
     QCOMPARE(BlockTexts(blocks), lines);
-    FreeBlocks(blocks);
+    OcrResults::freeBlocks(blocks);
 }
 
 void tst_TesseractOcr::severalLanguages()
@@ -347,7 +329,7 @@ void tst_TesseractOcr::recognizeGlyphs()
     }
     QCOMPARE(count, 4);
     QCOMPARE(best, letters);
-    FreeGlyphs(glyphs);
+    OcrResults::freeGlyphs(glyphs);
 }
 
 void tst_TesseractOcr::engineModes_data()
@@ -444,7 +426,7 @@ void tst_TesseractOcr::setLanguageFailures()
     QCOMPARE(Ocr()->SetLanguage("English", nullptr), 0);
     QCOMPARE(Ocr()->Recognize(nullptr, nullptr, &blocks, 0), 0);
     QCOMPARE(BlockTexts(blocks), QStringList{"Some words"});
-    FreeBlocks(blocks);
+    OcrResults::freeBlocks(blocks);
 }
 
 void tst_TesseractOcr::sameNameKeepsLanguage()
@@ -492,7 +474,7 @@ void tst_TesseractOcr::pageErrors()
     const OcrRect overhanging{0, 0, unsigned(page.width()) * 2, unsigned(page.height()) + 500};
     QCOMPARE(Ocr()->Recognize(&overhanging, &glyphs, &blocks, 0), 0);
     QCOMPARE(BlockTexts(blocks), QStringList{"Some words"});
-    FreeBlocks(blocks);
+    OcrResults::freeBlocks(blocks);
 
     // Boxes at the picture's edge are read inside it.
     QCOMPARE(Ocr()->EstimateColour(page.width() - 5, page.height() - 5, 50, 50), 0u);
@@ -516,7 +498,7 @@ void tst_TesseractOcr::rectangle()
     // The colour is read where the block is, not at the rectangle's offset.
     const quint32 red = blocks->colour >> 24, green = (blocks->colour >> 16) & 0xff;
     QVERIFY2(red > 100 && red > green + 60, qPrintable(QString::number(blocks->colour, 16)));
-    FreeBlocks(blocks);
+    OcrResults::freeBlocks(blocks);
 
     // Text detection afterwards sees the whole page, not the part just read.
     int *boxes = nullptr;

@@ -1,5 +1,6 @@
 #include "fakeglyphmanager.h"
 #include "norvane/pluginentry.h"
+#include "ocrresults.h"
 #include "tesseractocr.h"
 #include "testpictures.h"
 
@@ -8,19 +9,14 @@
 
 #include <memory>
 
+using namespace OcrResults;
 using namespace TestPictures;
 
 namespace {
 
 QImage gradientPage(int w, int h)
 {
-    QImage image(w, h, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, w, h);
-    gradient.setColorAt(0, QColor(252, 246, 225));
-    gradient.setColorAt(1, QColor(205, 215, 235));
-    painter.fillRect(image.rect(), gradient);
-    return image;
+    return gradient(w, h, QPointF(w, h), QColor(252, 246, 225), QColor(205, 215, 235));
 }
 
 // Lines of dark text at 40 px on `background`; the painted lines' ink boxes go to `lines`.
@@ -56,26 +52,6 @@ double tileError(const OcrImageTile &tile, const QImage &background, bool *opaqu
         }
     }
     return sum / (3.0 * tile.width * tile.height);
-}
-
-void freeTiles(OcrImageTile *tile)
-{
-    while (tile) {
-        OcrImageTile *next = tile->next;
-        delete[] tile->pixels;
-        delete tile;
-        tile = next;
-    }
-}
-
-void freeBlocks(OcrTextBlock *block)
-{
-    while (block) {
-        OcrTextBlock *next = block->next;
-        delete[] block->text;
-        delete block;
-        block = next;
-    }
 }
 
 } // namespace

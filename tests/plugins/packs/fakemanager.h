@@ -5,6 +5,7 @@
 // data files added to it.
 
 #include "norvane/norvane.h"
+#include "norvanestubs.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -14,7 +15,7 @@
 
 class FakeLanguage;
 
-class FakeSymbol : public Norvane::Symbol
+class FakeSymbol : public StubSymbol
 {
 public:
     FakeSymbol(FakeLanguage *language, const SymbolId &id)
@@ -36,7 +37,6 @@ public:
         return 0;
     }
     int AddPixmapFile(unsigned short, const char *) override { return 0x50000; }
-    Norvane::Symbol *Next() override { return nullptr; }
 
     int category = -1;
     QMap<unsigned short, QByteArray> pictures;
@@ -46,7 +46,7 @@ private:
     SymbolId id_;
 };
 
-class FakeLanguage : public Norvane::Language
+class FakeLanguage : public StubLanguage
 {
 public:
     FakeLanguage(const QByteArray &name, const QByteArray &group)
@@ -87,9 +87,6 @@ public:
         auto it = symbols.find(id->Value());
         return it == symbols.end() ? nullptr : it->get();
     }
-    Norvane::Glyph *CreateGlyph(const GlyphPoint *) override { return nullptr; }
-    Norvane::Symbol *FirstSymbol() override { return nullptr; }
-    Norvane::GlyphWord *CreateGlyphWord() override { return nullptr; }
     int AddFont(const char *data, int size) override
     {
         fonts << QByteArray(data, size);
@@ -110,7 +107,7 @@ inline Norvane::Language *FakeSymbol::GetLanguage()
     return language_;
 }
 
-class FakeOcr : public Norvane::GlyphOcr
+class FakeOcr : public StubOcr
 {
 public:
     struct File
@@ -121,27 +118,12 @@ public:
         Norvane::OcrFileCheck check;
     };
     const char *GetName() override { return "Tesseract-3.2"; }
-    const char **GetLanguages() override { return nullptr; }
-    int SetLanguage(const char *, Norvane::Language *) override { return 0; }
-    int AddLanguageData(const char *, const char *, const char *, const char *, int) override
-    {
-        return 0;
-    }
     int AddLanguageFile(const char *language, const char *code, const char *extension,
                         Norvane::OcrFileOpen open, Norvane::OcrFileClose close,
                         Norvane::OcrFileCheck check) override
     {
         files << File{language, code, extension, open, close, check};
         return result;
-    }
-    int SetImage(const unsigned char *, int, int, int) override { return 0; }
-    int Recognize(const OcrRect *, Norvane::Glyph **, OcrTextBlock **, int) override { return 0; }
-    int DetectText(int **, int *, int, int) override { return 0; }
-    int EraseText(const OcrRect *, OcrImageTile *) override { return 0; }
-    int RecognizeAndErase(const OcrRect *, Norvane::Glyph **, OcrTextBlock **, OcrImageTile **,
-                          int) override
-    {
-        return 0;
     }
 
     const File *find(const char *language, const char *extension) const
@@ -156,7 +138,7 @@ public:
     int result = 0;
 };
 
-class FakeManager : public Norvane::GlyphManager
+class FakeManager : public StubGlyphManager
 {
 public:
     Norvane::Language *GetLanguage(const char *name) override
@@ -182,11 +164,6 @@ public:
         ocr = value;
         return 0;
     }
-    Norvane::Translator *FindTranslator(const char *, const char *) override { return nullptr; }
-    Norvane::Translator *FindTranslatorByName(const char *) override { return nullptr; }
-    int RegisterTranslator(Norvane::Translator *) override { return 0; }
-    Norvane::NorvaneAccount *FindAccount(const char *) override { return nullptr; }
-    int RegisterAccount(Norvane::NorvaneAccount *) override { return 0; }
     int RegisterPluginInfo(const PluginInfo *info) override
     {
         infos << info;

@@ -1,4 +1,5 @@
 #include "languagepack.h"
+#include "ocrresults.h"
 #include "qglyphmanager.h"
 #include "tesseractocr.h"
 
@@ -234,13 +235,9 @@ void tst_PackRecognition::ancientGreek()
     QCOMPARE(ocr->Recognize(nullptr, &glyphs, &blocks, 0), 0);
     QVERIFY(!glyphs);
     QString text;
-    while (blocks) {
-        OcrTextBlock *next = blocks->next;
-        text.prepend(QString::fromUtf8(blocks->text, blocks->length) + QLatin1Char(' '));
-        delete[] blocks->text;
-        delete blocks;
-        blocks = next;
-    }
+    for (const OcrTextBlock *b = blocks; b; b = b->next)
+        text.prepend(QString::fromUtf8(b->text, b->length) + QLatin1Char(' '));
+    OcrResults::freeBlocks(blocks);
     // Compare words; the apostrophe of elision comes back as any of its look-alikes.
     auto words = [](QString s) {
         s.replace(QChar(0x1FBD), QLatin1Char('\'')).replace(QChar(0x2019), QLatin1Char('\''));

@@ -3,6 +3,9 @@
 // Test helpers: a real redis-server on a free loopback port, and a scripted RESP peer that
 // answers each request with a canned reply and records the bytes it got.
 
+#include "rediscommand.h"
+#include "redisstream.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
@@ -11,9 +14,22 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QtTest>
 
 #include <csignal>
 #include <sys/types.h>
+
+// Sends one command (name first, then its arguments) to the server on `port`; a test step
+// that fails unless the command went out and an answer came back.
+inline void redisCommand(quint16 port, const QList<QByteArray> &args)
+{
+    RedisStream stream("127.0.0.1", port);
+    RedisCommand command(args[0].constData());
+    for (int i = 1; i < args.size(); ++i)
+        command.AddArgument(args[i].constData(), args[i].size());
+    QCOMPARE(stream.Send(&command), 0);
+    QCOMPARE(stream.Receive(&command), 0);
+}
 
 inline quint16 freeLoopbackPort()
 {

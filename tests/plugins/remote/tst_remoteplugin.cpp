@@ -14,16 +14,6 @@
 
 namespace {
 
-void redisCommand(quint16 port, const QList<QByteArray> &args)
-{
-    RedisStream stream("127.0.0.1", port);
-    RedisCommand command(args[0].constData());
-    for (int i = 1; i < args.size(); ++i)
-        command.AddArgument(args[i].constData(), args[i].size());
-    QCOMPARE(stream.Send(&command), 0);
-    QCOMPARE(stream.Receive(&command), 0);
-}
-
 GlyphTranslator *translatorWith(FakeManager *manager, const LoginToken *token,
                                 std::vector<TranslatorService::LanguagePair> pairs, int port = 1)
 {

@@ -41,21 +41,22 @@ QList<QByteArray> describe(Norvane::GlyphWord **words, const GlyphChain *chain =
     return out;
 }
 
+// A translation of the chain from `glyphs` into `target`.
+Translation glyphRequest(Norvane::Glyph *glyphs, Norvane::Language *target,
+                         const char *token = nullptr)
+{
+    Translation request;
+    request.token = token;
+    request.glyphs = glyphs;
+    request.commandLanguage = target;
+    return request;
+}
+
 void freeWords(Norvane::GlyphWord **words)
 {
     for (int i = 0; words && words[i]; ++i)
         delete words[i];
     delete[] words;
-}
-
-void redisCommand(quint16 port, const QList<QByteArray> &args)
-{
-    RedisStream stream("127.0.0.1", port);
-    RedisCommand command(args[0].constData());
-    for (int i = 1; i < args.size(); ++i)
-        command.AddArgument(args[i].constData(), args[i].size());
-    QCOMPARE(stream.Send(&command), 0);
-    QCOMPARE(stream.Receive(&command), 0);
 }
 
 } // namespace
@@ -158,10 +159,7 @@ void TestTranslatorService::translateExchange()
     FakeGlyph *glyph = chain.add(100, 50, static_cast<FakeLanguage *>(hiero)->symbol("A1"), 200);
     Q_UNUSED(glyph);
 
-    Translation request;
-    request.token = "tok";
-    request.glyphs = chain.first();
-    request.commandLanguage = english;
+    Translation request = glyphRequest(chain.first(), english, "tok");
     QCOMPARE(service.Execute(&request, 0), 0);
     server.wait();
     QCOMPARE(server.requests().value(0),
@@ -212,10 +210,7 @@ void TestTranslatorService::translateMalformedReplies()
     auto *hiero = static_cast<FakeLanguage *>(m_manager.GetLanguage("HieroGlyph"));
     GlyphChain chain;
     chain.add(100, 50, hiero->symbol("A1"));
-    Translation request;
-    request.token = "tok";
-    request.glyphs = chain.first();
-    request.commandLanguage = m_manager.GetLanguage("English");
+    Translation request = glyphRequest(chain.first(), m_manager.GetLanguage("English"), "tok");
     // A malformed reply costs its cluster only: the request itself succeeds.
     QCOMPARE(service.Execute(&request, 0), 0);
     server.wait();
@@ -232,9 +227,7 @@ void TestTranslatorService::translateWithoutToken()
     auto *hiero = static_cast<FakeLanguage *>(m_manager.GetLanguage("HieroGlyph"));
     GlyphChain chain;
     chain.add(100, 50, hiero->symbol("A1"));
-    Translation request;
-    request.glyphs = chain.first();
-    request.commandLanguage = m_manager.GetLanguage("English");
+    Translation request = glyphRequest(chain.first(), m_manager.GetLanguage("English"));
     QCOMPARE(service.Execute(&request, 0), 0);
     QVERIFY(!request.words);
     server.wait();
@@ -260,10 +253,7 @@ void TestTranslatorService::twoSourcesOfOneTarget()
     GlyphChain chain;
     chain.add(40, 40, greek->symbol("alpha"));
     chain.add(50, 40, hiero->symbol("G17"));
-    Translation request;
-    request.token = "tok";
-    request.glyphs = chain.first();
-    request.commandLanguage = m_manager.GetLanguage("English");
+    Translation request = glyphRequest(chain.first(), m_manager.GetLanguage("English"), "tok");
     QCOMPARE(service.Execute(&request, 0), 0);
     server.wait();
     const QList<QByteArray> requests = server.requests();
@@ -285,9 +275,7 @@ void TestTranslatorService::translateRepliesFromRealServer()
     auto *zero = static_cast<FakeLanguage *>(m_manager.GetLanguage("0"));
     GlyphChain chain;
     chain.add(10, 10, zero->symbol("A1"));
-    Translation request;
-    request.glyphs = chain.first();
-    request.commandLanguage = m_manager.GetLanguage("English");
+    Translation request = glyphRequest(chain.first(), m_manager.GetLanguage("English"));
 
     TranslatorService eval(&m_manager, "127.0.0.1", m_redis.port, "EVAL", "EVAL",
                            Pairs{{"0", "English"}});
