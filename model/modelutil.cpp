@@ -1,7 +1,8 @@
 #include "modelutil_p.h"
 
-#include <QRegularExpression>
-#include <QVector>
+#include <charconv>
+#include <climits>
+#include <cstring>
 
 namespace ModelUtil {
 
@@ -23,22 +24,36 @@ void FreePoints(GlyphPoint *points)
     }
 }
 
-GlyphPoint *ParsePoints(const QString &text)
+GlyphPoint *ParsePoints(const char *text)
 {
-    const QVector<QStringRef> tokens
-        = text.splitRef(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     GlyphPoint *head = nullptr;
     GlyphPoint *tail = nullptr;
-    for (int i = 0; i + 1 < tokens.size(); i += 2) {
-        bool okX = false;
-        bool okY = false;
-        const unsigned x = tokens[i].toUInt(&okX);
-        const unsigned y = tokens[i + 1].toUInt(&okY);
-        if (!okX || !okY)
-            break;
+    if (!text)
+        return head;
+    // Read straight from the bytes: a large project holds many thousands of outlines.
+    const char *at = text;
+    auto next = [&at](unsigned &value) {
+        while (*at == ' ' || *at == '\t' || *at == '\r' || *at == '\n')
+            ++at;
+        const char *end = at + std::strcspn(at, " \t\r\n");
+        const char *from = at < end && *at == '+' ? at + 1 : at;
+        unsigned long long v = 0;
+        const auto result = std::from_chars(from, end, v);
+        if (from == end || result.ec != std::errc() || result.ptr != end || v > UINT_MAX)
+            return false;
+        value = unsigned(v);
+        at = end;
+        return true;
+    };
+    unsigned x, y;
+    while (next(x) && next(y))
         AppendPoint(head, tail, x, y);
-    }
     return head;
+}
+
+GlyphPoint *ParsePoints(const QString &text)
+{
+    return ParsePoints(text.toUtf8().constData());
 }
 
 } // namespace ModelUtil

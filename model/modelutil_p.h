@@ -39,6 +39,7 @@ GlyphPoint *CopyPoints(const GlyphPoint *points);
 void FreePoints(GlyphPoint *points);
 // Whitespace-separated unsigned decimals read in pairs x y; reading stops at the first
 // token that is no such number, and a lone last x is dropped.
+GlyphPoint *ParsePoints(const char *text);
 GlyphPoint *ParsePoints(const QString &text);
 using GlyphPoints::AppendPoint;
 

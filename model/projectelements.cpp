@@ -192,19 +192,6 @@ private:
     const char *m_at;
 };
 
-// An outline from point text: unsigned numbers in pairs x y up to the first that is not
-// one. Read here rather than through a QString: a large project holds many thousands.
-GlyphPoint *ParseOutline(const char *text)
-{
-    Reader reader(text);
-    GlyphPoint *head = nullptr;
-    GlyphPoint *tail = nullptr;
-    unsigned x, y;
-    while (reader.Unsigned(x) && reader.Unsigned(y))
-        ModelUtil::AppendPoint(head, tail, x, y);
-    return head;
-}
-
 bool IsOn(const char *value)
 {
     return value && value[0] == '1';
@@ -559,7 +546,7 @@ StringProperty *CreateGlyphElement(StringProperty *)
 void ReadGlyphElement(StringProperty *bag, StringProperty *parent)
 {
     std::unique_ptr<StringProperty> storage(bag);
-    GlyphPoint *outline = ParseOutline(bag->Value("AREA"));
+    GlyphPoint *outline = ModelUtil::ParsePoints(bag->Value("AREA"));
     auto *glyph = new qGlyph(outline);
     ModelUtil::FreePoints(outline);
 
@@ -889,7 +876,7 @@ void ReadImageAreaElement(StringProperty *bag, StringProperty *)
     if (!(reader.Int(x) && reader.Int(y) && reader.Int(w) && reader.Int(h)))
         return;
     const QPixmap picture = QPixmap::fromImage(sheet->copy(x, y, w, h));
-    GlyphPoint *outline = ParseOutline(area);
+    GlyphPoint *outline = ModelUtil::ParsePoints(area);
     document->AddImageArea(new qImageArea(outline, 0, 0, picture));
     ModelUtil::FreePoints(outline);
 }
