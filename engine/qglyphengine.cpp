@@ -454,6 +454,42 @@ ImageAreaResult *qGlyphEngine::TileResult(OcrImageTile *tile, const QPolygonF &a
     return result;
 }
 
+qGlyphEngine::OcrPage::Step qGlyphEngine::PrepareOcrPage(GlyphRecognize *request, int busyState,
+                                                          OcrPage &job)
+{
+    Norvane::Language *language = request->language;
+    job.ocr = qGlyphManager::Instance()->FindOcr(nullptr, language->GetName());
+    if (!job.ocr)
+        return OcrPage::NoOcr;
+    job.lock = std::unique_lock<std::timed_mutex>(ocrLock);
+    if (stopping.load())
+        return OcrPage::Stopping;
+    if (request->item)
+        request->item->SetSelectionState(busyState);
+    job.status = SetOcrLanguage(job.ocr, language);
+    if (job.status) {
+        job.lock.unlock();
+        return OcrPage::NoLanguage;
+    }
+    job.areaRect = request->area.boundingRect();
+    job.pageRect = job.areaRect;
+    const QPixmap pixmap = request->document->GetPixmap(&job.pageRect, &job.page, &job.scale);
+    if (pixmap.isNull()) {
+        job.lock.unlock();
+        return OcrPage::NoPicture;
+    }
+    if (job.scale == 0)
+        job.scale = 1;
+    SetOcrImage(job.ocr, language, request->document, job.page, pixmap);
+    return OcrPage::Ready;
+}
+
+void qGlyphEngine::PostIfDataMissing(int status, Norvane::Language *language, Document *target)
+{
+    if (unsigned(status) == StatusLanguageDataMissing)
+        Post(ActionLanguageDataMissing, QVariant::fromValue(language), target);
+}
+
 void qGlyphEngine::Recognize(GlyphRecognize *request, bool eraseToo)
 {
     if (!request) {
@@ -468,45 +504,32 @@ void qGlyphEngine::Recognize(GlyphRecognize *request, bool eraseToo)
         PostStatus(ActionRecognizeStatus, StatusBadRequest, document);
         return;
     }
-    qGlyphManager *manager = qGlyphManager::Instance();
-    Norvane::GlyphOcr *ocr = manager->FindOcr(nullptr, language->GetName());
-    if (!ocr) {
+    OcrPage job;
+    switch (PrepareOcrPage(request, SelectionRecognizing, job)) {
+    case OcrPage::NoOcr:
         PostRemoveArea(item, document);
         PostStatus(ActionRecognizeStatus, StatusNoOcr, document);
         return;
-    }
-
-    std::unique_lock<std::timed_mutex> lock(ocrLock);
-    if (stopping.load())
+    case OcrPage::Stopping:
         return;
-    if (item)
-        item->SetSelectionState(SelectionRecognizing);
-    const int status = SetOcrLanguage(ocr, language);
-    if (status) {
-        lock.unlock();
+    case OcrPage::NoLanguage:
         PostRemoveArea(item, document);
-        PostStatus(ActionRecognizeStatus, unsigned(status), document);
-        if (unsigned(status) == StatusLanguageDataMissing)
-            Post(ActionLanguageDataMissing, QVariant::fromValue(language), document);
+        PostStatus(ActionRecognizeStatus, unsigned(job.status), document);
+        PostIfDataMissing(job.status, language, document);
         return;
-    }
-    const QRectF areaRect = request->area.boundingRect();
-    QRectF pageRect = areaRect;
-    int page = -1;
-    float scale = 2.0f;
-    const QPixmap pixmap = document->GetPixmap(&pageRect, &page, &scale);
-    if (pixmap.isNull()) {
-        lock.unlock();
+    case OcrPage::NoPicture:
         PostStatus(ActionRecognizeStatus, StatusNoPicture, document);
         PostRemoveArea(item, document);
         return;
+    case OcrPage::Ready:
+        break;
     }
-    if (scale == 0)
-        scale = 1;
-    SetOcrImage(ocr, language, document, page, pixmap);
-    const OcrRect rect = ToOcrRect(areaRect, pageRect, scale);
+    Norvane::GlyphOcr *ocr = job.ocr;
+    const QRectF &pageRect = job.pageRect;
+    const float scale = job.scale;
+    const OcrRect rect = ToOcrRect(job.areaRect, pageRect, scale);
     if (!rect.width || !rect.height) {
-        lock.unlock();
+        job.lock.unlock();
         PostRemoveArea(item, document);
         PostStatus(ActionRecognizeStatus, StatusNoPicture, document);
         return;
@@ -519,7 +542,7 @@ void qGlyphEngine::Recognize(GlyphRecognize *request, bool eraseToo)
                            : ocr->Recognize(&rect, &glyphs, &blocks, OcrBudgetMs);
     if (result)
         ResetOcrImage();
-    lock.unlock();
+    job.lock.unlock();
 
     if (result) {
         FreeGlyphs(glyphs);
@@ -547,7 +570,8 @@ void qGlyphEngine::Recognize(GlyphRecognize *request, bool eraseToo)
 
     if (blocks) {
         const QFont defaultFont = TranslationFont();
-        Norvane::Language *textLanguage = manager->GetLanguage(language->GetName());
+        Norvane::Language *textLanguage
+            = qGlyphManager::Instance()->GetLanguage(language->GetName());
         for (OcrTextBlock *block = blocks; block;) {
             OcrTextBlock *next = block->next;
             QByteArray bytes(block->text ? block->text : "",
@@ -638,46 +662,33 @@ void qGlyphEngine::LocateText(GlyphRecognize *request)
         return;
     }
     Norvane::Language *language = request->language;
-    Norvane::GlyphOcr *ocr = qGlyphManager::Instance()->FindOcr(nullptr, language->GetName());
-    if (!ocr) {
-        nothing();
+    OcrPage job;
+    switch (PrepareOcrPage(request, SelectionLocating, job)) {
+    case OcrPage::Stopping:
         return;
-    }
-
-    std::unique_lock<std::timed_mutex> lock(ocrLock);
-    if (stopping.load())
-        return;
-    if (item)
-        item->SetSelectionState(SelectionLocating);
-    const int status = SetOcrLanguage(ocr, language);
-    if (status) {
-        lock.unlock();
+    case OcrPage::NoLanguage:
         PostRemoveArea(item, document);
         Post(ActionTextLocated, QVariant::fromValue(static_cast<TextAreaResult *>(nullptr)),
              document);
-        if (unsigned(status) == StatusLanguageDataMissing)
-            Post(ActionLanguageDataMissing, QVariant::fromValue(language), document);
+        PostIfDataMissing(job.status, language, document);
         return;
-    }
-    const QRectF areaRect = request->area.boundingRect();
-    QRectF pageRect = areaRect;
-    int page = -1;
-    float scale = 2.0f;
-    const QPixmap pixmap = document->GetPixmap(&pageRect, &page, &scale);
-    if (pixmap.isNull()) {
-        lock.unlock();
+    case OcrPage::NoOcr:
+    case OcrPage::NoPicture:
         nothing();
         return;
+    case OcrPage::Ready:
+        break;
     }
-    if (scale == 0)
-        scale = 1;
-    SetOcrImage(ocr, language, document, page, pixmap);
+    Norvane::GlyphOcr *ocr = job.ocr;
+    const QRectF &areaRect = job.areaRect;
+    const QRectF &pageRect = job.pageRect;
+    const float scale = job.scale;
     int *boxes = nullptr;
     int count = 0;
     const int result = ocr->DetectText(&boxes, &count, 20, 5000);
     if (result)
         ResetOcrImage();
-    lock.unlock();
+    job.lock.unlock();
 
     if (result || !boxes) {
         delete[] boxes;
@@ -720,48 +731,30 @@ void qGlyphEngine::EraseText(GlyphRecognize *request)
         return;
     }
     Norvane::Language *language = request->language;
-    Norvane::GlyphOcr *ocr = qGlyphManager::Instance()->FindOcr(nullptr, language->GetName());
-    if (!ocr) {
+    OcrPage job;
+    switch (PrepareOcrPage(request, SelectionErasing, job)) {
+    case OcrPage::Stopping:
+        return;
+    case OcrPage::NoLanguage:
+        PostRemoveArea(item, document);
+        nothing();
+        PostIfDataMissing(job.status, language, document);
+        return;
+    case OcrPage::NoOcr:
+    case OcrPage::NoPicture:
         PostRemoveArea(item, document);
         nothing();
         return;
+    case OcrPage::Ready:
+        break;
     }
-
-    std::unique_lock<std::timed_mutex> lock(ocrLock);
-    if (stopping.load())
-        return;
-    if (item)
-        item->SetSelectionState(SelectionErasing);
-    const int status = SetOcrLanguage(ocr, language);
-    if (status) {
-        lock.unlock();
-        PostRemoveArea(item, document);
-        nothing();
-        if (unsigned(status) == StatusLanguageDataMissing)
-            Post(ActionLanguageDataMissing, QVariant::fromValue(language), document);
-        return;
-    }
-    const QRectF areaRect = request->area.boundingRect();
-    QRectF pageRect = areaRect;
-    int page = -1;
-    float scale = 2.0f;
-    const QPixmap pixmap = document->GetPixmap(&pageRect, &page, &scale);
-    if (pixmap.isNull()) {
-        lock.unlock();
-        PostRemoveArea(item, document);
-        nothing();
-        return;
-    }
-    if (scale == 0)
-        scale = 1;
-    SetOcrImage(ocr, language, document, page, pixmap);
-    const OcrRect rect = ToOcrRect(areaRect, pageRect, scale);
+    const OcrRect rect = ToOcrRect(job.areaRect, job.pageRect, job.scale);
     OcrImageTile tile{};
-    const int result = ocr->EraseText(&rect, &tile);
+    const int result = job.ocr->EraseText(&rect, &tile);
     // A failed erase leaves the OCR's state unknown: the next job sets everything again.
     if (result)
         ResetOcrImage();
-    lock.unlock();
+    job.lock.unlock();
 
     PostRemoveArea(item, document);
     if (result || !tile.pixels) {
@@ -770,7 +763,7 @@ void qGlyphEngine::EraseText(GlyphRecognize *request)
         return;
     }
     tile.next = nullptr;
-    ImageAreaResult *erased = TileResult(&tile, request->area, pageRect, scale);
+    ImageAreaResult *erased = TileResult(&tile, request->area, job.pageRect, job.scale);
     Post(ActionTextErased, QVariant::fromValue(erased), document, DeleteImageAreaResult);
 }
 

@@ -97,6 +97,23 @@ private:
     // CanProcess and the move to state 5 as one step, so that two overlapping jobs posted
     // together are never both admitted.
     bool Admit(int kind, Document *document, GSelectItem *item);
+    // What recognition, location and erasing share: the request's OCR switched to its
+    // language and holding its page picture, with the OCR lock held while Ready.
+    struct OcrPage
+    {
+        enum Step { Ready, NoOcr, Stopping, NoLanguage, NoPicture };
+        std::unique_lock<std::timed_mutex> lock;
+        Norvane::GlyphOcr *ocr = nullptr;
+        QRectF areaRect;
+        QRectF pageRect;
+        int page = -1;
+        float scale = 2.0f;
+        int status = 0; // the OCR's code when its language could not be set
+    };
+    // request, its language and its document are not null.
+    OcrPage::Step PrepareOcrPage(GlyphRecognize *request, int busyState, OcrPage &job);
+    // 79 with the language when the OCR said its data is missing.
+    void PostIfDataMissing(int status, Norvane::Language *language, Document *target);
     int SetOcrLanguage(Norvane::GlyphOcr *ocr, Norvane::Language *language);
     void SetOcrImage(Norvane::GlyphOcr *ocr, Norvane::Language *language, Document *document,
                      int page, const QPixmap &pixmap);
