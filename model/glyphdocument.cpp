@@ -114,7 +114,15 @@ void GlyphDocument::RemoveGlyph(qGlyph *glyph)
 {
     if (!glyph)
         return;
-    m_glyphs.removeAll(glyph);
+    // The document's glyphs form one chain: close it over the gap, so no glyph keeps
+    // pointing at the deleted one.
+    const int index = m_glyphs.indexOf(glyph);
+    if (index >= 0) {
+        qGlyph *next = index + 1 < m_glyphs.size() ? m_glyphs.at(index + 1) : nullptr;
+        if (index > 0)
+            m_glyphs.at(index - 1)->SetNext(next);
+        m_glyphs.removeAt(index);
+    }
     m_heldGlyphs.remove(glyph);
     delete glyph;
 }

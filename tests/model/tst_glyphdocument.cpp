@@ -103,6 +103,7 @@ private Q_SLOTS:
     void addGlyphsChains();
     void addGlyphsStopsAtCycles();
     void listsOwnTheirObjects();
+    void removingAGlyphKeepsTheChainWhole();
     void indexOfAbsent();
     void viewSize_data();
     void viewSize();
@@ -206,6 +207,25 @@ void tst_GlyphDocument::listsOwnTheirObjects()
 
     document.reset();
     QCOMPARE(g_deleted, 6); // w2 and the area
+}
+
+void tst_GlyphDocument::removingAGlyphKeepsTheChainWhole()
+{
+    std::unique_ptr<Image> document(Image::Create(nullptr));
+    auto *a = new Glyph;
+    auto *b = new Glyph;
+    auto *c = new Glyph;
+    for (qGlyph *g : {a, b, c})
+        document->AddGlyphs(g);
+    QCOMPARE(a->GetNext(), static_cast<Norvane::Glyph *>(b));
+    document->RemoveGlyph(b);
+    QCOMPARE(a->GetNext(), static_cast<Norvane::Glyph *>(c));
+    document->RemoveGlyph(c);
+    QVERIFY(!a->GetNext());
+    auto *d = new Glyph;
+    document->AddGlyphs(d);
+    QCOMPARE(document->Glyphs(), (QList<qGlyph *>{a, d}));
+    QCOMPARE(a->GetNext(), static_cast<Norvane::Glyph *>(d));
 }
 
 void tst_GlyphDocument::indexOfAbsent()
