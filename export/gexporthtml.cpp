@@ -432,7 +432,10 @@ void GExportHTML::WriteTranslationArea(qGlyphTranslation *translation)
 {
     if (!translation)
         return;
+    // A translation whose current text was never chosen shows its first text.
     const TranslationText *text = translation->GetText(nullptr);
+    if (!text)
+        text = translation->Texts();
     const double bw = text ? text->boxWidth : 0;
     const double bh = text ? text->boxHeight : 0;
     const int x = RoundHalfUp((translation->X() - exportArea.left()) * scale);
