@@ -204,6 +204,8 @@ void tst_GExportHTML::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     GlyphDocument::SetItemObjectReader(ReadItem);
     QVERIFY(StyleRegistry::Instance());
+    // Templates left by an interrupted run would register before the registration test.
+    QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/templates")).removeRecursively();
 }
 
 void tst_GExportHTML::init()
@@ -247,10 +249,12 @@ QString tst_GExportHTML::Export(const QString &name, bool glyphs, bool words, bo
 QString tst_GExportHTML::LintErrors(const QString &path)
 {
     QProcess lint;
-    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--noout"), path});
+    lint.start(QStringLiteral("xmllint"),
+               {QStringLiteral("--html"), QStringLiteral("--noout"), path});
     if (!lint.waitForFinished(30000))
         return QStringLiteral("xmllint did not run");
-    return QString::fromUtf8(lint.readAllStandardError()) + QString::fromUtf8(lint.readAllStandardOutput());
+    return QString::fromUtf8(lint.readAllStandardError())
+           + QString::fromUtf8(lint.readAllStandardOutput());
 }
 
 void tst_GExportHTML::everyFlagOff()
@@ -331,8 +335,10 @@ void tst_GExportHTML::idsAndCoordinates()
 {
     // Glyph: one point 3 px left of the export area.
     page->AddGlyphs(new qGlyph(QStringLiteral(" 7 20 30 20 30 40")));
-    page->AddImageArea(new qImageArea(QStringLiteral(" 10 10 20 10 20 20"), Filled(10, 10, Qt::red)));
-    page->AddImageArea(new qImageArea(QStringLiteral(" 40 40 50 40 50 50"), Filled(10, 10, Qt::blue)));
+    page->AddImageArea(
+        new qImageArea(QStringLiteral(" 10 10 20 10 20 20"), Filled(10, 10, Qt::red)));
+    page->AddImageArea(
+        new qImageArea(QStringLiteral(" 40 40 50 40 50 50"), Filled(10, 10, Qt::blue)));
     auto *word = new qGlyphWord(&en);
     AddMeaning(word, &en, "word");
     word->SetPosition(60, 30);
@@ -343,8 +349,8 @@ void tst_GExportHTML::idsAndCoordinates()
     translation->SetPosition(20, 20);
     page->AddTranslation(translation);
 
-    QString html = Export(QStringLiteral("page.png"), true, true, true, true, 1.0,
-                          QRectF(10, 10, 100, 60));
+    QString html
+        = Export(QStringLiteral("page.png"), true, true, true, true, 1.0, QRectF(10, 10, 100, 60));
     QCOMPARE(Attribute(html, QStringLiteral("g0"), QStringLiteral("coords")),
              QStringLiteral("-3,10,20,10,20,30"));
     QCOMPARE(Attribute(html, QStringLiteral("e1"), QStringLiteral("coords")),
@@ -381,12 +387,13 @@ void tst_GExportHTML::textBlocks()
     page->AddTranslation(translation);
 
     const QString html = Export();
-    QVERIFY2(html.contains(QStringLiteral(
-                 "<div class=\"glyphtran\" lang=\"en\" xml:lang=\"en\" data-quillsight='{\"areeaid\": "
-                 "\"#t0\", \"color\": \"000000\", \"font\": \"12px \\&quot;Arial\\&quot;\", "
-                 "\"fontOver\": \"12px \\&quot;Arial\\&quot;\", \"linked\": \"#w0\"}'>the "
-                 "water%0Aflows</div>\n")),
-             qPrintable(html));
+    QVERIFY2(
+        html.contains(QStringLiteral(
+            "<div class=\"glyphtran\" lang=\"en\" xml:lang=\"en\" data-quillsight='{\"areeaid\": "
+            "\"#t0\", \"color\": \"000000\", \"font\": \"12px \\&quot;Arial\\&quot;\", "
+            "\"fontOver\": \"12px \\&quot;Arial\\&quot;\", \"linked\": \"#w0\"}'>the "
+            "water%0Aflows</div>\n")),
+        qPrintable(html));
     QCOMPARE(html.count(QStringLiteral("<div class=\"glyphword\" lang=")), 2);
     QVERIFY(html.contains(QStringLiteral(
         "<div class=\"glyphword\" data-quillsight='{\"areeaid\": \"#w0\", \"linked\": \"#g0\"}'>"
@@ -402,13 +409,22 @@ void tst_GExportHTML::injection_data()
     const QString closing = QStringLiteral("</div><script>alert(1)</script>");
     QTest::newRow("translation text") << "translation" << closing << "<script>";
     QTest::newRow("word meaning") << "meaning" << closing << "<script>";
-    QTest::newRow("description as alt") << "description" << "\" onerror=\"alert(1)" << "\" onerror";
+    QTest::newRow("description as alt") << "description"
+                                        << "\" onerror=\"alert(1)"
+                                        << "\" onerror";
     QTest::newRow("language name") << "language" << closing << "<script>";
-    QTest::newRow("quote in a link") << "link" << "http://x.org/a\"onmouseover=\"alert(1)"
+    QTest::newRow("quote in a link") << "link"
+                                     << "http://x.org/a\"onmouseover=\"alert(1)"
                                      << "\"onmouseover";
-    QTest::newRow("script link") << "link" << "javascript:alert(1)" << "javascript:";
-    QTest::newRow("title") << "title" << "</TITLE><script>alert(1)</script>" << "<script>";
-    QTest::newRow("single quote in a font") << "font" << "Ar'ial\"}" << "Ar'ial";
+    QTest::newRow("script link") << "link"
+                                 << "javascript:alert(1)"
+                                 << "javascript:";
+    QTest::newRow("title") << "title"
+                           << "</TITLE><script>alert(1)</script>"
+                           << "<script>";
+    QTest::newRow("single quote in a font") << "font"
+                                            << "Ar'ial\"}"
+                                            << "Ar'ial";
 }
 
 void tst_GExportHTML::injection()
@@ -480,10 +496,13 @@ void tst_GExportHTML::defaultTemplatePage()
     QVERIFY(html.contains(QStringLiteral("<BASE href=\"\">")));
     QVERIFY(html.contains(QStringLiteral("src=\"pictures/page.png\"")));
     QVERIFY(html.contains(QStringLiteral("href=\"https://example.org/sign?a=1&amp;b=2\"")));
-    QVERIFY(html.contains(QStringLiteral("<LINK rel=\"author\" href=\"https://example.org/me\"/>")));
+    QVERIFY(
+        html.contains(QStringLiteral("<LINK rel=\"author\" href=\"https://example.org/me\"/>")));
     // Languages in code order: German (de) before English (en), in the head and the selector.
-    QVERIFY(html.indexOf(QStringLiteral("lang=\"de\"")) > html.indexOf(QStringLiteral("lang=\"en\"")));
-    QVERIFY(html.indexOf(QStringLiteral("value=\"de\"")) < html.indexOf(QStringLiteral("value=\"en\"")));
+    QVERIFY(html.indexOf(QStringLiteral("lang=\"de\""))
+            > html.indexOf(QStringLiteral("lang=\"en\"")));
+    QVERIFY(html.indexOf(QStringLiteral("value=\"de\""))
+            < html.indexOf(QStringLiteral("value=\"en\"")));
     // No local folder leaks into a published page.
     QVERIFY(!html.contains(dir->path()));
     QVERIFY(!html.contains(QCoreApplication::applicationDirPath()));
@@ -515,7 +534,8 @@ void tst_GExportHTML::dottedNamesKeepTheirSheets()
 
 void tst_GExportHTML::unsavableSheetFailsTheExport()
 {
-    page->AddImageArea(new qImageArea(QStringLiteral(" 10 10 20 10 20 20"), Filled(10, 10, Qt::red)));
+    page->AddImageArea(
+        new qImageArea(QStringLiteral(" 10 10 20 10 20 20"), Filled(10, 10, Qt::red)));
     QFile old(dir->filePath(QStringLiteral("page.html")));
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("previous");

@@ -134,14 +134,14 @@ void tst_GSeoEngine::keys_data()
     QTest::newRow("nested loop")
         << "%%foreach_lang%%(%%language%%%%foreach_lang%%)%%endfor%%%%endfor%%." << true
         << "(en)(de)(fr).";
-    QTest::newRow("loop never closed") << "%%foreach_lang%%<%%language%%>" << true
-                                       << "<en><de><fr>";
+    QTest::newRow("loop never closed")
+        << "%%foreach_lang%%<%%language%%>" << true << "<en><de><fr>";
     QTest::newRow("endfor without loop") << "x%%endfor%%y" << true << "xy";
     QTest::newRow("hooks") << "%%stylesheet%%%%body%%%%script%%" << true << "[css][body][js]";
-    QTest::newRow("base url names no folder") << "<BASE href=\"%%base_url%%\">" << true
-                                              << "<BASE href=\"\">";
-    QTest::newRow("paths relative to the page") << "%%url%% %%image_url%%" << true
-                                                << "page%20one.html img/p%201.png";
+    QTest::newRow("base url names no folder")
+        << "<BASE href=\"%%base_url%%\">" << true << "<BASE href=\"\">";
+    QTest::newRow("paths relative to the page")
+        << "%%url%% %%image_url%%" << true << "page%20one.html img/p%201.png";
 }
 
 void tst_GSeoEngine::keys()
@@ -158,13 +158,26 @@ void tst_GSeoEngine::escaping_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("less than") << "title" << "a</TITLE><script>" << "a&lt;/TITLE&gt;&lt;script&gt;";
-    QTest::newRow("double quote") << "author" << "x\" onload=\"y" << "x&quot; onload=&quot;y";
-    QTest::newRow("ampersand") << "copyright" << "R&D &amp;" << "R&amp;D &amp;amp;";
-    QTest::newRow("single quote") << "title" << "it's" << "it&#39;s";
-    QTest::newRow("script url") << "author_url" << "javascript:alert(1)" << "";
-    QTest::newRow("relative url") << "publisher_url" << "/etc/passwd" << "";
-    QTest::newRow("web url") << "author_url" << "https://example.org/?a=1&b=2"
+    QTest::newRow("less than") << "title"
+                               << "a</TITLE><script>"
+                               << "a&lt;/TITLE&gt;&lt;script&gt;";
+    QTest::newRow("double quote") << "author"
+                                  << "x\" onload=\"y"
+                                  << "x&quot; onload=&quot;y";
+    QTest::newRow("ampersand") << "copyright"
+                               << "R&D &amp;"
+                               << "R&amp;D &amp;amp;";
+    QTest::newRow("single quote") << "title"
+                                  << "it's"
+                                  << "it&#39;s";
+    QTest::newRow("script url") << "author_url"
+                                << "javascript:alert(1)"
+                                << "";
+    QTest::newRow("relative url") << "publisher_url"
+                                  << "/etc/passwd"
+                                  << "";
+    QTest::newRow("web url") << "author_url"
+                             << "https://example.org/?a=1&b=2"
                              << "https://example.org/?a=1&amp;b=2";
 }
 
@@ -199,7 +212,8 @@ void tst_GSeoEngine::helpers_data()
     QTest::newRow("family escaped") << FontToCss(evil, 1) << "13px \"Evil\\\"Font\\\\\"";
     QTest::newRow("json in attribute") << EscapeJsonAttribute(QStringLiteral("a\"b\\</div>'\n"))
                                        << "a\\&quot;b\\\\&lt;/div&gt;&#39;\\n";
-    QTest::newRow("web link") << SafeWebUrl(QStringLiteral("http://x.org/a\"b c")) << "http://x.org/a%22b%20c";
+    QTest::newRow("web link") << SafeWebUrl(QStringLiteral("http://x.org/a\"b c"))
+                              << "http://x.org/a%22b%20c";
     QTest::newRow("script link") << SafeWebUrl(QStringLiteral(" JavaScript:alert(1)")) << "";
     QTest::newRow("file link") << SafeWebUrl(QStringLiteral("file:///etc/passwd")) << "";
 }
