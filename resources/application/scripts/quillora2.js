@@ -54,7 +54,7 @@
         sprite.style.top = box.y + "px";
         sprite.style.width = cell[2] + "px";
         sprite.style.height = cell[3] + "px";
-        sprite.style.backgroundImage = "url(\"" + encodeURI(src) + "\")";
+        sprite.style.backgroundImage = "url(\"" + src.replace(/["\\]/g, "\\$&") + "\")";
         sprite.style.backgroundPosition = (-cell[0]) + "px " + (-cell[1]) + "px";
         layer.appendChild(sprite);
     }
