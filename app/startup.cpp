@@ -6,6 +6,7 @@
 #include "image.h"
 #include "maker.h"
 #include "norvane/pluginentry.h"
+#include "pdf.h"
 #include "projectelements.h"
 #include "qglyphengine.h"
 #include "qglyphmanager.h"
@@ -77,13 +78,18 @@ void ShowSplash()
     // The first use of the registry creates it with its default styles.
     splash = std::make_unique<GSplashScreen>(QPixmap(StyleRegistry::ResourcePath(11)));
     SplashMessage(SplashLoadingSettings, QString());
-    qGlyphManager::SetSplashSink([](int kind, const QString &name) { SplashMessage(kind, name); });
+    qGlyphManager::SetSplashSink(
+        [](int kind, const QString &name) { SplashMessage(kind, name); });
 }
 
 void RegisterDocumentTypes()
 {
-    RegisterDocumentType(Image::TypeName,
-                         [](Project *owner) -> Document * { return Image::Create(owner); });
+    RegisterDocumentType(Image::TypeName, [](Project *owner) -> Document * {
+        return Image::Create(owner);
+    });
+    RegisterDocumentType(Pdf::TypeName, [](Project *owner) -> Document * {
+        return Pdf::Create(owner);
+    });
 }
 
 void RegisterProjectElements()
