@@ -39,7 +39,8 @@ void GTranslationView::ShowText(Norvane::Language *language)
     const TranslationText *shownText = translation ? translation->GetText(language) : nullptr;
     text = shownText && shownText->text ? QString::fromUtf8(shownText->text, shownText->length)
                                         : QString();
-    if (shownText)
+    // A text without a font of its own keeps the widget's.
+    if (shownText && shownText->family[0] && shownText->pixelSize > 0)
         setFont(TextFont(shownText));
     const QFontMetrics metrics(font());
     const QSize needed = metrics.size(0, text.isEmpty() ? QStringLiteral(" ") : text);
@@ -75,7 +76,8 @@ void GTranslationView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const TranslationText *shownText = translation ? translation->GetText(shown) : nullptr;
-    painter.setPen(shownText ? TextColor(shownText) : QColor(Qt::black));
+    const QColor colour = shownText ? TextColor(shownText) : QColor();
+    painter.setPen(colour.isValid() && colour.alpha() > 0 ? colour : QColor(Qt::black));
     painter.drawText(QRect(2, LanguageRowHeight, textSize.width(), textSize.height()),
                      Qt::AlignLeft | Qt::AlignTop, text);
 }

@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 inline QString WhitePage(QTemporaryDir &dir, QSize size = QSize(400, 300))
@@ -79,7 +80,12 @@ public:
         for (int kind : kinds)
             GEventManager::Instance()->Unsubscribe(kind, this);
     }
-    void HandleAction(const Action &action) override { seen << action; }
+    void HandleAction(const Action &action) override
+    {
+        seen << action;
+        if (forward)
+            forward(action);
+    }
     QList<int> Kinds() const
     {
         QList<int> out;
@@ -90,6 +96,8 @@ public:
 
     QList<int> kinds;
     QList<Action> seen;
+    // Runs while the payload is still alive (the poster frees it after delivery).
+    std::function<void(const Action &)> forward;
 };
 
 // Answers questions with a fixed button and counts what was shown.
