@@ -7,6 +7,7 @@
 #include "image.h"
 #include "maker.h"
 #include "norvane/pluginentry.h"
+#include "pdf.h"
 #include "projectelements.h"
 #include "qglyphengine.h"
 #include "qglyphmanager.h"
@@ -106,6 +107,9 @@ void RegisterDocumentTypes()
 {
     RegisterDocumentType(Image::TypeName, [](Project *owner) -> Document * {
         return Image::Create(owner);
+    });
+    RegisterDocumentType(Pdf::TypeName, [](Project *owner) -> Document * {
+        return Pdf::Create(owner);
     });
 }
 

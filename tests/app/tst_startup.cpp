@@ -1,3 +1,4 @@
+#include "document.h"
 #include "geventmanager.h"
 #include "gmainwindow.h"
 #include "gsplashscreen.h"
@@ -39,6 +40,22 @@ private Q_SLOTS:
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Quillora"));
         QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Vostrand LLC"));
         QVERIFY(!QCoreApplication::organizationDomain().isEmpty());
+    }
+
+    void documentTypesRegistered_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::newRow("image") << QByteArray("image");
+        QTest::newRow("pdf") << QByteArray("pdf");
+    }
+    void documentTypesRegistered()
+    {
+        QFETCH(QByteArray, type);
+        Startup::RegisterDocumentTypes();
+        std::unique_ptr<Document> document(CreateDocument("a/b.x", type.constData(), nullptr));
+        QVERIFY(document);
+        QVERIFY(document->IsA(type.constData()));
+        QCOMPARE(QByteArray(document->Value("NAME")), QByteArray("b.x"));
     }
 
     void builtinPluginsEnterInOrder()
