@@ -1,12 +1,15 @@
 #include "gexporthtml.h"
+#include "gglyphimageviewer.h"
 #include "glyphdocument.h"
 #include "gtab.h"
+#include "image.h"
 #include "qglyph.h"
 #include "qglyphtranslation.h"
 #include "qglyphword.h"
 #include "qimagearea.h"
 #include "qlanguage.h"
 #include "qsymbol.h"
+#include "settings.h"
 #include "styleregistry.h"
 
 #include <QProcess>
@@ -52,8 +55,9 @@ void *ReadItem(GGraphicsItem *item, int)
     return reinterpret_cast<FakeItem *>(item)->object;
 }
 
-// Stands in for the document view: answers the area queries with every object of the
-// document, in document order, whatever the area.
+// A test-only stand-in for the document view, for pages whose export area does not start
+// at the page's origin (an image document always exports its whole picture): answers the area
+// queries with every object of the document, in document order, whatever the area.
 class FakePageView : public GTab
 {
 public:
@@ -177,6 +181,7 @@ private Q_SLOTS:
     void dottedNamesKeepTheirSheets();
     void unsavableSheetFailsTheExport();
     void registration();
+    void realPageView();
 
 private:
     // Exports the page with a template of the body and script keys only.
@@ -194,6 +199,7 @@ private:
     GSeoEngine::LanguageTexts descriptions;
     GSeoEngine::LanguageTexts keywords;
     std::unique_ptr<QTemporaryDir> dir;
+    QTemporaryDir settingsDir;
     QString bodyTemplate;
     QString lastPage;
     QString lastSpritePath;
@@ -202,14 +208,17 @@ private:
 void tst_GExportHTML::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    GlyphDocument::SetItemObjectReader(ReadItem);
     QVERIFY(StyleRegistry::Instance());
+    QVERIFY(settingsDir.isValid());
+    Settings::SetFilePath(settingsDir.filePath(QStringLiteral("settings.xml")));
     // Templates left by an interrupted run would register before the registration test.
     QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/templates")).removeRecursively();
 }
 
 void tst_GExportHTML::init()
 {
+    // A real page view installs its own reader; the stand-in's items need this one.
+    GlyphDocument::SetItemObjectReader(ReadItem);
     dir = std::make_unique<QTemporaryDir>();
     view.reset();
     page = std::make_unique<PageDocument>(Filled(200, 100, Qt::white));
@@ -576,6 +585,50 @@ void tst_GExportHTML::registration()
     QString text;
     QVERIFY(engine && engine->LoadTemplate(text));
     QVERIFY(text.startsWith(QStringLiteral("<!DOCTYPE HTML PUBLIC")));
+}
+
+void tst_GExportHTML::realPageView()
+{
+    // The areas come from the scene of the page view that shows an image document.
+    const QString picture = dir->filePath(QStringLiteral("scan.png"));
+    QVERIFY(Filled(400, 300, Qt::white).toImage().save(picture));
+    std::unique_ptr<Image> image(Image::Create(nullptr));
+    image->Set("FILE_PATH", picture.toUtf8().constData());
+    auto *glyph = new qGlyph(QStringLiteral(" 10 10 30 10 30 30 10 30"));
+    image->AddGlyphs(glyph);
+    auto *word = new qGlyphWord(&en);
+    AddMeaning(word, &en, "reed");
+    const auto id = Norvane::Symbol::SymbolId::FromText("M17");
+    word->AddGlyph(glyph, &id);
+    word->SetPosition(10, 40);
+    qGlyphWord *words[] = {word, nullptr};
+    image->AddWords(words);
+    auto *translation = new qGlyphTranslation;
+    AddText(translation, &en, "a reed", 60, 20);
+    translation->SetPosition(100, 100);
+    image->AddTranslation(translation);
+    image->AddImageArea(new qImageArea(QStringLiteral(" 200 200 240 200 240 240 200 240"),
+                                       Filled(40, 40, Qt::gray)));
+
+    GGlyphImageViewer viewer(nullptr, image.get());
+    viewer.resize(400, 300);
+    viewer.SetActive(true);
+
+    GExportHTML engine(bodyTemplate);
+    engine.SetOptions(picture, image.get(), &en, QRectF(), 1.0, true, true, true, true);
+    engine.SetSeoData(&metadata, &descriptions, &keywords);
+    const QString path = dir->filePath(QStringLiteral("scan.html"));
+    QVERIFY(engine.Generate(path));
+    const QString html = QString::fromUtf8(ReadAll(path));
+    QCOMPARE(Attribute(html, QStringLiteral("g0"), QStringLiteral("coords")),
+             QStringLiteral("10,10,30,10,30,30,10,30"));
+    QCOMPARE(Attribute(html, QStringLiteral("e1"), QStringLiteral("coords")),
+             QStringLiteral("200,200,240,200,240,240,200,240"));
+    QCOMPARE(Attribute(html, QStringLiteral("t0"), QStringLiteral("coords")),
+             QStringLiteral("100,100,160,120"));
+    QVERIFY(Attribute(html, QStringLiteral("w0"), QStringLiteral("coords")).startsWith("10,40,"));
+    QCOMPARE(engine.SpritePath(), dir->filePath(QStringLiteral("scansprite.png")));
+    QVERIFY(html.contains(QStringLiteral("src=\"scan.png\" width=\"400px\" height=\"300px\"")));
 }
 
 QTEST_MAIN(tst_GExportHTML)
