@@ -45,8 +45,7 @@ LanguagePack::LanguagePack(const LanguagePackTable &table, const LanguagePackCal
     : table_(table)
     , callbacks_(callbacks)
     // The descriptor's strings are not copied by the manager: all of them are static.
-    , info_{table.pluginName, "1.1.0", QUILLORA_MAKER_AUTHOR,
-            table.description}
+    , info_{table.pluginName, "1.1.0", QUILLORA_MAKER_AUTHOR, table.description}
 {
 }
 

@@ -200,8 +200,8 @@ void tst_OcrLanguageData::namesMatchWhole_data()
         << QStringList{"Chinese Traditional=chi_tra", "Chinese=chi_sim"} << "Chinese"
         << "chi_sim";
     QTest::newRow("shorter name first")
-        << QStringList{"Chinese=chi_sim", "Chinese Traditional=chi_tra"}
-        << "Chinese Traditional" << "chi_tra";
+        << QStringList{"Chinese=chi_sim", "Chinese Traditional=chi_tra"} << "Chinese Traditional"
+        << "chi_tra";
     QTest::newRow("part of a name") << QStringList{"Chinese Traditional=chi_tra"} << "Chinese"
                                     << "";
     QTest::newRow("name and more") << QStringList{"Chinese=chi_sim"} << "Chinese Traditional"
@@ -217,8 +217,8 @@ void tst_OcrLanguageData::namesMatchWhole()
     for (const QString &entry : registered) {
         const QByteArray name = entry.section('=', 0, 0).toUtf8();
         const QByteArray file = entry.section('=', 1).toUtf8();
-        QCOMPARE(data.AddLanguageFile(name.constData(), file.constData(), "traineddata",
-                                      nullptr, nullptr, nullptr),
+        QCOMPARE(data.AddLanguageFile(name.constData(), file.constData(), "traineddata", nullptr,
+                                      nullptr, nullptr),
                  0);
     }
     QCOMPARE(data.Count(), registered.size());

@@ -341,13 +341,13 @@ void tst_TesseractOcr::choicesBecomeCandidates_data()
     QTest::addColumn<QStringList>("choices");
     QTest::addColumn<QStringList>("candidates"); // "code:score", in the glyph's order
 
-    QTest::newRow("scores truncate alike") << QStringList{"Z1:93.68", "Q3:93.08"}
-                                           << QStringList{"Z1:93", "Q3:93"};
+    QTest::newRow("scores truncate alike")
+        << QStringList{"Z1:93.68", "Q3:93.08"} << QStringList{"Z1:93", "Q3:93"};
     QTest::newRow("three alike after a better one")
         << QStringList{"A1:97.2", "G17:80.9", "M17:80.5", "N35:80.0"}
         << QStringList{"A1:97", "G17:80", "M17:80", "N35:80"};
-    QTest::newRow("distinct scores") << QStringList{"A1:90.5", "B1:70.1"}
-                                     << QStringList{"A1:90", "B1:70"};
+    QTest::newRow("distinct scores")
+        << QStringList{"A1:90.5", "B1:70.1"} << QStringList{"A1:90", "B1:70"};
     QTest::newRow("a symbol twice keeps its better score")
         << QStringList{"A1:88.9", "B1:60.0", "A1:40.0"} << QStringList{"A1:88", "B1:60"};
     QTest::newRow("unknown symbol and zero score add nothing")
@@ -371,8 +371,7 @@ void tst_TesseractOcr::choicesBecomeCandidates()
     TesseractOcr::AddChoices(&language, &glyph, given);
     QStringList got;
     for (GlyphCandidate *c = glyph.GetCandidates(); c; c = c->next)
-        got << QString::fromStdString(c->symbol->GetId()->Text()) + ':'
-                   + QString::number(c->score);
+        got << QString::fromStdString(c->symbol->GetId()->Text()) + ':' + QString::number(c->score);
     QCOMPARE(got, candidates);
 }
 

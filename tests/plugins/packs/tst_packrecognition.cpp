@@ -1,7 +1,7 @@
-#include "stringproperty.h"
 #include "languagepack.h"
 #include "ocrresults.h"
 #include "qglyphmanager.h"
+#include "stringproperty.h"
 #include "tesseractocr.h"
 
 #include "norvane/norvane.h"
