@@ -715,8 +715,13 @@ void qGlyphEngine::LocateText(GlyphRecognize *request)
     auto *located = new TextAreaResult;
     for (int i = 0; i < count; ++i) {
         const int *box = boxes + 4 * i;
-        const QRect rect(int(box[0] / scale + pageRect.x()), int(box[1] / scale + pageRect.y()),
-                         int(box[2] / scale), int(box[3] / scale));
+        // From the unit holding the box's first pixel to the unit holding its last: taking
+        // the width on its own would cut a unit whenever the box starts between two.
+        const double left = box[0] / scale + pageRect.x(), top = box[1] / scale + pageRect.y();
+        const double right = (box[0] + box[2]) / scale + pageRect.x();
+        const double bottom = (box[1] + box[3]) / scale + pageRect.y();
+        const QRect rect(QPoint(int(std::floor(left)), int(std::floor(top))),
+                         QPoint(int(std::ceil(right)) - 1, int(std::ceil(bottom)) - 1));
         // The detector looks at the whole page; only the regions of the asked area count.
         if (QRectF(rect).intersects(areaRect))
             located->rects.push_back(rect);

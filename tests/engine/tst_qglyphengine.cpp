@@ -443,6 +443,40 @@ private Q_SLOTS:
         QCOMPARE(posted[2].target, reinterpret_cast<QObject *>(document));
     }
 
+    // A located region holds all of its box: picture pixels that straddle a page unit count.
+    void locatedRegionsCoverTheirBoxes_data()
+    {
+        QTest::addColumn<QRect>("box");          // picture pixels
+        QTest::addColumn<QPointF>("pageOrigin"); // page units
+        QTest::addColumn<float>("scale");
+        QTest::addColumn<QRect>("expected"); // page units
+        QTest::newRow("even, scale 2") << QRect(100, 40, 50, 20) << QPointF(0, 0) << 2.0f
+                                       << QRect(50, 20, 25, 10);
+        QTest::newRow("odd, scale 2") << QRect(107, 41, 185, 37) << QPointF(0, 0) << 2.0f
+                                      << QRect(53, 20, 93, 19);
+        QTest::newRow("page between units") << QRect(101, 40, 50, 20) << QPointF(1.5, 20.25)
+                                            << 2.0f << QRect(52, 40, 25, 11);
+        QTest::newRow("scale 1") << QRect(7, 9, 30, 12) << QPointF(0, 0) << 1.0f
+                                 << QRect(7, 9, 30, 12);
+    }
+
+    void locatedRegionsCoverTheirBoxes()
+    {
+        QFETCH(QRect, box);
+        QFETCH(QPointF, pageOrigin);
+        QFETCH(float, scale);
+        QFETCH(QRect, expected);
+        document->pageRect = QRectF(pageOrigin, QSizeF(200, 150));
+        document->pageScale = scale;
+        ocr.detectBoxes << box;
+        GlyphRecognize request(english, document, Area(QRectF(0, 0, 200, 150)), nullptr);
+        engine->LocateText(&request);
+        const QList<Posted> posted = WaitFor(ActionTextLocated);
+        QCOMPARE(Sequence(posted), QStringLiteral("16,43"));
+        QCOMPARE(posted[1].rects.size(), size_t(1));
+        QCOMPARE(posted[1].rects.front(), expected);
+    }
+
     void locateAndEraseFailures_data()
     {
         QTest::addColumn<bool>("locate");
