@@ -1,6 +1,9 @@
 #include "gpresenter.h"
 
+#include "ginputdialog.h"
 #include "gmainwindow.h"
+#include "gtextinput.h"
+#include "styleregistry.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -92,4 +95,26 @@ QColor GPresenter::Color(const QColor &initial, QWidget *parent, const QString &
 QFont GPresenter::Font(bool *ok, const QFont &initial, QWidget *parent, const QString &title)
 {
     return QFontDialog::getFont(ok, initial, parent, title);
+}
+
+bool GPresenter::PdfPassword(QWidget *parent, QString *password)
+{
+    if (!password)
+        return false;
+    gInputDialog dialog(parent, StyleRegistry::Text(76));
+    GtextInput *field = dialog.AddField(StyleRegistry::Text(77), StyleRegistry::Text(78),
+                                        StyleRegistry::ResourcePath(10));
+    QObject::connect(field, &GtextInput::buttonPressed, &dialog,
+                     &gInputDialog::ClearInputField);
+    bool given = false;
+    QObject::connect(&dialog, &gInputDialog::UserAccepted, &dialog,
+                     [&](const QStringList &values) {
+                         // Exactly one value is a password; anything else is none.
+                         if (values.size() == 1 && !values.first().isNull()) {
+                             *password = values.first();
+                             given = true;
+                         }
+                     });
+    dialog.exec();
+    return given;
 }

@@ -58,4 +58,7 @@ public:
     virtual QColor Color(const QColor &initial, QWidget *parent, const QString &title);
     // ok tells whether the user chose a font.
     virtual QFont Font(bool *ok, const QFont &initial, QWidget *parent, const QString &title);
+    // Asks for the password of a PDF file; false when the user gave none. The answer
+    // stays in memory only: callers wipe it when they are done.
+    virtual bool PdfPassword(QWidget *parent, QString *password);
 };

@@ -119,7 +119,7 @@ int TesseractOcr::EraseText(const OcrRect *rect, OcrImageTile *tile)
         || rect->y >= unsigned(m_imageHeight))
         return 0; // nothing of the picture to erase: a tile without pixels
 
-    if (int code = RunRecognition(rect, 0))
+    if (int code = RunRecognition(rect, EraseBudgetMs))
         return code;
 
     tesseract::ResultIterator *iterator = m_api->GetIterator();
