@@ -124,6 +124,11 @@ void GlyphDocument::RemoveGlyph(qGlyph *glyph)
         m_glyphs.removeAt(index);
     }
     m_heldGlyphs.remove(glyph);
+    // No word may keep pointing at the deleted glyph.
+    for (qGlyphWord *word : qAsConst(m_words)) {
+        while (word->RemoveGlyph(glyph) == 0) {
+        }
+    }
     delete glyph;
 }
 

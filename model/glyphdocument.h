@@ -3,8 +3,8 @@
 #include "projectdocument.h"
 
 #include <QList>
-#include <QSet>
 #include <QRectF>
+#include <QSet>
 
 class GGraphicsItem;
 class qGlyph;

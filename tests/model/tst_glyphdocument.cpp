@@ -104,6 +104,7 @@ private Q_SLOTS:
     void addGlyphsStopsAtCycles();
     void listsOwnTheirObjects();
     void removingAGlyphKeepsTheChainWhole();
+    void removingAGlyphTakesItOutOfWords();
     void indexOfAbsent();
     void viewSize_data();
     void viewSize();
@@ -226,6 +227,32 @@ void tst_GlyphDocument::removingAGlyphKeepsTheChainWhole()
     document->AddGlyphs(d);
     QCOMPARE(document->Glyphs(), (QList<qGlyph *>{a, d}));
     QCOMPARE(a->GetNext(), static_cast<Norvane::Glyph *>(d));
+}
+
+void tst_GlyphDocument::removingAGlyphTakesItOutOfWords()
+{
+    std::unique_ptr<Image> document(Image::Create(nullptr));
+    auto *a = new Glyph;
+    auto *b = new Glyph;
+    document->AddGlyphs(a);
+    document->AddGlyphs(b);
+    const auto id = Norvane::Symbol::SymbolId::FromText("A1");
+    auto *w1 = new Word;
+    w1->AddGlyph(a, &id);
+    w1->AddGlyph(b, &id);
+    w1->AddGlyph(a, &id);
+    auto *w2 = new Word;
+    w2->AddGlyph(b, &id);
+    qGlyphWord *words[] = {w1, w2, nullptr};
+    document->AddWords(words);
+
+    document->RemoveGlyph(a);
+    QCOMPARE(w1->GlyphCount(), 1);
+    QCOMPARE(w1->Glyphs()[0].glyph, static_cast<Norvane::Glyph *>(b));
+    QCOMPARE(w2->GlyphCount(), 1);
+    document->RemoveGlyph(b);
+    QCOMPARE(w1->GlyphCount(), 0);
+    QCOMPARE(w2->GlyphCount(), 0);
 }
 
 void tst_GlyphDocument::indexOfAbsent()
