@@ -180,6 +180,25 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents();
     }
 
+    void closingWaitsForAWorkerInside()
+    {
+        FillPage();
+        std::atomic<bool> answered{false};
+        std::list<GGraphicsItem *> out;
+        GGlyphImageViewer *page = viewer.get();
+        Worker worker(
+            [&] { answered = page->QueryItemsInArea(QRectF(0, 0, 200, 200), ItemKindGlyph, out); });
+        worker.start();
+        while (page->CallsInFlight() == 0)
+            QThread::yieldCurrentThread();
+        // Closing the page answers the worker that waits for it before the page goes.
+        viewer.reset();
+        QVERIFY(worker.wait(10000));
+        QVERIFY(answered.load());
+        QCOMPARE(CountOf(out), 2);
+        QVERIFY(!document->GetTab());
+    }
+
     void locatedTextAddsEachRectangleOnce()
     {
         GSelectItem *existing = viewer->AddSelectArea(QPointF(5, 5), QSizeF(20, 10));

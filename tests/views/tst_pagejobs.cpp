@@ -1,8 +1,8 @@
 #include "enginefixture.h"
 
 #include "gglyphimageviewer.h"
-#include "ggraphicsview.h"
 #include "gglyphitem.h"
+#include "ggraphicsview.h"
 #include "glyphrecognize.h"
 #include "qglyphengine.h"
 #include "qglyphmanager.h"
