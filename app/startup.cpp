@@ -10,6 +10,7 @@
 #include "projectelements.h"
 #include "qglyphengine.h"
 #include "qglyphmanager.h"
+#include "qnorvaneaccount.h"
 #include "settings.h"
 #include "styleregistry.h"
 #include "xmlprovider.h"
@@ -63,6 +64,8 @@ public:
     {
         setWindowTitle(QCoreApplication::applicationName());
         setCentralWidget(new QLabel(QCoreApplication::applicationName(), this));
+        // The saved login, if any, logs in once the loop runs.
+        GEventManager::Instance()->Post(Action(ActionShowAccount, this));
     }
 
     void HandleAction(const Action &) override {}
@@ -124,6 +127,8 @@ void EnterBuiltinPlugins()
 {
     // The manager makes the engine when it is created, and deletes it with itself.
     qGlyphEngine::Register();
+    // Every account service a plug-in registers gets the application's account object.
+    qNorvaneAccount::Install();
     qGlyphManager *manager = qGlyphManager::Instance();
     // A plug-in that fails to enter or initialise leaves start-up running.
     for (const BuiltinPlugin &plugin : builtinPlugins) {
@@ -162,6 +167,8 @@ void Shutdown()
 {
     // Jobs that were running when the window closed end before their plug-ins go.
     qGlyphEngine::WaitForJobs(qGlyphEngine::ClosingLockWaitMs);
+    // The accounts log out while the services they wrap still exist.
+    qGlyphManager::Instance()->CloseAccounts();
     for (const BuiltinPlugin &plugin : builtinPlugins)
         plugin.destroy(qGlyphManager::Instance());
     // Unloads the plug-in libraries and deletes the engine with the manager.
