@@ -71,8 +71,9 @@ QPixmap GlyphUser::Thumbnail()
     }
     if (m_picture.width() >= ThumbnailSide)
         return m_picture;
-    m_picture
-        = QPixmap(StyleRegistry::ResourcePath(15))
-              .scaled(ThumbnailSide, ThumbnailSide, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    m_picture = QPixmap(StyleRegistry::ResourcePath(15));
+    if (!m_picture.isNull())
+        m_picture = m_picture.scaled(ThumbnailSide, ThumbnailSide, Qt::IgnoreAspectRatio,
+                                     Qt::FastTransformation);
     return m_picture;
 }
