@@ -172,6 +172,8 @@ int qNorvaneAccount::Login(const char *user, const char *passwordDigest)
     if (m_stopping)
         return 0x50000;
     m_user.SetLogin(QString::fromUtf8(user), QString::fromUtf8(passwordDigest));
+    // The service drops the previous user's token as the login starts.
+    m_user.SetStatus(GlyphUser::LoggedOut);
     const int status = m_service->Login(user, passwordDigest);
     m_user.SetStatus(status);
     if (status != 0)

@@ -149,9 +149,9 @@ void TestQNorvaneAccount::cleanup()
 void TestQNorvaneAccount::Login(const QString &user)
 {
     const int before = m_recorder->Count(ActionAccountChanged);
-    GEventManager::Instance()->Post(Action(ActionLogin, m_account.get(),
-                                           QVariant::fromValue(Info(user, "secret"))),
-                                    DeleteLoginInfo);
+    GEventManager::Instance()->Post(
+        Action(ActionLogin, m_account.get(), QVariant::fromValue(Info(user, "secret"))),
+        DeleteLoginInfo);
     QVERIFY(m_recorder->WaitFor(ActionAccountChanged, before + 1));
 }
 
@@ -161,8 +161,10 @@ void TestQNorvaneAccount::hashPassword_data()
     QTest::addColumn<QString>("digest");
 
     QTest::newRow("empty") << QString() << "d41d8cd98f00b204e9800998ecf8427e";
-    QTest::newRow("ASCII") << "abc" << "900150983cd24fb0d6963f7d28e17f72";
-    QTest::newRow("non-ASCII as UTF-8") << QStringLiteral("\u00e9") << "66ddcd97cfdeabb2f6fb8a999b4bc76f";
+    QTest::newRow("ASCII") << "abc"
+                           << "900150983cd24fb0d6963f7d28e17f72";
+    QTest::newRow("non-ASCII as UTF-8")
+        << QStringLiteral("\u00e9") << "66ddcd97cfdeabb2f6fb8a999b4bc76f";
 }
 
 void TestQNorvaneAccount::hashPassword()
@@ -180,9 +182,9 @@ void TestQNorvaneAccount::hashPassword()
 void TestQNorvaneAccount::loginAndLogoutByActions()
 {
     // A saved login: the settings follow the account's successful login.
-    GEventManager::Instance()->Post(
-        Action(ActionLoginCredentialsChanged, m_account.get(),
-               QVariant::fromValue(LoginCredentials{QStringLiteral("old"), QStringLiteral("0"), false})));
+    GEventManager::Instance()->Post(Action(
+        ActionLoginCredentialsChanged, m_account.get(),
+        QVariant::fromValue(LoginCredentials{QStringLiteral("old"), QStringLiteral("0"), false})));
     QCoreApplication::sendPostedEvents();
 
     QCOMPARE(m_account->User()->Status(), int(GlyphUser::LoggedOut));
@@ -251,14 +253,14 @@ void TestQNorvaneAccount::pseudoKeys_data()
 
     QTest::newRow("Google key") << quintptr(0xFF01) << QByteArray("GoogleKey") << 0
                                 << QByteArray("k-1");
-    QTest::newRow("Bing client id") << quintptr(0xFF02) << QByteArray("BingClientID") << 0
-                                    << QByteArray("k-1");
+    QTest::newRow("Bing client id")
+        << quintptr(0xFF02) << QByteArray("BingClientID") << 0 << QByteArray("k-1");
     QTest::newRow("Bing secret") << quintptr(0xFF03) << QByteArray("BingClientSecret") << 0
                                  << QByteArray("k-1");
     QTest::newRow("not saved") << quintptr(0xFF02) << QByteArray("GoogleKey") << 0x30000
                                << QByteArray();
-    QTest::newRow("other small value") << quintptr(0x1234) << QByteArray("GoogleKey") << 0x10000
-                                       << QByteArray();
+    QTest::newRow("other small value")
+        << quintptr(0x1234) << QByteArray("GoogleKey") << 0x10000 << QByteArray();
     QTest::newRow("null") << quintptr(0) << QByteArray("GoogleKey") << 0x10000 << QByteArray();
 }
 
@@ -354,8 +356,8 @@ void TestQNorvaneAccount::automaticLogin()
 
     GEventManager::Instance()->Post(
         Action(ActionLoginCredentialsChanged, m_account.get(),
-               QVariant::fromValue(LoginCredentials{QStringLiteral("bob"), QStringLiteral("d1"),
-                                                    autoLogin})));
+               QVariant::fromValue(
+                   LoginCredentials{QStringLiteral("bob"), QStringLiteral("d1"), autoLogin})));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(); // the account's copy follows the settings
     GEventManager::Instance()->Post(Action(ActionShowAccount, m_account.get()));

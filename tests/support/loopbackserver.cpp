@@ -402,7 +402,10 @@ namespace {
 class ServerThread : public QThread
 {
 public:
-    explicit ServerThread(LoopbackServerPrivate *d) : m_d(d) {}
+    explicit ServerThread(LoopbackServerPrivate *d)
+        : m_d(d)
+    {
+    }
 
 protected:
     void run() override
