@@ -939,7 +939,10 @@ void ReadImageAreaElement(StringProperty *bag, StringProperty *)
                                                                 ModelUtil::FreePoints);
     // The picture covers part of the page: neither it nor its outline reaches beyond a
     // page of known size.
-    const QSize page = document->GetSize(-1);
+    // An image's page is its picture; any other document is asked only for the size it
+    // stored, never to open its file while the project is read.
+    const QSize page
+        = document->IsA("image") ? document->GetSize(-1) : document->GlyphDocument::GetSize(-1);
     if (page.width() > 0 && page.height() > 0) {
         if (w > page.width() || h > page.height())
             return;
