@@ -478,6 +478,9 @@ private Q_SLOTS:
         QTest::newRow("dash") << QByteArray("-");
         QTest::newRow("tab and newline") << QByteArray("\t\n");
         QTest::newRow("eight bytes to escape") << QByteArray("        ");
+        QTest::newRow("character cut at the byte limit") << QByteArray("\xCE\xA9\xCE");
+        QTest::newRow("whole character") << QByteArray("\xCE\xA9"
+                                                       "1");
     }
     void symbolIds()
     {
