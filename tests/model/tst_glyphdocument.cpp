@@ -195,19 +195,32 @@ void tst_GlyphDocument::listsOwnTheirObjects()
     QCOMPARE(document->Translations().size(), 1);
     QCOMPARE(document->ImageAreas().size(), 1);
 
-    // Removing deletes, also an object that was not in the list.
+    // Adding what the document holds adds nothing.
+    document->AddWords(words);
+    document->AddTranslation(t1);
+    QCOMPARE(document->Words(), (QList<qGlyphWord *>{w1, w2}));
+    QCOMPARE(document->Translations().size(), 1);
+
+    // Removing deletes what the document holds, and leaves anything else alone.
     document->RemoveWord(w1);
     QCOMPARE(g_deleted, 1);
-    document->RemoveWord(new Word);
-    QCOMPARE(g_deleted, 2);
+    std::unique_ptr<Word> foreign(new Word);
+    std::unique_ptr<Glyph> foreignGlyph(new Glyph);
+    std::unique_ptr<Translation> foreignTranslation(new Translation);
+    std::unique_ptr<Area> foreignArea(new Area);
+    document->RemoveWord(foreign.get());
+    document->RemoveGlyph(foreignGlyph.get());
+    document->RemoveTranslation(foreignTranslation.get());
+    document->RemoveImageArea(foreignArea.get());
+    QCOMPARE(g_deleted, 1);
     QCOMPARE(document->Words(), QList<qGlyphWord *>{w2});
     document->RemoveWord(nullptr);
     document->RemoveGlyph(g1);
     document->RemoveTranslation(t1);
-    QCOMPARE(g_deleted, 4);
+    QCOMPARE(g_deleted, 3);
 
     document.reset();
-    QCOMPARE(g_deleted, 6); // w2 and the area
+    QCOMPARE(g_deleted, 5); // w2 and the area
 }
 
 void tst_GlyphDocument::removingAGlyphKeepsTheChainWhole()
