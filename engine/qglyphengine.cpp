@@ -41,6 +41,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <set>
 #include <thread>
 
 namespace {
@@ -54,6 +55,36 @@ std::mutex jobsMutex;
 std::condition_variable jobsDone;
 int runningJobs = 0;
 qGlyphEngine *jobsEngine = nullptr;
+// The documents of the running jobs, one entry per job (under jobsMutex): the deferred
+// deletion keeps a document while a job may still read it.
+std::multiset<const Document *> jobDocuments;
+// Set with the engine's stopping flag; read by the OCR's cancel callback.
+std::atomic<bool> closingRequested{false};
+
+class DocumentJob
+{
+public:
+    explicit DocumentJob(const Document *document)
+        : document(document)
+    {
+        if (!document)
+            return;
+        std::lock_guard<std::mutex> lock(jobsMutex);
+        jobDocuments.insert(document);
+    }
+    ~DocumentJob()
+    {
+        if (!document)
+            return;
+        std::lock_guard<std::mutex> lock(jobsMutex);
+        jobDocuments.erase(jobDocuments.find(document));
+    }
+    DocumentJob(const DocumentJob &) = delete;
+    DocumentJob &operator=(const DocumentJob &) = delete;
+
+private:
+    const Document *document;
+};
 
 class Job
 {
@@ -203,6 +234,7 @@ qGlyphEngine::qGlyphEngine()
         moveToThread(app->thread());
     qGlyphEngine *none = nullptr;
     if (instance.compare_exchange_strong(none, this)) {
+        closingRequested.store(false);
         std::lock_guard<std::mutex> lock(jobsMutex);
         jobsEngine = this;
     }
@@ -227,6 +259,7 @@ qGlyphEngine::~qGlyphEngine()
     // Jobs already running still use this object: let them end first. They stop at their
     // first lock once closing has been announced.
     stopping.store(true);
+    closingRequested.store(true);
     {
         std::lock_guard<std::mutex> lock(jobsMutex);
         if (jobsEngine == this)
@@ -236,6 +269,29 @@ qGlyphEngine::~qGlyphEngine()
 
     qGlyphEngine *self = this;
     instance.compare_exchange_strong(self, nullptr);
+}
+
+bool qGlyphEngine::HasJobsFor(const Document *document)
+{
+    std::lock_guard<std::mutex> lock(jobsMutex);
+    return document && jobDocuments.count(document) > 0;
+}
+
+bool qGlyphEngine::HasRunningJobs()
+{
+    std::lock_guard<std::mutex> lock(jobsMutex);
+    return runningJobs > 0;
+}
+
+void qGlyphEngine::Stop()
+{
+    stopping.store(true);
+    closingRequested.store(true);
+}
+
+bool qGlyphEngine::ClosingRequested()
+{
+    return closingRequested.load();
 }
 
 bool qGlyphEngine::WaitForJobs(int timeoutMs)
@@ -255,6 +311,7 @@ bool qGlyphEngine::HandleActionAsync(const Action &action)
     case ActionLocateText:
     case ActionEraseText: {
         GlyphRecognize *request = Request<GlyphRecognize>(action);
+        const DocumentJob tracked(request ? request->document : nullptr);
         if (!request || !Admit(action.kind, request->document, request->item))
             break;
         if (action.kind == ActionRecognize)
@@ -268,6 +325,7 @@ bool qGlyphEngine::HandleActionAsync(const Action &action)
     case ActionTranslateGlyphs:
     case ActionTranslateArea: {
         GlyphTranslateArea *request = Request<GlyphTranslateArea>(action);
+        const DocumentJob tracked(request ? request->document : nullptr);
         if (!request || !Admit(action.kind, request->document, request->item))
             break;
         if (action.kind == ActionTranslateGlyphs)
@@ -278,6 +336,7 @@ bool qGlyphEngine::HandleActionAsync(const Action &action)
     }
     case ActionTranslate: {
         GlyphTranslate *request = Request<GlyphTranslate>(action);
+        const DocumentJob tracked(request ? request->document : nullptr);
         if (request && CanProcess(action.kind, request->document, nullptr))
             TranslateItem(request);
         break;
@@ -300,6 +359,9 @@ void qGlyphEngine::HandleAction(const Action &action)
 {
     switch (action.kind) {
     case ActionAppClosing: {
+        // Announced before the locks are taken, so that a recognition in progress is
+        // cancelled and lets go of its lock instead of running to its end.
+        Stop();
         const bool ocr = TryLockFor(ocrLock, ClosingLockWaitMs);
         const bool translation = TryLockFor(translationLock, ClosingLockWaitMs);
         stopping.store(true);
@@ -455,7 +517,7 @@ ImageAreaResult *qGlyphEngine::TileResult(OcrImageTile *tile, const QPolygonF &a
 }
 
 qGlyphEngine::OcrPage::Step qGlyphEngine::PrepareOcrPage(GlyphRecognize *request, int busyState,
-                                                          OcrPage &job)
+                                                         OcrPage &job)
 {
     Norvane::Language *language = request->language;
     job.ocr = qGlyphManager::Instance()->FindOcr(nullptr, language->GetName());

@@ -55,6 +55,11 @@ public:
     // Waits until no job of the engine runs; false when some still run after the timeout.
     // Closing calls it after action 68, before the plug-ins the jobs use go away.
     static bool WaitForJobs(int timeoutMs);
+    // Whether a running job works on the document (compared by address only).
+    static bool HasJobsFor(const Document *document);
+    static bool HasRunningJobs();
+    // True from the closing action (or the engine's destruction) on; the OCR's cancel check.
+    static bool ClosingRequested();
 
     // Pool-thread dispatch of the asynchronous kinds; never asks for a GUI delivery.
     bool HandleActionAsync(const Action &action) override;
@@ -92,6 +97,8 @@ public:
     Norvane::Translator *PrimaryTranslator();
 
     bool IsStopping() const { return stopping.load(); }
+    // Closing: running OCR is cancelled and no further job starts.
+    void Stop();
 
 private:
     // CanProcess and the move to state 5 as one step, so that two overlapping jobs posted

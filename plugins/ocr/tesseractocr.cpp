@@ -22,6 +22,13 @@
 namespace {
 
 std::atomic<TesseractOcr *> instance{nullptr};
+std::atomic<TesseractOcr::CancelCheck> cancelCheck{nullptr};
+
+bool CancelRequested(void *, int)
+{
+    const TesseractOcr::CancelCheck check = cancelCheck.load();
+    return check && check();
+}
 
 // Tesseract parses its data and parameters with the C library; a decimal comma of the user's
 // locale would break them. Switches this thread only.
@@ -365,6 +372,11 @@ void TesseractOcr::ResetAfterFailure()
     m_apiReady = false;
 }
 
+void TesseractOcr::SetCancelCheck(CancelCheck check)
+{
+    cancelCheck.store(check);
+}
+
 int TesseractOcr::RunRecognition(const OcrRect *rect, int timeoutMs)
 {
     int left = 0, top = 0, width = m_imageWidth, height = m_imageHeight;
@@ -380,9 +392,13 @@ int TesseractOcr::RunRecognition(const OcrRect *rect, int timeoutMs)
     {
         CNumericLocale cLocale;
         AdaptLibraryThreads();
-        if (timeoutMs > 0) {
+        const bool cancellable = cancelCheck.load() != nullptr;
+        if (timeoutMs > 0 || cancellable) {
             tesseract::ETEXT_DESC monitor;
-            monitor.set_deadline_msecs(timeoutMs);
+            if (timeoutMs > 0)
+                monitor.set_deadline_msecs(timeoutMs);
+            if (cancellable)
+                monitor.cancel = &CancelRequested;
             result = m_api->Recognize(&monitor);
         } else {
             result = m_api->Recognize(nullptr);

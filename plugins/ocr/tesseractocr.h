@@ -8,8 +8,8 @@
 #include "norvane/glyphmanager.h"
 #include "norvane/glyphocr.h"
 #include "norvane/language.h"
-#include "ocrlanguagedata.h"
 #include "norvane/ocrrecords.h"
+#include "ocrlanguagedata.h"
 #include "textdetector.h"
 
 #include <QImage>
@@ -24,7 +24,7 @@ struct Pix;
 namespace tesseract {
 class ResultIterator;
 class TessBaseAPI;
-}
+} // namespace tesseract
 
 class TesseractOcr : public Norvane::GlyphOcr
 {
@@ -45,6 +45,13 @@ public:
 
     // The single instance while it exists.
     static TesseractOcr *Instance();
+
+    // Asked by the library while it reads a page; true ends the recognition early with a
+    // failure. The application points it at its closing flag. Null: never cancelled.
+    using CancelCheck = bool (*)();
+    static void SetCancelCheck(CancelCheck check);
+    // The longest the recognition inside an erase may run.
+    static constexpr int EraseBudgetMs = 40000;
 
     const char *GetName() override;
     const char **GetLanguages() override;

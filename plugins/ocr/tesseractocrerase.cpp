@@ -123,7 +123,7 @@ int TesseractOcr::EraseText(const OcrRect *rect, OcrImageTile *tile)
     std::string saved;
     const bool hasChoices = m_api->GetVariableAsString("save_blob_choices", &saved);
     m_api->SetVariable("save_blob_choices", "T");
-    const int code = RunRecognition(rect, 0);
+    const int code = RunRecognition(rect, EraseBudgetMs);
     if (hasChoices && m_apiReady)
         m_api->SetVariable("save_blob_choices", saved.c_str());
     if (code)
