@@ -2,7 +2,6 @@
 
 #include "dbprovider.h"
 #include "geventmanager.h"
-#include "gmainwindow.h"
 #include "gsplashscreen.h"
 #include "image.h"
 #include "maker.h"
@@ -11,15 +10,15 @@
 #include "projectelements.h"
 #include "qglyphengine.h"
 #include "qglyphmanager.h"
+#include "quillora.h"
 #include "settings.h"
 #include "styleregistry.h"
+#include "tesseractocr.h"
 #include "xmlprovider.h"
 
 #include <QAbstractEventDispatcher>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDatabase>
-#include <QLabel>
 
 #include <memory>
 
@@ -53,28 +52,8 @@ const BuiltinPlugin builtinPlugins[] = {
 
 std::unique_ptr<GSplashScreen> splash;
 
-// Stands in for the main window until the real one exists: it has its title and
-// tells the program that it is closing, so the settings are saved while the loop runs.
-class StartupWindow : public GMainWindow
-{
-    Q_OBJECT
-
-public:
-    StartupWindow()
-    {
-        setWindowTitle(QCoreApplication::applicationName());
-        setCentralWidget(new QLabel(QCoreApplication::applicationName(), this));
-    }
-
-    void HandleAction(const Action &) override {}
-
-protected:
-    void closeEvent(QCloseEvent *event) override
-    {
-        GEventManager::Instance()->Post(Action(ActionAppClosing, this));
-        GMainWindow::closeEvent(event);
-    }
-};
+// Whether the engine's jobs ended before shutdown: plug-ins they use must outlive them.
+bool jobsEnded = true;
 
 } // namespace
 
@@ -129,6 +108,8 @@ void EnterBuiltinPlugins()
     // The manager makes the engine when it is created, and deletes it with itself.
     qGlyphEngine::Register();
     qGlyphManager *manager = qGlyphManager::Instance();
+    // A recognition running when the program closes is cancelled rather than awaited.
+    TesseractOcr::SetCancelCheck(&qGlyphEngine::ClosingRequested);
     // A plug-in that fails to enter or initialise leaves start-up running.
     for (const BuiltinPlugin &plugin : builtinPlugins) {
         SplashMessage(SplashLoadingModule, QString::fromUtf8(plugin.splashName));
@@ -153,23 +134,42 @@ void RegisterHtmlTemplates()
     SplashMessage(SplashLoadingTemplates, QString());
 }
 
-GMainWindow *CreateMainWindow()
+Quillora *CreateMainWindow()
 {
-    auto *window = new StartupWindow;
+    auto *window = new Quillora;
     window->showMaximized();
     if (splash)
         splash->finish(window);
     return window;
 }
 
+void StopWork(Quillora *window, int waitMs)
+{
+    // What the last events of the loop posted (closing, removed documents, deletions).
+    QCoreApplication::sendPostedEvents();
+    if (window)
+        window->RunGC();
+    if (qGlyphManager::Instance()->Engine())
+        qGlyphEngine::Instance()->Stop();
+    jobsEnded = qGlyphEngine::WaitForJobs(waitMs);
+    // Objects kept back for the jobs can go now.
+    QCoreApplication::sendPostedEvents();
+    if (window)
+        window->RunGC();
+}
+
 void Shutdown()
 {
-    // Jobs that were running when the window closed end before their plug-ins go.
-    qGlyphEngine::WaitForJobs(qGlyphEngine::ClosingLockWaitMs);
-    for (const BuiltinPlugin &plugin : builtinPlugins)
-        plugin.destroy(qGlyphManager::Instance());
-    // Unloads the plug-in libraries and deletes the engine with the manager.
-    qGlyphManager::Release();
+    // Jobs that were running when the window closed end before their plug-ins go; a job
+    // that never ends keeps them (and the manager) for the rest of the process.
+    jobsEnded = jobsEnded && qGlyphEngine::WaitForJobs(qGlyphEngine::ClosingLockWaitMs);
+    if (jobsEnded) {
+        for (const BuiltinPlugin &plugin : builtinPlugins)
+            plugin.destroy(qGlyphManager::Instance());
+        // Unloads the plug-in libraries and deletes the engine with the manager.
+        qGlyphManager::Release();
+    }
+    TesseractOcr::SetCancelCheck(nullptr);
     qGlyphManager::SetSplashSink(nullptr);
     // The settings were written while the loop still ran, on the closing action.
     Settings::Destroy();
@@ -182,5 +182,3 @@ void Shutdown()
 }
 
 } // namespace Startup
-
-#include "startup.moc"

@@ -1,4 +1,5 @@
 #include "languagepack.h"
+#include "maker.h"
 
 #include "norvane/glyphmanager.h"
 #include "norvane/language.h"
@@ -44,8 +45,7 @@ LanguagePack::LanguagePack(const LanguagePackTable &table, const LanguagePackCal
     : table_(table)
     , callbacks_(callbacks)
     // The descriptor's strings are not copied by the manager: all of them are static.
-    , info_{table.pluginName, "1.1.0", "Vostrand LLC <https://www.vostrand.example>",
-            table.description}
+    , info_{table.pluginName, "1.1.0", QUILLORA_MAKER_AUTHOR, table.description}
 {
 }
 

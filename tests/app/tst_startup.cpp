@@ -1,9 +1,9 @@
 #include "document.h"
 #include "geventmanager.h"
-#include "gmainwindow.h"
 #include "gsplashscreen.h"
 #include "norvane/glyphmanager.h"
 #include "qglyphmanager.h"
+#include "quillora.h"
 #include "settings.h"
 #include "startup.h"
 
@@ -91,7 +91,7 @@ private Q_SLOTS:
         Startup::LoadSettings();
         ClosingListener settings;
         GEventManager::Instance()->Subscribe(ActionAppClosing, &settings);
-        std::unique_ptr<GMainWindow> window(Startup::CreateMainWindow());
+        std::unique_ptr<Quillora> window(Startup::CreateMainWindow());
         QVERIFY(window->isVisible());
 
         QVERIFY(window->close());
@@ -101,6 +101,8 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(Settings::FilePath()));
 
         GEventManager::Instance()->Unsubscribe(ActionAppClosing, &settings);
+        Startup::StopWork(window.get(), 1000);
+        window.reset();
         Startup::Shutdown();
         QCOMPARE(GEventManager::Destroy(), 0x50000); // already gone
     }

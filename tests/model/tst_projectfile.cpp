@@ -5,14 +5,18 @@
 #include "project.h"
 #include "projectelements.h"
 #include "samplemodel.h"
+#include "settings.h"
 #include "xmlprovider.h"
 
 #include <QDomDocument>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 QByteArray ReadFile(const QString &path)
@@ -29,6 +33,13 @@ QByteArray WithoutLocation(QByteArray xml)
     if (start >= 0 && end > start)
         xml.remove(start, end - start);
     return xml;
+}
+
+// The sheet the current project's file names, beside it.
+QString SheetOf(const QString &file)
+{
+    const char *name = Project::Current() ? Project::Current()->Value(Project::SheetKey) : nullptr;
+    return name ? QFileInfo(file).dir().filePath(QString::fromUtf8(name)) : QString();
 }
 
 // Frees the bags a write callback made for the writer.
@@ -71,6 +82,37 @@ public:
     ~Collector() override { GEventManager::Instance()->Unsubscribe(ActionDeleteLater, this); }
     void HandleAction(const Action &action) override { delete action.data.value<GCobject *>(); }
 };
+
+// Reads the project named by every ActionProjectOpened when it arrives, as the main window
+// and the settings do.
+class OpenedReader : public GObject
+{
+    Q_OBJECT
+
+public:
+    OpenedReader() { GEventManager::Instance()->Subscribe(ActionProjectOpened, this); }
+    ~OpenedReader() override { GEventManager::Instance()->Unsubscribe(ActionProjectOpened, this); }
+    void HandleAction(const Action &action) override
+    {
+        if (auto *project = action.data.value<Project *>())
+            names << QString::fromUtf8(project->Value("NAME"));
+    }
+    QStringList names;
+};
+
+void WriteFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+void WritePicture(const QString &path, int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(QColor(10, 20, 30));
+    QVERIFY(image.save(path, "png"));
+}
 
 const char *const FileHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XMLProvider>\n"
                              "<Quillora NAME=\"p\" PATH=\"\" FILE_PATH=\"p.qxp\">\n"
@@ -137,7 +179,8 @@ private Q_SLOTS:
         const QString file = m_dir->filePath(QStringLiteral("p.qxp"));
         QCOMPARE(Project::Current()->Save(), 0);
         const QByteArray first = ReadFile(file);
-        const QImage firstSheet(file + QStringLiteral(".erase.png"));
+        const QString sheet = SheetOf(file);
+        const QImage firstSheet(sheet);
         QVERIFY(!firstSheet.isNull());
         QVERIFY(first.contains(" HieroGlyph=\"") || first.contains("HieroGlyph="));
         QVERIFY(first.contains("SPRITE_AREA=\"0 0 30 20\""));
@@ -155,7 +198,8 @@ private Q_SLOTS:
 
         QCOMPARE(Project::Current()->Save(), 0);
         QCOMPARE(ReadFile(file), first);
-        QCOMPARE(QImage(file + QStringLiteral(".erase.png")), firstSheet);
+        QCOMPARE(SheetOf(file), sheet);
+        QCOMPARE(QImage(sheet), firstSheet);
     }
 
     // The checked-in project (made by this program; QUILLORA_WRITE_FIXTURE=1 remakes it).
@@ -248,6 +292,220 @@ private Q_SLOTS:
             QCOMPARE(b->score, a->score);
         }
         QVERIFY(!a && !b);
+    }
+
+    // One file, one project: a second project element fails the read, and the first one
+    // outlives every action that names it.
+    void twoProjectElements()
+    {
+        Settings::SetFilePath(m_dir->filePath(QStringLiteral("settings")));
+        Settings::Instance();
+        OpenedReader reader;
+        const QString file = m_dir->filePath(QStringLiteral("two.qxp"));
+        WriteFile(file, "<XMLProvider>\n"
+                        "<Quillora NAME=\"first\"><GlyphImage type=\"image\" NAME=\"a\" "
+                        "FILE_PATH=\"a.png\"/></Quillora>\n"
+                        "<Quillora NAME=\"second\"/>\n</XMLProvider>\n");
+        QCOMPARE(Project::Open(file.toUtf8().constData()), 0x500);
+        QCOMPARE(Project::Current(), nullptr);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(reader.names, QStringList{"first"});
+        Settings::Destroy();
+    }
+
+    // A project replaced before the bus delivered its opening is still there to be read.
+    void replacedProjectOutlivesItsActions()
+    {
+        OpenedReader reader;
+        QCOMPARE(Project::New(m_dir->filePath(QStringLiteral("one")).toUtf8().constData()), 0);
+        QCOMPARE(Project::New(m_dir->filePath(QStringLiteral("two")).toUtf8().constData()), 0);
+        QCOMPARE(Project::Close(true), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(reader.names, (QStringList{"one", "two"}));
+    }
+
+    // SPRITE_AREA cells over a 16 x 16 sheet, on a page of 8 x 8.
+    void imageAreaCells_data()
+    {
+        QTest::addColumn<QByteArray>("cell");
+        QTest::addColumn<QByteArray>("outline");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<int>("restored");
+        QTest::newRow("inside") << QByteArray("2 2 4 4") << QByteArray(" 0 0 4 0 4 4") << 1 << 1;
+        QTest::newRow("far beyond the sheet")
+            << QByteArray("0 0 20000 20000") << QByteArray(" 0 0 4 4") << 1 << 0;
+        QTest::newRow("crossing the sheet's edge")
+            << QByteArray("14 0 4 4") << QByteArray(" 0 0 4 4") << 1 << 0;
+        QTest::newRow("negative") << QByteArray("-1 0 4 4") << QByteArray(" 0 0 4 4") << 1 << 0;
+        QTest::newRow("empty") << QByteArray("0 0 0 4") << QByteArray(" 0 0 4 4") << 1 << 0;
+        QTest::newRow("overflowing")
+            << QByteArray("2147483647 0 2147483647 4") << QByteArray(" 0 0 4 4") << 1 << 0;
+        QTest::newRow("larger than the page")
+            << QByteArray("0 0 12 12") << QByteArray(" 0 0 4 4") << 1 << 0;
+        QTest::newRow("outline beyond the page")
+            << QByteArray("0 0 4 4") << QByteArray(" 0 0 400 400") << 1 << 0;
+        // Cells of one save never overlap: repeated cells stop at twice the sheet.
+        QTest::newRow("one cell many times")
+            << QByteArray("0 0 8 8") << QByteArray(" 0 0 8 8") << 10 << 8;
+    }
+    void imageAreaCells()
+    {
+        QFETCH(QByteArray, cell);
+        QFETCH(QByteArray, outline);
+        QFETCH(int, copies);
+        QFETCH(int, restored);
+        const QString file = m_dir->filePath(QStringLiteral("cells.qxp"));
+        const QString page = m_dir->filePath(QStringLiteral("page.png"));
+        WritePicture(file + QStringLiteral(".erase.png"), 16, 16);
+        WritePicture(page, 8, 8);
+        QByteArray xml = "<XMLProvider><Quillora NAME=\"cells\"><GlyphImage type=\"image\" "
+                         "NAME=\"page\" FILE_PATH=\""
+                         + page.toUtf8() + "\">\n";
+        for (int i = 0; i < copies; ++i)
+            xml += "<ImageArea AREA=\"" + outline + "\" SPRITE_AREA=\"" + cell + "\"/>\n";
+        xml += "</GlyphImage></Quillora></XMLProvider>\n";
+        WriteFile(file, xml);
+        QCOMPARE(Project::Open(file.toUtf8().constData()), 0);
+        auto *document = dynamic_cast<GlyphDocument *>(Project::Current()->DocumentAt(0));
+        QVERIFY(document);
+        QCOMPARE(int(document->ImageAreas().size()), restored);
+        if (restored == 1)
+            QCOMPARE(document->ImageAreas()[0]->Picture().size(), QSize(4, 4));
+    }
+
+    // A glyph's own picture is read only from a regular file; anything else is reported,
+    // never waited for.
+    void glyphPictures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("result");
+        QTest::newRow("picture") << "picture" << 0;
+        QTest::newRow("pipe") << "pipe" << 0x400;
+        QTest::newRow("folder") << "folder" << 0x400;
+        QTest::newRow("missing") << "missing" << 0x400;
+        QTest::newRow("not a picture") << "text" << 0x400;
+    }
+    void glyphPictures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, result);
+        const QString picture = m_dir->filePath(QStringLiteral("sign"));
+        if (kind == "picture")
+            WritePicture(picture, 5, 5);
+        else if (kind == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(picture).constData(), 0600), 0);
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(picture));
+        else if (kind == "text")
+            WriteFile(picture, "no picture");
+        const QString file = m_dir->filePath(QStringLiteral("g.qxp"));
+        WriteFile(file, QByteArray(FileHead) + "<Glyph AREA=\" 1 1 5 5\" PATH=\"" + picture.toUtf8()
+                            + "\" SCALE=\"1\"/>\n" + FileTail);
+        QCOMPARE(Project::Open(file.toUtf8().constData()), result);
+        auto *document = dynamic_cast<GlyphDocument *>(Project::Current()->DocumentAt(0));
+        QVERIFY(document);
+        QCOMPARE(document->Glyphs().size(), 1);
+        qGlyph *glyph = document->Glyphs()[0];
+        QCOMPARE(glyph->ImagePath(), picture);
+        QCOMPARE(glyph->Image() != nullptr, result == 0);
+    }
+
+    // "${app}" names the application folder for the project file and its sheet alike.
+    void savedUnderTheApplicationFolder()
+    {
+        GlyphDocument *document = NewDocument();
+        FillSampleDocument(document, m_languages, 1, 0, 0, 1);
+        const QString name
+            = QStringLiteral("tst_projectfile_app_%1").arg(QCoreApplication::applicationPid());
+        const QString resolved = QCoreApplication::applicationDirPath() + '/' + name + ".qxp";
+        QCOMPARE(Project::Current()->Save(("${app}/" + name + ".qxp").toUtf8().constData()), 0);
+        const QString sheet = SheetOf(resolved);
+        QCOMPARE(Project::Open(resolved.toUtf8().constData()), 0);
+        document = dynamic_cast<GlyphDocument *>(Project::Current()->DocumentAt(0));
+        const int areas = int(document->ImageAreas().size());
+        QFile::remove(resolved);
+        QFile::remove(sheet);
+        QCOMPARE(areas, 1);
+    }
+
+    // Symbol ids stand in blank-separated lists; any id must come back as it was.
+    void symbolIds_data()
+    {
+        QTest::addColumn<QByteArray>("id");
+        QTest::newRow("plain") << QByteArray("A1");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("blank inside") << QByteArray("A 1");
+        QTest::newRow("only a blank") << QByteArray(" ");
+        QTest::newRow("percent") << QByteArray("%20");
+        QTest::newRow("dash") << QByteArray("-");
+        QTest::newRow("tab and newline") << QByteArray("\t\n");
+        QTest::newRow("eight bytes to escape") << QByteArray("        ");
+    }
+    void symbolIds()
+    {
+        QFETCH(QByteArray, id);
+        const auto odd = Norvane::Symbol::SymbolId::FromText(id.toStdString());
+        const auto plain = SampleId("A", 2);
+        Norvane::Symbol *symbol = m_languages.hiero->GetSymbol(&odd);
+        QVERIFY(symbol);
+        GlyphDocument *document = NewDocument();
+        FillSampleDocument(document, m_languages, 2, 0, 0, 0);
+        qGlyph *first = document->Glyphs()[0];
+        first->AddCandidate(symbol, 55);
+        first->AddCandidate(m_languages.hiero->FindSymbol(&plain), 44);
+        auto *word = new qGlyphWord(m_languages.hiero);
+        word->AddGlyph(first, &odd);
+        word->AddGlyph(document->Glyphs()[1], &plain);
+        AddMeaning(word, m_languages.english, "w", 9);
+        qGlyphWord *array[] = {word, nullptr};
+        document->AddWords(array);
+        const QString file = m_dir->filePath(QStringLiteral("p.qxp"));
+        QCOMPARE(Project::Current()->Save(), 0);
+
+        QCOMPARE(Project::Open(file.toUtf8().constData()), 0);
+        document = dynamic_cast<GlyphDocument *>(Project::Current()->DocumentAt(0));
+        QCOMPARE(int(document->Words().size()), 1);
+        const std::vector<WordGlyph> &entries = document->Words()[0]->Glyphs();
+        QCOMPARE(entries.size(), size_t(2));
+        QCOMPARE(QByteArray::fromStdString(entries[0].symbol.Text()), id);
+        QCOMPARE(entries[0].glyph, static_cast<Norvane::Glyph *>(document->Glyphs()[0]));
+        QCOMPARE(QByteArray::fromStdString(entries[1].symbol.Text()), QByteArray("A2"));
+        QCOMPARE(entries[1].glyph, static_cast<Norvane::Glyph *>(document->Glyphs()[1]));
+        int seen = 0;
+        for (GlyphCandidate *c = document->Glyphs()[0]->GetCandidates(); c; c = c->next) {
+            seen += c->symbol == symbol && c->score == 55;
+            seen += c->symbol == m_languages.hiero->FindSymbol(&plain) && c->score == 44;
+        }
+        QCOMPARE(seen, 2);
+    }
+
+    // A helper saves one project over and over and is killed at random moments; whatever it
+    // left, the project read back must come with the sheet of its own save.
+    void killedSavesLeaveAPair()
+    {
+        const QString file = m_dir->filePath(QStringLiteral("p.qxp"));
+        QRandomGenerator random(7);
+        for (int run = 1; run <= 20; ++run) {
+            QProcess helper;
+            helper.start(QStringLiteral(SAVE_LOOP_HELPER),
+                         {m_dir->path(), QString::number(run * 1000)});
+            QVERIFY(helper.waitForStarted());
+            QVERIFY(helper.waitForReadyRead(10000));
+            QThread::msleep(random.bounded(40));
+            helper.kill();
+            QVERIFY(helper.waitForFinished());
+            QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+
+            QCOMPARE(Project::Open(file.toUtf8().constData()), 0);
+            const int round = QByteArray(Project::Current()->Value("ROUND")).toInt();
+            QVERIFY(round >= run * 1000);
+            auto *document = dynamic_cast<GlyphDocument *>(Project::Current()->DocumentAt(0));
+            QVERIFY(document);
+            QCOMPARE(int(document->ImageAreas().size()), 1);
+            const QImage picture = document->ImageAreas()[0]->Picture().toImage();
+            QCOMPARE(picture.pixelColor(128, 128), QColor(round & 255, (round >> 8) & 255, 77));
+        }
     }
 
     void glyphSettingsRead()
@@ -481,7 +739,7 @@ private Q_SLOTS:
         QCOMPARE(Project::Current()->Save(), 0);
         QVERIFY(ReadFile(file).contains("SPRITE_AREA=\"31 0 33 20\""));
         if (!withSheet)
-            QVERIFY(QFile::remove(file + QStringLiteral(".erase.png")));
+            QVERIFY(QFile::remove(SheetOf(file)));
         QCOMPARE(Project::Open(file.toUtf8().constData()), 0);
         document = dynamic_cast<GlyphDocument *>(Project::Current()->DocumentAt(0));
         QCOMPARE(int(document->Glyphs().size()), 3);

@@ -1,0 +1,8 @@
+#include "gdownloaddialog.h"
+
+GDownloadDialog::GDownloadDialog(QWidget *parent, Norvane::Language *language)
+    : GDialog(parent)
+    , language(language)
+{
+    setObjectName(QStringLiteral("GDownloadDialog"));
+}
