@@ -2,6 +2,7 @@
 
 #include "dbprovider.h"
 #include "geventmanager.h"
+#include "gexporthtml.h"
 #include "gsplashscreen.h"
 #include "image.h"
 #include "maker.h"
@@ -132,6 +133,7 @@ void FinalizeGlyphManager()
 void RegisterHtmlTemplates()
 {
     SplashMessage(SplashLoadingTemplates, QString());
+    ::RegisterHtmlTemplates();
 }
 
 Quillora *CreateMainWindow()
