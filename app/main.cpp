@@ -1,4 +1,4 @@
-#include "gmainwindow.h"
+#include "quillora.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -19,12 +19,11 @@ int main(int argc, char *argv[])
     Startup::FinalizeGlyphManager();
     Startup::RegisterHtmlTemplates();
 
-    int exitCode = 0;
-    {
-        // The window outlives shutdown: its destructor still reaches the subsystems.
-        std::unique_ptr<GMainWindow> window(Startup::CreateMainWindow());
-        exitCode = app.exec();
-        Startup::Shutdown();
-    }
+    std::unique_ptr<Quillora> window(Startup::CreateMainWindow());
+    const int exitCode = app.exec();
+    Startup::StopWork(window.get());
+    // The window, its pages and panels go while the plug-ins and the bus still exist.
+    window.reset();
+    Startup::Shutdown();
     return exitCode;
 }

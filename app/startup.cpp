@@ -2,24 +2,25 @@
 
 #include "dbprovider.h"
 #include "geventmanager.h"
-#include "gmainwindow.h"
+#include "gexporthtml.h"
 #include "gsplashscreen.h"
 #include "image.h"
 #include "maker.h"
 #include "norvane/pluginentry.h"
+#include "pdf.h"
 #include "projectelements.h"
 #include "qglyphengine.h"
 #include "qglyphmanager.h"
 #include "qnorvaneaccount.h"
+#include "quillora.h"
 #include "settings.h"
 #include "styleregistry.h"
+#include "tesseractocr.h"
 #include "xmlprovider.h"
 
 #include <QAbstractEventDispatcher>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDatabase>
-#include <QLabel>
 
 #include <memory>
 
@@ -53,30 +54,8 @@ const BuiltinPlugin builtinPlugins[] = {
 
 std::unique_ptr<GSplashScreen> splash;
 
-// Stands in for the main window until the real one exists: it has its title and
-// tells the program that it is closing, so the settings are saved while the loop runs.
-class StartupWindow : public GMainWindow
-{
-    Q_OBJECT
-
-public:
-    StartupWindow()
-    {
-        setWindowTitle(QCoreApplication::applicationName());
-        setCentralWidget(new QLabel(QCoreApplication::applicationName(), this));
-        // The saved login, if any, logs in once the loop runs.
-        GEventManager::Instance()->Post(Action(ActionShowAccount, this));
-    }
-
-    void HandleAction(const Action &) override {}
-
-protected:
-    void closeEvent(QCloseEvent *event) override
-    {
-        GEventManager::Instance()->Post(Action(ActionAppClosing, this));
-        GMainWindow::closeEvent(event);
-    }
-};
+// Whether the engine's jobs ended before shutdown: plug-ins they use must outlive them.
+bool jobsEnded = true;
 
 } // namespace
 
@@ -110,6 +89,9 @@ void RegisterDocumentTypes()
     RegisterDocumentType(Image::TypeName, [](Project *owner) -> Document * {
         return Image::Create(owner);
     });
+    RegisterDocumentType(Pdf::TypeName, [](Project *owner) -> Document * {
+        return Pdf::Create(owner);
+    });
 }
 
 void RegisterProjectElements()
@@ -130,6 +112,8 @@ void EnterBuiltinPlugins()
     // Every account service a plug-in registers gets the application's account object.
     qNorvaneAccount::Install();
     qGlyphManager *manager = qGlyphManager::Instance();
+    // A recognition running when the program closes is cancelled rather than awaited.
+    TesseractOcr::SetCancelCheck(&qGlyphEngine::ClosingRequested);
     // A plug-in that fails to enter or initialise leaves start-up running.
     for (const BuiltinPlugin &plugin : builtinPlugins) {
         SplashMessage(SplashLoadingModule, QString::fromUtf8(plugin.splashName));
@@ -152,27 +136,47 @@ void FinalizeGlyphManager()
 void RegisterHtmlTemplates()
 {
     SplashMessage(SplashLoadingTemplates, QString());
+    ::RegisterHtmlTemplates();
 }
 
-GMainWindow *CreateMainWindow()
+Quillora *CreateMainWindow()
 {
-    auto *window = new StartupWindow;
+    auto *window = new Quillora;
     window->showMaximized();
     if (splash)
         splash->finish(window);
     return window;
 }
 
+void StopWork(Quillora *window, int waitMs)
+{
+    // What the last events of the loop posted (closing, removed documents, deletions).
+    QCoreApplication::sendPostedEvents();
+    if (window)
+        window->RunGC();
+    if (qGlyphManager::Instance()->Engine())
+        qGlyphEngine::Instance()->Stop();
+    jobsEnded = qGlyphEngine::WaitForJobs(waitMs);
+    // Objects kept back for the jobs can go now.
+    QCoreApplication::sendPostedEvents();
+    if (window)
+        window->RunGC();
+}
+
 void Shutdown()
 {
-    // Jobs that were running when the window closed end before their plug-ins go.
-    qGlyphEngine::WaitForJobs(qGlyphEngine::ClosingLockWaitMs);
-    // The accounts log out while the services they wrap still exist.
-    qGlyphManager::Instance()->CloseAccounts();
-    for (const BuiltinPlugin &plugin : builtinPlugins)
-        plugin.destroy(qGlyphManager::Instance());
-    // Unloads the plug-in libraries and deletes the engine with the manager.
-    qGlyphManager::Release();
+    // Jobs that were running when the window closed end before their plug-ins go; a job
+    // that never ends keeps them (and the manager) for the rest of the process.
+    jobsEnded = jobsEnded && qGlyphEngine::WaitForJobs(qGlyphEngine::ClosingLockWaitMs);
+    if (jobsEnded) {
+        // The accounts log out while the services they wrap still exist.
+        qGlyphManager::Instance()->CloseAccounts();
+        for (const BuiltinPlugin &plugin : builtinPlugins)
+            plugin.destroy(qGlyphManager::Instance());
+        // Unloads the plug-in libraries and deletes the engine with the manager.
+        qGlyphManager::Release();
+    }
+    TesseractOcr::SetCancelCheck(nullptr);
     qGlyphManager::SetSplashSink(nullptr);
     // The settings were written while the loop still ran, on the closing action.
     Settings::Destroy();
@@ -185,5 +189,3 @@ void Shutdown()
 }
 
 } // namespace Startup
-
-#include "startup.moc"

@@ -1,6 +1,6 @@
 #pragma once
 
-class GMainWindow;
+class Quillora;
 
 // The steps of start-up and shutdown, in the order main runs them. Each step stands
 // alone so that the subsystems can fill in their part without touching main.
@@ -18,11 +18,16 @@ void EnterBuiltinPlugins();
 void LoadPluginLibraries();
 void FinalizeGlyphManager();
 void RegisterHtmlTemplates();
-// The main window, shown maximized; the caller owns it and deletes it after Shutdown.
-GMainWindow *CreateMainWindow();
+// The main window, shown maximized; the caller owns it.
+Quillora *CreateMainWindow();
 
-// Tears down what the start-up steps made, in reverse dependency order, once the event
-// loop has returned.
+// Once the event loop has returned: delivers what is still posted, runs the deferred
+// deletion, stops the engine and waits at most waitMs for its jobs, then deletes what they
+// kept back. The window (may be null) is deleted after this and before Shutdown.
+void StopWork(Quillora *window, int waitMs = 60000);
+
+// Tears down what the start-up steps made, in reverse dependency order: plug-ins (only when
+// the engine's jobs ended), manager, settings, providers, bus.
 void Shutdown();
 
 } // namespace Startup

@@ -3,6 +3,8 @@
 #include "gobject.h"
 
 #include <QFont>
+#include <QImage>
+#include <QPixmap>
 #include <QRectF>
 #include <QVector>
 
@@ -12,8 +14,6 @@
 
 class Document;
 class GSelectItem;
-class QImage;
-class QPixmap;
 struct GlyphImagePreview;
 struct GlyphRecognize;
 struct GlyphTranslate;
@@ -55,6 +55,11 @@ public:
     // Waits until no job of the engine runs; false when some still run after the timeout.
     // Closing calls it after action 68, before the plug-ins the jobs use go away.
     static bool WaitForJobs(int timeoutMs);
+    // Whether a running job works on the document (compared by address only).
+    static bool HasJobsFor(const Document *document);
+    static bool HasRunningJobs();
+    // True from the closing action (or the engine's destruction) on; the OCR's cancel check.
+    static bool ClosingRequested();
 
     // Pool-thread dispatch of the asynchronous kinds; never asks for a GUI delivery.
     bool HandleActionAsync(const Action &action) override;
@@ -92,6 +97,8 @@ public:
     Norvane::Translator *PrimaryTranslator();
 
     bool IsStopping() const { return stopping.load(); }
+    // Closing: running OCR is cancelled and no further job starts.
+    void Stop();
 
 private:
     // CanProcess and the move to state 5 as one step, so that two overlapping jobs posted
@@ -116,7 +123,7 @@ private:
     void PostIfDataMissing(int status, Norvane::Language *language, Document *target);
     int SetOcrLanguage(Norvane::GlyphOcr *ocr, Norvane::Language *language);
     void SetOcrImage(Norvane::GlyphOcr *ocr, Norvane::Language *language, Document *document,
-                     int page, const QPixmap &pixmap);
+                     int page, QPixmap pixmap);
     // Forgets the page image and the language, so the next job sets both again.
     void ResetOcrImage();
     void Post(int kind, const QVariant &data, Document *target, void (*done)(QVariant *) = nullptr);
@@ -135,7 +142,7 @@ private:
     Norvane::Language *cachedLanguage = nullptr;
     Document *cachedDocument = nullptr;
     int cachedPage = -1;
-    std::unique_ptr<unsigned char[]> packedImage;
+    QImage packedImage; // the pixels the OCR was given, kept while it may read them
     Norvane::Translator *primaryTranslator = nullptr;
     std::mutex admissionLock;
 };

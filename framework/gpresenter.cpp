@@ -1,6 +1,9 @@
 #include "gpresenter.h"
 
+#include "ginputdialog.h"
 #include "gmainwindow.h"
+#include "gtextinput.h"
+#include "styleregistry.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -60,6 +63,18 @@ QMessageBox::StandardButton GPresenter::ShowMessage(const Message &message)
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+void GPresenter::ShowMessageLater(const Message &message)
+{
+    auto *box = new QMessageBox(message.icon, QString(), message.text, message.buttons,
+                                message.parent);
+    box->setInformativeText(message.informativeText);
+    box->setDefaultButton(message.defaultButton);
+    box->setWindowFlags(box->windowFlags() | Qt::WindowStaysOnTopHint);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
 GDialog *GPresenter::CreateAccountSettings(QWidget *parent, int page)
 {
     AccountSettingsFactory factory = accountSettingsFactory.load();
@@ -92,4 +107,26 @@ QColor GPresenter::Color(const QColor &initial, QWidget *parent, const QString &
 QFont GPresenter::Font(bool *ok, const QFont &initial, QWidget *parent, const QString &title)
 {
     return QFontDialog::getFont(ok, initial, parent, title);
+}
+
+bool GPresenter::PdfPassword(QWidget *parent, QString *password)
+{
+    if (!password)
+        return false;
+    gInputDialog dialog(parent, StyleRegistry::Text(76));
+    GtextInput *field = dialog.AddField(StyleRegistry::Text(77), StyleRegistry::Text(78),
+                                        StyleRegistry::ResourcePath(10));
+    QObject::connect(field, &GtextInput::buttonPressed, &dialog,
+                     &gInputDialog::ClearInputField);
+    bool given = false;
+    QObject::connect(&dialog, &gInputDialog::UserAccepted, &dialog,
+                     [&](const QStringList &values) {
+                         // Exactly one value is a password; anything else is none.
+                         if (values.size() == 1 && !values.first().isNull()) {
+                             *password = values.first();
+                             given = true;
+                         }
+                     });
+    dialog.exec();
+    return given;
 }

@@ -22,6 +22,13 @@
 namespace {
 
 std::atomic<TesseractOcr *> instance{nullptr};
+std::atomic<TesseractOcr::CancelCheck> cancelCheck{nullptr};
+
+bool CancelRequested(void *, int)
+{
+    const TesseractOcr::CancelCheck check = cancelCheck.load();
+    return check && check();
+}
 
 // Tesseract parses its data and parameters with the C library; a decimal comma of the user's
 // locale would break them. Switches this thread only.
@@ -365,6 +372,11 @@ void TesseractOcr::ResetAfterFailure()
     m_apiReady = false;
 }
 
+void TesseractOcr::SetCancelCheck(CancelCheck check)
+{
+    cancelCheck.store(check);
+}
+
 int TesseractOcr::RunRecognition(const OcrRect *rect, int timeoutMs)
 {
     int left = 0, top = 0, width = m_imageWidth, height = m_imageHeight;
@@ -380,9 +392,13 @@ int TesseractOcr::RunRecognition(const OcrRect *rect, int timeoutMs)
     {
         CNumericLocale cLocale;
         AdaptLibraryThreads();
-        if (timeoutMs > 0) {
+        const bool cancellable = cancelCheck.load() != nullptr;
+        if (timeoutMs > 0 || cancellable) {
             tesseract::ETEXT_DESC monitor;
-            monitor.set_deadline_msecs(timeoutMs);
+            if (timeoutMs > 0)
+                monitor.set_deadline_msecs(timeoutMs);
+            if (cancellable)
+                monitor.cancel = &CancelRequested;
             result = m_api->Recognize(&monitor);
         } else {
             result = m_api->Recognize(nullptr);
@@ -514,24 +530,37 @@ void TesseractOcr::CollectGlyphs(Norvane::Glyph **glyphs)
         Norvane::Glyph *glyph = m_currentLanguage->CreateGlyph(corners);
         if (!glyph)
             continue;
+        std::vector<std::pair<std::string, float>> choices;
         tesseract::ChoiceIterator choice(*it);
         do {
-            const char *text = choice.GetUTF8Text();
-            if (!text)
-                continue;
-            const auto id = Norvane::Symbol::SymbolId::FromText(text);
-            const auto score = static_cast<unsigned char>(int(choice.Confidence()) & 0xff);
-            // A symbol the language lacks, or a zero score, adds nothing.
-            Norvane::Symbol *candidate = m_currentLanguage->FindSymbol(&id);
-            if (candidate && score)
-                glyph->AddCandidate(candidate, score);
+            if (const char *text = choice.GetUTF8Text())
+                choices.emplace_back(text, choice.Confidence());
         } while (choice.Next());
+        AddChoices(m_currentLanguage, glyph, choices);
         if (last)
             last->SetNext(glyph);
         else
             *glyphs = glyph;
         last = glyph;
     } while (it->Next(symbol));
+}
+
+void TesseractOcr::AddChoices(Norvane::Language *language, Norvane::Glyph *glyph,
+                              const std::vector<std::pair<std::string, float>> &choices)
+{
+    if (!language || !glyph)
+        return;
+    // A glyph puts a new candidate before those of equal score, so the choices go in from the
+    // last: two choices whose confidences truncate alike keep the library's order, and a
+    // symbol named twice keeps the score of its better choice.
+    for (auto choice = choices.rbegin(); choice != choices.rend(); ++choice) {
+        const auto id = Norvane::Symbol::SymbolId::FromText(choice->first.c_str());
+        const auto score = static_cast<unsigned char>(int(choice->second) & 0xff);
+        // A symbol the language lacks, or a zero score, adds nothing.
+        Norvane::Symbol *candidate = language->FindSymbol(&id);
+        if (candidate && score)
+            glyph->AddCandidate(candidate, score);
+    }
 }
 
 std::uint32_t TesseractOcr::EstimateColour(int x, int y, int width, int height)

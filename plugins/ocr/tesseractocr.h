@@ -8,8 +8,8 @@
 #include "norvane/glyphmanager.h"
 #include "norvane/glyphocr.h"
 #include "norvane/language.h"
-#include "ocrlanguagedata.h"
 #include "norvane/ocrrecords.h"
+#include "ocrlanguagedata.h"
 #include "textdetector.h"
 
 #include <QImage>
@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct Pix;
@@ -24,7 +25,7 @@ struct Pix;
 namespace tesseract {
 class ResultIterator;
 class TessBaseAPI;
-}
+} // namespace tesseract
 
 class TesseractOcr : public Norvane::GlyphOcr
 {
@@ -45,6 +46,13 @@ public:
 
     // The single instance while it exists.
     static TesseractOcr *Instance();
+
+    // Asked by the library while it reads a page; true ends the recognition early with a
+    // failure. The application points it at its closing flag. Null: never cancelled.
+    using CancelCheck = bool (*)();
+    static void SetCancelCheck(CancelCheck check);
+    // The longest the recognition inside an erase may run.
+    static constexpr int EraseBudgetMs = 40000;
 
     const char *GetName() override;
     const char **GetLanguages() override;
@@ -86,6 +94,12 @@ public:
     int EngineMode() const;
     Norvane::Language *CurrentLanguage() const { return m_currentLanguage; }
     OcrLanguageData &Data() { return m_data; }
+
+    // One recognised symbol's choices (text, confidence), best first as the library gives
+    // them, become the glyph's candidates. Scores are the confidences truncated to whole
+    // numbers; among equal scores the library's order stays.
+    static void AddChoices(Norvane::Language *language, Norvane::Glyph *glyph,
+                           const std::vector<std::pair<std::string, float>> &choices);
 
     // The engine mode for a language's flags when every data file to load holds components
     // (OcrLanguageData::Component bits, and-ed over the files); -1 when no engine fits.

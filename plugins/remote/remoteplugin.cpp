@@ -57,8 +57,20 @@ void GlyphLoader::LoadGlyphTranslator()
     if (!s.manager || s.translator)
         return;
     s.translator = new GlyphTranslator(s.manager, &s.token);
-    s.translator->Connect(); // a failure is retried by the first request that needs it
-    s.manager->RegisterTranslator(s.translator);
+    // The server may take seconds to answer: it is asked on a thread of its own, and the
+    // translator joins the manager on this thread once the answer (or the failure, retried
+    // by the next use) is in, so registration sees its languages.
+    GlyphTranslator *translator = s.translator;
+    translator->ConnectInBackground([this, translator](bool) {
+        QMetaObject::invokeMethod(
+            this,
+            [translator] {
+                PluginState &now = state();
+                if (now.manager && now.translator == translator)
+                    now.manager->RegisterTranslator(translator);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 int Remote_GlyphPluginEntry(Norvane::GlyphManager *manager)
@@ -90,12 +102,13 @@ int Remote_GlyphPluginInit(Norvane::GlyphManager *manager)
 int Remote_GlyphPluginDestroy(Norvane::GlyphManager *manager)
 {
     PluginState &s = state();
-    delete s.loader; // a pending start-up timer dies with it
-    s.loader = nullptr;
+    // The translator first: it waits for its search, which may still post to the loader.
     delete s.translator;
     s.translator = nullptr;
     delete s.account;
     s.account = nullptr;
+    delete s.loader; // a pending start-up timer or registration dies with it
+    s.loader = nullptr;
     s.token.Clear();
     return 0;
 }

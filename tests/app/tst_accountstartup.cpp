@@ -4,11 +4,11 @@
 
 #include "geventmanager.h"
 #include "glyphuser.h"
-#include "gmainwindow.h"
 #include "logincredentials.h"
 #include "logintoken.h"
 #include "qglyphmanager.h"
 #include "qnorvaneaccount.h"
+#include "quillora.h"
 #include "remoteplugin.h"
 #include "reststream.h"
 #include "settings.h"
@@ -67,7 +67,7 @@ void TestAccountStartup::startLoginClose()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents();
 
-    std::unique_ptr<GMainWindow> window(Startup::CreateMainWindow());
+    std::unique_ptr<Quillora> window(Startup::CreateMainWindow());
     QVERIFY(recorder.WaitFor(ActionAccountChanged, 1, 20000));
     QCOMPARE(recorder.At(0).fields.value(QStringLiteral("status")).toInt(), 0);
     QVERIFY(RemotePlugin::Token()->IsSet());
@@ -86,8 +86,9 @@ void TestAccountStartup::startLoginClose()
 
     QVERIFY(window->close());
     QCoreApplication::sendPostedEvents();
-    Startup::Shutdown();
+    Startup::StopWork(window.get(), 1000);
     window.reset();
+    Startup::Shutdown();
     QCOMPARE(peer.LoggedIn(), 0);
     const LoopbackRequest logout = server.Requests().last();
     QCOMPARE(logout.Header("X-HTTP-Method-Override"), QByteArray("DELETE"));

@@ -1,8 +1,9 @@
+#include "document.h"
 #include "geventmanager.h"
-#include "gmainwindow.h"
 #include "gsplashscreen.h"
 #include "norvane/glyphmanager.h"
 #include "qglyphmanager.h"
+#include "quillora.h"
 #include "settings.h"
 #include "startup.h"
 
@@ -41,6 +42,22 @@ private Q_SLOTS:
         QVERIFY(!QCoreApplication::organizationDomain().isEmpty());
     }
 
+    void documentTypesRegistered_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::newRow("image") << QByteArray("image");
+        QTest::newRow("pdf") << QByteArray("pdf");
+    }
+    void documentTypesRegistered()
+    {
+        QFETCH(QByteArray, type);
+        Startup::RegisterDocumentTypes();
+        std::unique_ptr<Document> document(CreateDocument("a/b.x", type.constData(), nullptr));
+        QVERIFY(document);
+        QVERIFY(document->IsA(type.constData()));
+        QCOMPARE(QByteArray(document->Value("NAME")), QByteArray("b.x"));
+    }
+
     void builtinPluginsEnterInOrder()
     {
         Startup::ShowSplash();
@@ -74,7 +91,7 @@ private Q_SLOTS:
         Startup::LoadSettings();
         ClosingListener settings;
         GEventManager::Instance()->Subscribe(ActionAppClosing, &settings);
-        std::unique_ptr<GMainWindow> window(Startup::CreateMainWindow());
+        std::unique_ptr<Quillora> window(Startup::CreateMainWindow());
         QVERIFY(window->isVisible());
 
         QVERIFY(window->close());
@@ -84,6 +101,8 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(Settings::FilePath()));
 
         GEventManager::Instance()->Unsubscribe(ActionAppClosing, &settings);
+        Startup::StopWork(window.get(), 1000);
+        window.reset();
         Startup::Shutdown();
         QCOMPARE(GEventManager::Destroy(), 0x50000); // already gone
     }

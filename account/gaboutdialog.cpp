@@ -1,0 +1,7 @@
+#include "gaboutdialog.h"
+
+GAboutDialog::GAboutDialog(QWidget *parent)
+    : GDialog(parent)
+{
+    setObjectName(QStringLiteral("GAboutDialog"));
+}

@@ -1,0 +1,358 @@
+#include "quillora.h"
+
+#include "document.h"
+#include "gcobject.h"
+#include "geventmanager.h"
+#include "gexportedhtml.h"
+#include "gglyphselectiondialog.h"
+#include "ghidebuttonview.h"
+#include "glanguagedialog.h"
+#include "glogindialog.h"
+#include "gselectionview.h"
+#include "gselectitem.h"
+#include "gtab.h"
+#include "gtabbar.h"
+#include "gtextinput.h"
+#include "gtranslationdialog.h"
+#include "gwordsymbolsdialog.h"
+#include "project.h"
+#include "qglyphengine.h"
+#include "quilloraform.h"
+#include "results.h"
+#include "settings.h"
+#include "sidebarstandin.h"
+#include "stylekeys.h"
+#include "styleregistry.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QSet>
+#include <QTimer>
+
+#include <limits>
+
+namespace {
+
+Quillora *instance = nullptr;
+// Guards the deletion queue; exists before the window does.
+QMutex queueMutex;
+
+const int windowKinds[] = {ActionShowAccount, ActionProjectOpened, ActionProjectClosed,
+                           ActionTabChanged,  ActionDeleteLater,   ActionAccountChanged};
+
+constexpr int gcDelayMs = 1000;
+
+const int metaTypes[]
+    = {qRegisterMetaType<Project *>("Project*"), qRegisterMetaType<GTab *>("GTab*"),
+       qRegisterMetaType<Document *>("Document*"), qRegisterMetaType<GCobject *>("GCobject*"),
+       qRegisterMetaType<GWidget *>("GWidget*")};
+
+GCobject *CollectableOf(const QVariant &entry)
+{
+    static const int type = qMetaTypeId<GCobject *>();
+    return entry.userType() == type ? entry.value<GCobject *>() : nullptr;
+}
+
+GWidget *WidgetOf(const QVariant &entry)
+{
+    if (CollectableOf(entry))
+        return nullptr;
+    return qobject_cast<GWidget *>(entry.value<QObject *>());
+}
+
+const void *AddressOf(const QVariant &entry)
+{
+    if (GCobject *object = CollectableOf(entry))
+        return object;
+    return WidgetOf(entry);
+}
+
+} // namespace
+
+QWidget *Quillora::Access::MainWidget()
+{
+    return window;
+}
+
+GWidget *Quillora::Access::TabBar()
+{
+    return window->form->gTabImage;
+}
+
+GTab *Quillora::Access::CurrentTab()
+{
+    return window->form->gTabImage->CurrentTab();
+}
+
+QSize Quillora::Access::CurrentViewSize()
+{
+    return window->form->gTabImage->CurrentViewSize();
+}
+
+QString &Quillora::Access::CurrentFolder()
+{
+    return window->currentFolder;
+}
+
+Quillora::Quillora(QWidget *parent)
+    : GMainWindow(parent)
+    , form(new QuilloraForm)
+    , styleRegistry(nullptr)
+    , access(this)
+{
+    Q_UNUSED(metaTypes);
+    instance = this;
+    styleRegistry = StyleRegistry::Instance();
+    GMainWindowAccess::Install(&access);
+    projectsFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/projects");
+    currentFolder = projectsFolder;
+
+    form->setupUi(this);
+    BuildSideBar(form);
+    connect(form->gtxtSearch, SIGNAL(buttonPressed(GtextInput *, QString)), this,
+            SLOT(GlyphSearch(GtextInput *, QString)));
+    setWindowIcon(QIcon(StyleRegistry::ResourcePath(2)));
+    form->gtxtSearch->clearFocus();
+    setFocus(Qt::OtherFocusReason);
+
+    GEventManager *bus = GEventManager::Instance();
+    for (int kind : windowKinds)
+        bus->Subscribe(kind, this);
+    bus->Post(Action(ActionShowAccount, static_cast<GMainWindow *>(this)));
+}
+
+Quillora::~Quillora()
+{
+    GEventManager *bus = GEventManager::Instance();
+    for (int kind : windowKinds)
+        bus->Unsubscribe(kind, this);
+    // Queued objects may still point into the pages and panels: they go first.
+    RunGC();
+    delete form;
+    form = nullptr;
+    delete styleRegistry;
+    styleRegistry = nullptr;
+    GMainWindowAccess::Install(nullptr);
+    if (instance == this)
+        instance = nullptr;
+}
+
+Quillora *Quillora::Instance()
+{
+    return instance;
+}
+
+GTabBar *Quillora::TabBar()
+{
+    return instance && instance->form ? instance->form->gTabImage : nullptr;
+}
+
+GExportedHTML *Quillora::CurrentExportedHTML()
+{
+    GTabBar *tabs = TabBar();
+    return tabs ? qobject_cast<GExportedHTML *>(tabs->CurrentTab()) : nullptr;
+}
+
+QString &Quillora::CurrentFolder()
+{
+    static QString none;
+    if (!instance) {
+        none.clear();
+        return none;
+    }
+    return instance->currentFolder;
+}
+
+QSize Quillora::CurrentViewSize()
+{
+    GTabBar *tabs = TabBar();
+    return tabs ? tabs->CurrentViewSize() : QSize(0, 0);
+}
+
+void Quillora::BuildSideBar(QuilloraForm *ui)
+{
+    ui->gtxtSearch->setClearHover(true);
+    ui->gtxtSearch->setText(StyleRegistry::Text(23));
+    ui->gtxtSearch->setButtonPicture(StyleRegistry::ResourcePath(1));
+    restoreButton = new GHideButtonView(ui->frRight, ui->frCentral);
+
+    // Made without parent: the side bar takes each panel over.
+    auto *ocrPanel = new GLanguageDialog;
+    auto *glyphPanel = new GGlyphSelectionDialog;
+    auto *translationPanel = new GTranslationDialog;
+    accountPanel = new GLoginDialog;
+    auto *searchPanel = new GWordSymbolsDialog;
+    SideBarStandIn *bar = ui->gButtonView;
+    bar->AddButton(tr("OCR"), tr("Click to recognize text"), ocrPanel);
+    bar->AddButton(tr("Export"), tr("Click to export document"), glyphPanel);
+    bar->AddButton(tr("Translation"), tr("Click to create translations"), translationPanel);
+    bar->AddButton(tr("Account"), tr("Click to view account"), accountPanel);
+    bar->AddButton(QString(), tr("Click close the bar"), nullptr);
+    connect(bar, &SideBarStandIn::CloseBarClicked, restoreButton,
+            [this]() { restoreButton->ShowPanel(false); });
+    bar->AddButton(tr("Search Hieroglyph Words"), tr("Click to write Hieroglyphic"), searchPanel);
+
+    GTabBar *tabs = ui->gTabImage;
+    ConnectActions(ocrPanel, tabs);
+    ConnectActions(ocrPanel, this);
+    ConnectActions(glyphPanel, tabs);
+    ConnectActions(translationPanel, tabs);
+    ConnectActions(translationPanel, this);
+    ConnectActions(accountPanel, tabs);
+    ConnectActions(accountPanel, this);
+    ConnectActions(ocrPanel, accountPanel);
+
+    Settings *settings = Settings::Instance();
+    const std::pair<const char *, QAction *> toggles[]
+        = {{StyleKey::gGlyphSettings, ui->actionViewGlyphs},
+           {StyleKey::gWordSettings, ui->actionViewWords},
+           {StyleKey::gTranslationSettings, ui->actionViewTranslations},
+           {StyleKey::gAreaImageSettings, ui->actionViewErase}};
+    for (const auto &toggle : toggles) {
+        if (const char *value = settings ? settings->Value(toggle.first) : nullptr)
+            toggle.second->setChecked(qstrncmp(value, "true", 4) == 0);
+    }
+}
+
+void Quillora::UpdateActions(int tabKind)
+{
+    const bool project = Project::Current() != nullptr;
+    const bool documentView = tabKind == TabImageDocument || tabKind == TabPdfDocument;
+    form->actionAddImage->setEnabled(project);
+    form->actionOpenPdf->setEnabled(project);
+    form->actionRemoveImage->setEnabled(project && documentView);
+    for (QAction *action : {form->actionExportAsImage, form->actionExportAsHTML,
+                            form->actionExportAsPDF, form->actionViewGlyphs, form->actionViewWords,
+                            form->actionViewTranslations, form->actionViewErase})
+        action->setEnabled(documentView);
+    form->actionPublish_HTML->setEnabled(tabKind == TabExportedHtml);
+}
+
+void Quillora::HandleAction(const Action &action)
+{
+    switch (action.kind) {
+    case ActionProjectOpened:
+    case ActionProjectClosed: {
+        if (action.kind == ActionProjectClosed) {
+            form->gButtonView->ShowInfo(tr("No Selected Project"));
+        } else {
+            Project *project = action.data.value<Project *>();
+            const char *name = project ? project->Value("NAME") : nullptr;
+            if (name)
+                form->gButtonView->ShowInfo(QString::fromUtf8(name));
+        }
+        if (GTab *page = form->gTabImage->CurrentTab())
+            UpdateActions(page->kind);
+        break;
+    }
+    case ActionTabChanged:
+        if (GTab *page = action.data.value<GTab *>())
+            UpdateActions(page->kind);
+        break;
+    case ActionShowAccount:
+        DisplayLogin();
+        break;
+    case ActionDeleteLater: {
+        const void *address = AddressOf(action.data);
+        if (!address)
+            break;
+        QMutexLocker lock(&queueMutex);
+        for (const QVariant &queued : qAsConst(deletionQueue)) {
+            if (AddressOf(queued) == address)
+                return; // queued twice: deleted once
+        }
+        deletionQueue.append(action.data);
+        if (deletionQueue.size() == 1)
+            QTimer::singleShot(gcDelayMs, this, SLOT(RunGC()));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Quillora::DisplayLogin()
+{
+    restoreButton->ShowPanel(true);
+    form->gButtonView->ToggleButton(3, true);
+}
+
+int Quillora::QueuedForDeletion()
+{
+    QMutexLocker lock(&queueMutex);
+    return deletionQueue.size();
+}
+
+bool Quillora::StillInUse(const QVariant &entry)
+{
+    if (GCobject *object = CollectableOf(entry)) {
+        auto *document = dynamic_cast<Document *>(object);
+        return document && qGlyphEngine::HasJobsFor(document);
+    }
+    auto *view = dynamic_cast<GSelectionView *>(WidgetOf(entry));
+    if (!view || !qGlyphEngine::HasRunningJobs())
+        return false;
+    // A running job may still write the state of one of the page's areas.
+    const qreal far = std::numeric_limits<int>::max();
+    std::list<GGraphicsItem *> areas;
+    view->GetSelectionsInArea(QRectF(-far, -far, 2 * far, 2 * far), areas);
+    for (GGraphicsItem *area : areas) {
+        auto *selection = qobject_cast<GSelectItem *>(area);
+        if (selection && !GSelectionView::IsIdleArea(selection))
+            return true;
+    }
+    return false;
+}
+
+void Quillora::RunGC()
+{
+    QMutexLocker lock(&queueMutex);
+    QList<QVariant> waiting;
+    for (const QVariant &entry : qAsConst(deletionQueue)) {
+        if (StillInUse(entry)) {
+            waiting.append(entry);
+            continue;
+        }
+        if (GCobject *object = CollectableOf(entry))
+            delete object;
+        else if (GWidget *widget = WidgetOf(entry))
+            delete widget;
+    }
+    deletionQueue = waiting;
+    if (!deletionQueue.isEmpty())
+        QTimer::singleShot(gcDelayMs, this, SLOT(RunGC()));
+}
+
+void Quillora::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete)
+        GEventManager::Instance()->Post(
+            Action(ActionDeleteSelected, static_cast<GMainWindow *>(this)));
+}
+
+void Quillora::resizeEvent(QResizeEvent *event)
+{
+    GMainWindow::resizeEvent(event);
+    if (restoreButton)
+        restoreButton->FitWidth(width());
+}
+
+void Quillora::closeEvent(QCloseEvent *event)
+{
+    if (Project::Current()) {
+        const int result = Project::Close(false);
+        // The user asked for a save that failed: nothing may be lost by closing.
+        if (result && result != ResultNoProject) {
+            ShowResult(result, this);
+            event->ignore();
+            return;
+        }
+    }
+    GEventManager::Instance()->Post(Action(ActionAppClosing, static_cast<GMainWindow *>(this)));
+    event->accept();
+}
+
+void Quillora::on_gTabImage_destroyed() {}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "gmainwindow.h"
+#include "gmainwindowaccess.h"
+
+#include <QList>
+#include <QMutex>
+#include <QSize>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+
+class GExportedHTML;
+class GHideButtonView;
+class GLoginDialog;
+class GTab;
+class GTabBar;
+class GtextInput;
+class QuilloraForm;
+class StyleRegistry;
+
+// The application's single top-level window: the menus, the document tab bar, the search
+// field and the side bar. It keeps the menu actions in step with the project and the current
+// page and deletes, in batches, the objects other parts hand over with action 70.
+class Quillora : public GMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit Quillora(QWidget *parent = nullptr);
+    ~Quillora() override;
+
+    // Each is safe to call while no window exists.
+    static Quillora *Instance();
+    static GTabBar *TabBar();
+    static GExportedHTML *CurrentExportedHTML();
+    static QString &CurrentFolder();
+    static QSize CurrentViewSize();
+
+    void UpdateActions(int tabKind);
+    QuilloraForm *Form() const { return form; }
+    // Entries waiting for the deferred deletion.
+    int QueuedForDeletion();
+
+public Q_SLOTS:
+    void GlyphSearch(GtextInput *gSearch, QString data);
+    void NewProject(QString *const *paths, uint32_t size);
+    void OpenProject(QString *const *paths, uint32_t size);
+    void OpenImage(QString *const *paths, uint32_t size);
+    void OpenPdf(QString *const *paths, uint32_t size);
+    void on_actionNew_Project_triggered();
+    void on_actionOpen_Project_triggered();
+    void on_actionSave_Project_triggered();
+    void HandleAction(const Action &action) override;
+    void DisplayLogin();
+    void RunGC();
+    void on_actionAbout_Quillora_triggered();
+    void on_actionIdentifyGlyph_triggered();
+    void on_actionRecognizeWords_triggered();
+    void on_actionCreateTranslations_triggered();
+    void on_actionTranslateMultipleLanguages_triggered();
+    void on_actionEraseText_triggered();
+    void on_actionTranslateDocument_triggered();
+    void on_actionSearchHieroglyphs_triggered();
+    void on_actionAddImage_triggered();
+    void on_actionRemoveImage_triggered();
+    void on_actionViewGlyphs_triggered();
+    void on_actionViewWords_triggered();
+    void on_actionViewTranslations_triggered();
+    void on_actionViewErase_triggered();
+    void on_actionExportAsImage_triggered();
+    void on_actionExportAsHTML_triggered();
+    void on_actionExportAsPDF_triggered();
+    void on_actionSoftware_Update_triggered();
+    void on_actionNorvaneAccount_triggered();
+    void on_gTabImage_destroyed();
+    void on_actionPublish_HTML_triggered();
+    void on_actionClose_Project_triggered();
+    void on_actionGoogle_Translate_triggered();
+    void on_actionMicrosoft_Bing_triggered();
+    void on_actionOpenPdf_triggered();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // What panels and dialogs see of this window.
+    class Access : public GMainWindowAccess
+    {
+    public:
+        explicit Access(Quillora *window)
+            : window(window)
+        {
+        }
+        QWidget *MainWidget() override;
+        GWidget *TabBar() override;
+        GTab *CurrentTab() override;
+        QSize CurrentViewSize() override;
+        QString &CurrentFolder() override;
+
+    private:
+        Quillora *window;
+    };
+
+    void BuildSideBar(QuilloraForm *ui);
+    // Whether an entry must wait for a later pass: its object is still in use by a job.
+    static bool StillInUse(const QVariant &entry);
+
+    QuilloraForm *form;
+    StyleRegistry *styleRegistry;
+    QList<QVariant> deletionQueue;
+    QString currentFolder;
+    QString projectsFolder;
+    GLoginDialog *accountPanel = nullptr;
+    GHideButtonView *restoreButton = nullptr;
+    Access access;
+};

@@ -1,0 +1,197 @@
+#include "pdf.h"
+
+#include "exportedpdf.h"
+#include "gpdfium.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <cmath>
+
+const char *const Pdf::TypeName = "pdf";
+const char *const ExportedPdf::TypeName = "exportedpdf";
+
+namespace {
+
+std::atomic<Pdf::VisibleAreaReader> s_visibleArea{nullptr};
+
+bool OnGuiThread()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+Pdf::Pdf(const char *path, const char *type, Project *owner)
+    : GlyphDocument(path, type, owner)
+{
+}
+
+Pdf *Pdf::Create(Project *owner)
+{
+    return new Pdf(nullptr, TypeName, owner);
+}
+
+Pdf::~Pdf()
+{
+    delete m_wrapper.exchange(nullptr);
+}
+
+void Pdf::SetVisibleAreaReader(VisibleAreaReader reader)
+{
+    s_visibleArea = reader;
+}
+
+GPdfium *Pdf::Wrapper(bool create)
+{
+    if (GPdfium *wrapper = m_wrapper.load())
+        return wrapper;
+    if (!create)
+        return nullptr;
+    // Opening may ask for a password, which only the GUI thread may do; a paint that comes
+    // while the prompt is open finds no wrapper yet and draws nothing.
+    if (!OnGuiThread() || m_opening)
+        return nullptr;
+    m_opening = true;
+    auto *wrapper = new GPdfium(this);
+    m_opening = false;
+    m_wrapper = wrapper;
+    return wrapper;
+}
+
+int Pdf::Load()
+{
+    GPdfium *wrapper = Wrapper();
+    return wrapper ? wrapper->PageCount() : 0;
+}
+
+int Pdf::PageCount()
+{
+    GPdfium *wrapper = m_wrapper.load();
+    return wrapper ? wrapper->PageCount() : 1;
+}
+
+double Pdf::GetZoom()
+{
+    GPdfium *wrapper = m_wrapper.load();
+    return wrapper ? wrapper->Zoom() : 1.0;
+}
+
+bool Pdf::IsSinglePage()
+{
+    return false;
+}
+
+Document *Pdf::IsA(const char *type)
+{
+    return TypeMatches(type, TypeName) ? this : nullptr;
+}
+
+QPixmap Pdf::RenderPage(int page, double zoomX, double zoomY)
+{
+    GPdfium *wrapper = Wrapper();
+    return wrapper ? wrapper->RenderPage(page, zoomX, zoomY) : QPixmap();
+}
+
+QSize Pdf::GetSize(int page)
+{
+    GPdfium *wrapper = Wrapper();
+    if (page >= 0) {
+        if (!wrapper)
+            return QSize(0, 0);
+        const QSizeF size = wrapper->PageSize(page);
+        return QSize(int(std::lround(size.width())), int(std::lround(size.height())));
+    }
+    const QSize stored = GlyphDocument::GetSize(-1);
+    const int count = wrapper ? wrapper->PageCount() : 0;
+    // The widest page at zoom 1: a stored width other than it is a zoom of the layout.
+    int baseWidth = 0;
+    for (int i = 0; i < count; ++i)
+        baseWidth = std::max(baseWidth, wrapper->PagePixels(i, 1.0).width());
+    if (baseWidth <= 0) // nothing loaded: keep what the project knows, change nothing
+        return stored;
+    if (stored.width() > 0) {
+        wrapper->SetZoom(double(stored.width()) / baseWidth);
+        if (stored.width() != baseWidth)
+            return stored;
+    }
+    int width = 0;
+    int height = 0;
+    for (int i = 0; i < count; ++i) {
+        const QSizeF size = wrapper->PageSize(i);
+        width = std::max(width, int(size.width()));
+        height += int(size.height());
+    }
+    height += PageGap * (count - 1);
+    SetView(width, height);
+    return QSize(width, height);
+}
+
+void Pdf::SetScale(double factor)
+{
+    GlyphDocument::SetScale(factor);
+    const QSize size = GetSize(-1);
+    SetView(int(std::lround(size.width() * factor)), int(std::lround(size.height() * factor)));
+    if (GPdfium *wrapper = m_wrapper.load())
+        wrapper->SetZoom(wrapper->Zoom() * factor);
+}
+
+QRectF Pdf::PageRect(int page)
+{
+    GPdfium *wrapper = Wrapper();
+    const int count = wrapper ? wrapper->PageCount() : 0;
+    if (page < 0 || page >= count)
+        return QRectF();
+    double y = 0;
+    for (int i = 0; i < page; ++i)
+        y += int(wrapper->PageSize(i).height()) + PageGap;
+    const QSizeF size = wrapper->PageSize(page);
+    return QRectF(0, y, int(size.width()), int(size.height()));
+}
+
+QPixmap Pdf::GetPixmap(QRectF *area, int *page, float *scale)
+{
+    GTab *tab = GetTab();
+    if (!area || !tab)
+        return QPixmap();
+    int index = page ? *page : -1;
+    if (index < 0) {
+        QRectF wanted = *area;
+        if (wanted.isEmpty()) {
+            const VisibleAreaReader reader = s_visibleArea.load();
+            wanted = reader ? reader(tab) : QRectF();
+        }
+        // The pages lie where the view placed them: one below the other.
+        int hits[2] = {-1, -1};
+        int found = 0;
+        const int count = PageCount();
+        for (int i = 0; i < count && found < 2 && !wanted.isEmpty(); ++i) {
+            if (PageRect(i).intersects(wanted))
+                hits[found++] = i;
+        }
+        if (found == 0)
+            return QPixmap();
+        index = hits[0];
+        if (found == 2 && wanted.center().y() > PageRect(hits[1]).top())
+            index = hits[1];
+    }
+    const QRectF rect = PageRect(index);
+    if (rect.isEmpty())
+        return QPixmap();
+    if (page)
+        *page = index;
+    *area = rect;
+    const double zoom = scale ? double(*scale) : 1.0;
+    return RenderPage(index, zoom, zoom);
+}
+
+ExportedPdf::ExportedPdf(const char *path)
+    : Pdf(path, TypeName, nullptr)
+{
+}
+
+Document *ExportedPdf::IsA(const char *type)
+{
+    return TypeMatches(type, TypeName) ? this : nullptr;
+}

@@ -1,0 +1,288 @@
+#include "apptestsupport.h"
+#include "gdownloaddialog.h"
+#include "gtabbar.h"
+#include "gtabviewmanager.h"
+#include "gtabwidget.h"
+#include "qglyphmanager.h"
+#include "qlanguage.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+void Settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
+void FreeCounted(QVariant *data)
+{
+    ++*static_cast<int *>(data->value<void *>());
+}
+
+} // namespace
+
+class tst_GTabBar : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<GTabBar> tabs;
+    QList<GTab *> dropped;
+
+    RecordingPage *AddPage(Document *document = nullptr, int kind = TabImageDocument)
+    {
+        auto *page = new RecordingPage(kind, document);
+        tabs->AddTab(page);
+        return page;
+    }
+    // Pages handed to the deferred deletion are no longer the tab bar's.
+    void Drop(Listener &listener)
+    {
+        for (const Action &a : qAsConst(listener.received)) {
+            if (a.kind == ActionDeleteLater)
+                dropped << qobject_cast<GTab *>(a.data.value<QObject *>());
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init() { tabs = std::make_unique<GTabBar>(); }
+
+    void cleanup()
+    {
+        tabs.reset();
+        qDeleteAll(dropped);
+        dropped.clear();
+        Settle();
+    }
+
+    void welcomeComesFirstAndStays()
+    {
+        QCOMPARE(tabs->TabWidget()->count(), 1);
+        GTab *welcome = tabs->CurrentTab();
+        QVERIFY(welcome);
+        QCOMPARE(welcome->kind, int(TabWelcome));
+        QWidget *close = tabs->TabWidget()->tabBar()->tabButton(0, QTabBar::RightSide);
+        QVERIFY(!close || close->isHidden());
+        tabs->on_tabMain_tabCloseRequested(0);
+        QCOMPARE(tabs->TabWidget()->count(), 1);
+        QCOMPARE(tabs->CurrentViewSize(),
+                 QSize(tabs->CurrentTab()->width() - 10, tabs->CurrentTab()->height() - 10));
+    }
+
+    void samePageTwiceKeepsOneTab()
+    {
+        RecordingPage *page = AddPage();
+        AddPage();
+        page->titleColor = Qt::blue;
+        tabs->AddTab(page);
+        QCOMPARE(tabs->TabWidget()->count(), 3);
+        QCOMPARE(tabs->CurrentTab(), static_cast<GTab *>(page));
+        QCOMPARE(tabs->TabWidget()->tabBar()->tabTextColor(1), QColor(Qt::blue));
+        // Its actions still reach the tab bar once.
+        page->events.clear();
+        Q_EMIT page->RaiseAction(Action(ActionGlyphSelected, static_cast<GWidget *>(page)));
+        QCOMPARE(page->events, QStringList{QStringLiteral("17")});
+    }
+
+    void closingCurrentPageActivatesTheNext()
+    {
+        RecordingPage *first = AddPage();
+        RecordingPage *second = AddPage();
+        first->events.clear();
+        second->events.clear();
+        Listener listener({ActionTabChanged, ActionTabClosing, ActionDeleteLater});
+        tabs->on_tabMain_tabCloseRequested(tabs->TabWidget()->indexOf(second));
+        Settle();
+        Drop(listener);
+        QCOMPARE(second->events, (QStringList{QStringLiteral("off"), QStringLiteral("close")}));
+        QCOMPARE(first->events, QStringList{QStringLiteral("on")});
+        QCOMPARE(listener.Kinds(),
+                 (QList<int>{ActionTabClosing, ActionTabChanged, ActionDeleteLater}));
+        QCOMPARE(listener.received[1].data.value<GTab *>(), static_cast<GTab *>(first));
+        QCOMPARE(dropped, QList<GTab *>{second});
+        QCOMPARE(second->parent(), nullptr);
+    }
+
+    void lockedBarAnnouncesOnlyOnUnlock()
+    {
+        RecordingPage *page = AddPage();
+        Listener listener({ActionTabChanged});
+        tabs->HandleAction(Action(ActionProjectBusy, static_cast<GWidget *>(tabs.get()), true));
+        tabs->TabWidget()->setCurrentIndex(0);
+        tabs->TabWidget()->setCurrentIndex(1);
+        tabs->TabWidget()->setCurrentIndex(0);
+        Settle();
+        QVERIFY(listener.received.isEmpty());
+        QCOMPARE(page->events, QStringList{QStringLiteral("on")}); // from being added
+        tabs->HandleAction(Action(ActionProjectBusy, static_cast<GWidget *>(tabs.get()), false));
+        Settle();
+        QCOMPARE(listener.Kinds(), QList<int>{ActionTabChanged});
+        QCOMPARE(listener.received[0].data.value<GTab *>(), tabs->CurrentTab());
+        QCOMPARE(tabs->CurrentTab()->kind, int(TabWelcome));
+        QCOMPARE(page->events.last(), QStringLiteral("off"));
+    }
+
+    void removedDocumentLeavesItsPageDetached()
+    {
+        int deleted = 0;
+        CountedWebDocument document("fake", &deleted);
+        RecordingPage *page = AddPage(&document);
+        QCOMPARE(document.GetTab(), static_cast<GTab *>(page));
+        Listener listener({ActionDeleteLater});
+        tabs->HandleAction(Action(ActionDocumentRemoved, static_cast<GWidget *>(tabs.get()),
+                                  QVariant::fromValue(static_cast<Document *>(&document))));
+        Settle();
+        Drop(listener);
+        QCOMPARE(dropped, QList<GTab *>{page});
+        QCOMPARE(tabs->FindTab(&document, nullptr), nullptr);
+        QCOMPARE(document.GetTab(), nullptr);
+        QCOMPARE(page->GetDocument(), nullptr);
+    }
+
+    void routesByTarget_data()
+    {
+        QTest::addColumn<int>(
+            "target"); // 0 none, 1 first page's document, 2 a document without page
+        QTest::addColumn<QString>("firstGets");
+        QTest::addColumn<QString>("secondGets");
+        QTest::newRow("no target: current page") << 0 << ""
+                                                 << "39";
+        QTest::newRow("target: its page, made current") << 1 << "on,39"
+                                                        << "off";
+        QTest::newRow("target without page: dropped") << 2 << ""
+                                                      << "";
+    }
+
+    void routesByTarget()
+    {
+        QFETCH(int, target);
+        int none = 0;
+        CountedWebDocument shown("fake", &none), hidden("fake", &none);
+        RecordingPage *first = AddPage(&shown);
+        RecordingPage *second = AddPage();
+        first->events.clear();
+        second->events.clear();
+        QObject *targetObject = target == 1   ? reinterpret_cast<QObject *>(&shown)
+                                : target == 2 ? reinterpret_cast<QObject *>(&hidden)
+                                              : nullptr;
+        int freed = 0;
+        GEventManager::Instance()->Post(Action(ActionAddGlyphs, static_cast<GWidget *>(second),
+                                               QVariant::fromValue<void *>(&freed), targetObject),
+                                        FreeCounted);
+        Settle();
+        QFETCH(QString, firstGets);
+        QFETCH(QString, secondGets);
+        QCOMPARE(first->events.join(QLatin1Char(',')), firstGets);
+        QCOMPARE(second->events.join(QLatin1Char(',')), secondGets);
+        QCOMPARE(freed, 1); // the payload is freed whoever handled it
+    }
+
+    void viewByDocumentType_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<int>("kind"); // 0: no page
+        QTest::newRow("webdoc") << QByteArray("webdoc") << int(TabWebPage);
+        QTest::newRow("exported") << QByteArray("exported") << int(TabExportedHtml);
+        QTest::newRow("published") << QByteArray("published") << int(TabPublish);
+        QTest::newRow("google") << QByteArray("google") << int(TabGoogleTranslate);
+        QTest::newRow("bing, any case") << QByteArray("BING") << int(TabBingTranslate);
+        QTest::newRow("unknown") << QByteArray("spreadsheet") << 0;
+    }
+
+    void viewByDocumentType()
+    {
+        QFETCH(QByteArray, type);
+        QFETCH(int, kind);
+        int deleted = 0;
+        auto *document = new CountedWebDocument(type.constData(), &deleted);
+        std::unique_ptr<GTab> page(GTabViewManager::Instance()->CreateView(document, nullptr));
+        QCOMPARE(page ? page->kind : 0, kind);
+        if (page) {
+            QCOMPARE(page->GetDocument(), static_cast<Document *>(document));
+            QVERIFY(page->ownsDocument);
+            page.reset();
+            QCOMPARE(deleted, 1);
+        } else {
+            delete document;
+        }
+    }
+
+    void translatorPageIsReused_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::newRow("google") << QByteArray("google");
+        QTest::newRow("bing") << QByteArray("bing");
+    }
+
+    void translatorPageIsReused()
+    {
+        QFETCH(QByteArray, type);
+        int deleted = 0;
+        auto *firstDocument = new CountedWebDocument(type.constData(), &deleted);
+        auto *secondDocument = new CountedWebDocument(type.constData(), &deleted);
+        Listener listener({ActionTabChanged});
+        tabs->HandleAction(Action(ActionOpenWebDocument, static_cast<GWidget *>(tabs.get()),
+                                  QVariant::fromValue(static_cast<Document *>(firstDocument))));
+        GTab *page = tabs->CurrentTab();
+        tabs->TabWidget()->setCurrentIndex(0);
+        tabs->HandleAction(Action(ActionOpenWebDocument, static_cast<GWidget *>(tabs.get()),
+                                  QVariant::fromValue(static_cast<Document *>(secondDocument))));
+        QCOMPARE(tabs->TabWidget()->count(), 2);
+        QCOMPARE(tabs->CurrentTab(), page);
+        QCOMPARE(page->GetDocument(), static_cast<Document *>(secondDocument));
+        QCOMPARE(deleted, 1); // the first document went with the page's change
+        // Connected once: a raised action comes back to the page once.
+        Listener routed({ActionGlyphSelected});
+        Q_EMIT page->RaiseAction(Action(ActionGlyphSelected, static_cast<GWidget *>(page)));
+        QCOMPARE(tabs->FindTabByKind(page->kind, nullptr), page);
+        tabs.reset();
+        QCOMPARE(deleted, 2);
+    }
+
+    void unadoptedWebDocumentIsDeleted()
+    {
+        int deleted = 0;
+        tabs->HandleAction(Action(ActionOpenWebDocument, static_cast<GWidget *>(tabs.get()),
+                                  QVariant::fromValue(static_cast<Document *>(
+                                      new CountedWebDocument("spreadsheet", &deleted)))));
+        QCOMPARE(deleted, 1);
+        QCOMPARE(tabs->TabWidget()->count(), 1);
+    }
+
+    void oneDownloadDialogPerLanguage()
+    {
+        Norvane::Language *greek = qGlyphManager::Instance()->GetLanguage("Greek");
+        Norvane::Language *latin = qGlyphManager::Instance()->GetLanguage("Latin");
+        auto count = []() {
+            int n = 0;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                n += qobject_cast<GDownloadDialog *>(w) && w->isVisible();
+            return n;
+        };
+        for (Norvane::Language *language : {greek, greek, latin})
+            tabs->HandleAction(Action(ActionLanguageDataMissing, static_cast<GWidget *>(tabs.get()),
+                                      QVariant::fromValue(language)));
+        QCOMPARE(count(), 2);
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<GDownloadDialog *>(w))
+                w->close();
+        }
+        Settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        tabs->HandleAction(Action(ActionLanguageDataMissing, static_cast<GWidget *>(tabs.get()),
+                                  QVariant::fromValue(greek)));
+        QCOMPARE(count(), 1);
+    }
+};
+
+QTEST_MAIN(tst_GTabBar)
+#include "tst_gtabbar.moc"

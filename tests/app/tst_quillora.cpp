@@ -1,0 +1,287 @@
+#include "apptestsupport.h"
+#include "gcobject.h"
+#include "glyphdocument.h"
+#include "gmainwindowaccess.h"
+#include "gpresenter.h"
+#include "gtabbar.h"
+#include "project.h"
+#include "quillora.h"
+#include "quilloraform.h"
+#include "settings.h"
+#include "stylekeys.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+class Counted : public GCobject
+{
+public:
+    explicit Counted(QList<qint64> *deaths, const QElapsedTimer *clock)
+        : deaths(deaths)
+        , clock(clock)
+    {
+    }
+    ~Counted() override { deaths->append(clock->elapsed()); }
+
+    QList<qint64> *deaths;
+    const QElapsedTimer *clock;
+};
+
+// Answers every box at once with a fixed button and remembers the texts.
+class AnsweringPresenter : public GPresenter
+{
+public:
+    QMessageBox::StandardButton ShowMessage(const Message &message) override
+    {
+        texts << message.text;
+        return message.buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok;
+    }
+    QStringList texts;
+};
+
+// A project's document that counts its deletion.
+class CountedDocument : public GlyphDocument
+{
+public:
+    CountedDocument(const char *path, int *deaths)
+        : GlyphDocument(path, "image", nullptr)
+        , deaths(deaths)
+    {
+    }
+    ~CountedDocument() override { ++*deaths; }
+    Document *IsA(const char *type) override { return TypeMatches(type, "image") ? this : nullptr; }
+    int *deaths;
+};
+
+void Queue(QObject *poster, GCobject *object)
+{
+    Q_UNUSED(poster);
+    GEventManager::Instance()->Post(
+        Action(ActionDeleteLater, static_cast<GObject *>(nullptr), QVariant::fromValue(object)));
+}
+
+} // namespace
+
+class tst_Quillora : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    std::unique_ptr<Quillora> window;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Settings::SetFilePath(dir.filePath(QStringLiteral(".mysettings")));
+    }
+
+    void init()
+    {
+        window = std::make_unique<Quillora>();
+        QCoreApplication::sendPostedEvents(); // the show-account action of the constructor
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        QCOMPARE(Quillora::Instance(), nullptr);
+        QCOMPARE(GMainWindowAccess::Instance(), nullptr);
+        QCOMPARE(Quillora::TabBar(), nullptr);
+        QCOMPARE(Quillora::CurrentViewSize(), QSize(0, 0));
+    }
+
+    void accessReachesTheWindow()
+    {
+        QCOMPARE(Quillora::Instance(), window.get());
+        QCOMPARE(GMainWindowAccess::Window(), static_cast<QWidget *>(window.get()));
+        QCOMPARE(GMainWindowAccess::Tabs(), static_cast<GWidget *>(Quillora::TabBar()));
+        QCOMPARE(GMainWindowAccess::CurrentPage()->kind, int(TabWelcome));
+        QCOMPARE(GMainWindowAccess::Folder(), QCoreApplication::applicationDirPath() + "/projects");
+        QCOMPARE(window->Form()->frRight->maximumWidth(), 200);
+        QCOMPARE(window->menuBar()->actions().size(), 6);
+    }
+
+    void deletionRunsInBatches()
+    {
+        QElapsedTimer clock;
+        QList<qint64> deaths;
+        clock.start();
+        Queue(this, new Counted(&deaths, &clock));
+        QTest::qWait(300);
+        Queue(this, new Counted(&deaths, &clock));
+        QTest::qWait(500);
+        QVERIFY(deaths.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(deaths.size(), 2, 3000);
+        QVERIFY2(deaths[0] >= 950 && deaths[0] < 1250, qPrintable(QString::number(deaths[0])));
+        QCOMPARE(deaths[1], deaths[0]); // one batch
+        // A later object starts a batch of its own.
+        const qint64 start = clock.elapsed();
+        Queue(this, new Counted(&deaths, &clock));
+        QTRY_COMPARE_WITH_TIMEOUT(deaths.size(), 3, 3000);
+        QVERIFY(deaths[2] - start >= 950);
+    }
+
+    void objectQueuedTwiceIsDeletedOnce()
+    {
+        QElapsedTimer clock;
+        QList<qint64> deaths;
+        clock.start();
+        auto *object = new Counted(&deaths, &clock);
+        Queue(this, object);
+        Queue(this, object);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(window->QueuedForDeletion(), 1);
+        window->RunGC();
+        QCOMPARE(deaths.size(), 1);
+        QCOMPARE(window->QueuedForDeletion(), 0);
+    }
+
+    void destructorDeletesWhatIsQueued()
+    {
+        QElapsedTimer clock;
+        QList<qint64> deaths;
+        clock.start();
+        Queue(this, new Counted(&deaths, &clock));
+        QCoreApplication::sendPostedEvents();
+        window.reset();
+        QCOMPARE(deaths.size(), 1);
+    }
+
+    void menuStatesFollowThePage_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("documentView");
+        QTest::addColumn<bool>("publish");
+        QTest::newRow("image view") << int(TabImageDocument) << true << false;
+        QTest::newRow("pdf view") << int(TabPdfDocument) << true << false;
+        QTest::newRow("web page") << int(TabWebPage) << false << false;
+        QTest::newRow("exported html") << int(TabExportedHtml) << false << true;
+        QTest::newRow("welcome") << int(TabWelcome) << false << false;
+    }
+
+    void menuStatesFollowThePage()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, documentView);
+        QFETCH(bool, publish);
+        RecordingPage page(kind);
+        window->HandleAction(Action(ActionTabChanged, static_cast<GWidget *>(&page),
+                                    QVariant::fromValue(static_cast<GTab *>(&page))));
+        QuilloraForm *f = window->Form();
+        for (QAction *action : {f->actionExportAsImage, f->actionExportAsHTML, f->actionExportAsPDF,
+                                f->actionViewGlyphs, f->actionViewWords, f->actionViewTranslations,
+                                f->actionViewErase})
+            QCOMPARE(action->isEnabled(), documentView);
+        QCOMPARE(f->actionPublish_HTML->isEnabled(), publish);
+        // Without a project nothing can be added or removed.
+        QVERIFY(!f->actionAddImage->isEnabled());
+        QVERIFY(!f->actionRemoveImage->isEnabled());
+        QVERIFY(f->actionNew_Project->isEnabled());
+    }
+
+    void displayTogglesFromSettings_data()
+    {
+        QTest::addColumn<QByteArray>("stored"); // empty: key absent
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("absent") << QByteArray() << true;
+        QTest::newRow("true") << QByteArray("true") << true;
+        QTest::newRow("false") << QByteArray("false") << false;
+        QTest::newRow("other") << QByteArray("yes") << false;
+    }
+
+    void displayTogglesFromSettings()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, checked);
+        window.reset();
+        Settings *settings = Settings::Instance();
+        for (const char *key : {StyleKey::gGlyphSettings, StyleKey::gWordSettings,
+                                StyleKey::gTranslationSettings, StyleKey::gAreaImageSettings}) {
+            if (stored.isEmpty())
+                settings->Remove(key);
+            else
+                settings->Set(key, stored.constData());
+        }
+        settings->Set(StyleKey::gWordSettings, "true");
+        window = std::make_unique<Quillora>();
+        QuilloraForm *f = window->Form();
+        QCOMPARE(f->actionViewGlyphs->isChecked(), checked);
+        QVERIFY(f->actionViewWords->isChecked());
+        QCOMPARE(f->actionViewTranslations->isChecked(), checked);
+        QCOMPARE(f->actionViewErase->isChecked(), checked);
+        for (const char *key : {StyleKey::gGlyphSettings, StyleKey::gWordSettings,
+                                StyleKey::gTranslationSettings, StyleKey::gAreaImageSettings})
+            settings->Remove(key);
+    }
+
+    void deleteKeyPostsDeleteSelected()
+    {
+        Listener listener({ActionDeleteSelected});
+        QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &other);
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &del);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(listener.Kinds(), QList<int>{ActionDeleteSelected});
+        QVERIFY(!listener.received[0].data.isValid());
+    }
+
+    // Closing a project hands its documents to the window's deletion queue, which frees
+    // them once every action naming them has been delivered.
+    void closingAProjectFreesItsDocuments()
+    {
+        int deaths = 0;
+        QVERIFY(Project::New(dir.filePath(QStringLiteral("closed")).toUtf8().constData()) == 0);
+        Project *project = Project::Current();
+        QCOMPARE(project->AttachDocument(new CountedDocument("a.png", &deaths)), 0);
+        QCOMPARE(project->AttachDocument(new CountedDocument("b.png", &deaths)), 0);
+        project->SetModified(false);
+        Listener listener({ActionDocumentRemoved});
+        QCOMPARE(Project::Close(true), 0);
+        QCOMPARE(deaths, 0);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(listener.Kinds(), (QList<int>{ActionDocumentRemoved, ActionDocumentRemoved}));
+        QCOMPARE(window->QueuedForDeletion(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(deaths, 2, 3000);
+        QCOMPARE(window->QueuedForDeletion(), 0);
+    }
+
+    void failedSaveAtCloseKeepsTheWindow()
+    {
+        AnsweringPresenter presenter;
+        GPresenter *before = GPresenter::Install(&presenter);
+        // A project whose folder cannot be written.
+        QVERIFY(Project::New("/proc/quillora-nowhere/project") == 0);
+        Project::Current()->SetModified(true);
+        Listener listener({ActionAppClosing});
+        window->show();
+        QVERIFY(!window->close());
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(window->isVisible());
+        QVERIFY(Project::Current());
+        QVERIFY(listener.received.isEmpty());
+        QCOMPARE(presenter.texts.size(), 2); // the question, then why the save failed
+        // Without changes the window closes and says so.
+        Project::Current()->SetModified(false);
+        QVERIFY(window->close());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(listener.Kinds(), QList<int>{ActionAppClosing});
+        QCOMPARE(Project::Current(), nullptr);
+        GPresenter::Install(before);
+    }
+};
+
+QTEST_MAIN(tst_Quillora)
+#include "tst_quillora.moc"

@@ -1,0 +1,500 @@
+#include "exportedpdf.h"
+#include "gpdfium.h"
+#include "geventmanager.h"
+#include "gobject.h"
+#include "gpresenter.h"
+#include "gtab.h"
+#include "pdf.h"
+#include "pdffixtures.h"
+#include "project.h"
+#include "projectelements.h"
+#include "qglyph.h"
+#include "xmlprovider.h"
+
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtConcurrent>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+// Answers the password prompts from a queue (an empty entry cancels) and records the boxes.
+class FakePresenter : public GPresenter
+{
+public:
+    QMessageBox::StandardButton ShowMessage(const Message &message) override
+    {
+        shown.append(message.text + QLatin1Char('|') + message.informativeText);
+        return QMessageBox::Ok;
+    }
+    bool PdfPassword(QWidget *, QString *password) override
+    {
+        ++prompts;
+        const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
+        if (answer.isEmpty())
+            return false;
+        *password = answer;
+        return true;
+    }
+    QStringList answers;
+    QStringList shown;
+    int prompts = 0;
+};
+
+// The least of a tab: the PDF document asks it which part of the layout is on screen.
+class FakeTab : public GTab
+{
+public:
+    explicit FakeTab(Document *document)
+        : GTab(TabPdfDocument, document)
+    {
+        ownsDocument = false;
+    }
+    void SetLayerVisible(int, bool) override {}
+    void SetLanguage(Norvane::Language *) override {}
+    QString GetTitle() override { return QString(); }
+    QColor GetTitleColor() override { return QColor(); }
+    void HandleAction(const Action &) override {}
+    QRectF visible;
+};
+
+QRectF VisibleArea(GTab *tab)
+{
+    return static_cast<FakeTab *>(tab)->visible;
+}
+
+// Deletes what a closed project queues for deletion, as the main window does.
+class Collector : public GObject
+{
+    Q_OBJECT
+
+public:
+    Collector() { GEventManager::Instance()->Subscribe(ActionDeleteLater, this); }
+    ~Collector() override { GEventManager::Instance()->Unsubscribe(ActionDeleteLater, this); }
+    void HandleAction(const Action &action) override { delete action.data.value<GCobject *>(); }
+};
+
+const QSizeF Letter(612, 792);
+
+std::unique_ptr<Pdf> OpenPdf(const QString &path)
+{
+    std::unique_ptr<Pdf> pdf(Pdf::Create(nullptr));
+    ProjectDocument::SetNameFields(pdf.get(), path.toUtf8().constData());
+    pdf->Load();
+    return pdf;
+}
+
+} // namespace
+
+class tst_Pdf : public QObject
+{
+    Q_OBJECT
+
+    QString Fixture(const QString &name, const QList<QSizeF> &pages)
+    {
+        const QString path = m_dir.filePath(name);
+        if (!QFile::exists(path))
+            PdfFixtures::WritePdf(path, pages);
+        return path;
+    }
+    QString ThreeLetters()
+    {
+        return Fixture(QStringLiteral("three.pdf"), {Letter, Letter, Letter});
+    }
+    QString Encrypted()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("locked.pdf"));
+        if (!QFile::exists(path))
+            PdfFixtures::Encrypt(ThreeLetters(), path, "right");
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+        QCOMPARE(GPdfium::DpiX(), 96.0);
+        GPresenter::Install(&m_presenter);
+        Pdf::SetVisibleAreaReader(VisibleArea);
+    }
+    void init()
+    {
+        m_presenter.answers.clear();
+        m_presenter.shown.clear();
+        m_presenter.prompts = 0;
+    }
+
+    void typeNames()
+    {
+        std::unique_ptr<Pdf> pdf(Pdf::Create(nullptr));
+        ExportedPdf exported("x/e.pdf");
+        QCOMPARE(pdf->IsA("PDF"), pdf.get());
+        QVERIFY(!pdf->IsA("exportedpdf"));
+        QCOMPARE(exported.IsA("exportedpdf"), &exported);
+        QVERIFY(!exported.IsA("pdf"));
+        QVERIFY(!pdf->IsSinglePage());
+        // Before the file is opened: one page, zoom 1, and nothing is opened by asking.
+        QCOMPARE(pdf->PageCount(), 1);
+        QCOMPARE(pdf->GetZoom(), 1.0);
+        QVERIFY(!pdf->Wrapper(false));
+    }
+
+    // Every page at its own size and orientation; rotation shows in the page's size.
+    void pageSizes_data()
+    {
+        QTest::addColumn<QList<QSizeF>>("points");
+        QTest::addColumn<int>("rotate");
+        QTest::addColumn<QList<QSize>>("pixels");
+        QTest::addColumn<QSize>("whole");
+        QTest::newRow("three letters")
+            << QList<QSizeF>{Letter, Letter, Letter} << 0
+            << QList<QSize>{{816, 1056}, {816, 1056}, {816, 1056}} << QSize(816, 3188);
+        QTest::newRow("mixed") << QList<QSizeF>{Letter, {792, 612}, {300, 150}} << 0
+                               << QList<QSize>{{816, 1056}, {1056, 816}, {400, 200}}
+                               << QSize(1056, 2092);
+        QTest::newRow("second turned")
+            << QList<QSizeF>{Letter, Letter} << 90 << QList<QSize>{{816, 1056}, {1056, 816}}
+            << QSize(1056, 1882);
+    }
+    void pageSizes()
+    {
+        QFETCH(QList<QSizeF>, points);
+        QFETCH(int, rotate);
+        QFETCH(QList<QSize>, pixels);
+        QFETCH(QSize, whole);
+        QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".pdf");
+        QVERIFY(PdfFixtures::WritePdf(path, points));
+        if (rotate) {
+            const QString turned = path + QStringLiteral(".turned.pdf");
+            QVERIFY(PdfFixtures::Rotate(path, turned, 1, rotate));
+            path = turned;
+        }
+        std::unique_ptr<Pdf> pdf = OpenPdf(path);
+        QCOMPARE(pdf->PageCount(), pixels.size());
+        for (int i = 0; i < pixels.size(); ++i) {
+            QCOMPARE(pdf->GetSize(i), pixels[i]);
+            const QPixmap page = pdf->RenderPage(i, 1, 1);
+            QCOMPARE(page.size(), pixels[i]);
+        }
+        QCOMPARE(pdf->GetSize(-1), whole);
+        QCOMPARE(QByteArray(pdf->Value("VIEW")),
+                 QByteArray::number(whole.width()) + ' ' + QByteArray::number(whole.height()));
+        // The block of the first page sits at its top-left, the far corner is paper.
+        const QImage first = pdf->RenderPage(0, 1, 1).toImage();
+        QCOMPARE(first.pixelColor(10, 10), PdfFixtures::BlockColour());
+        QCOMPARE(first.pixelColor(first.width() - 3, first.height() - 3), QColor(Qt::white));
+    }
+
+    void sameZoomRendersOnce()
+    {
+        std::unique_ptr<Pdf> pdf = OpenPdf(ThreeLetters());
+        GPdfium *wrapper = pdf->Wrapper();
+        QVERIFY(wrapper);
+        pdf->RenderPage(1, 1, 1);
+        pdf->RenderPage(1, 1, 1);
+        QCOMPARE(wrapper->RenderCount(), 1);
+        QCOMPARE(pdf->RenderPage(1, 0.5, 0.5).size(), QSize(408, 528));
+        QCOMPARE(wrapper->RenderCount(), 2);
+    }
+
+    void pagesOutOfRangeGiveNothing_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("-1") << -1;
+        QTest::newRow("count") << 3;
+        QTest::newRow("far") << 1000000;
+    }
+    void pagesOutOfRangeGiveNothing()
+    {
+        QFETCH(int, page);
+        std::unique_ptr<Pdf> pdf = OpenPdf(ThreeLetters());
+        QVERIFY(pdf->RenderPage(page, 1, 1).isNull());
+        QCOMPARE(pdf->GetSize(page), page < 0 ? QSize(816, 3188) : QSize(0, 0));
+        // The lock was let go: the next page renders.
+        QCOMPARE(pdf->RenderPage(2, 1, 1).size(), QSize(816, 1056));
+    }
+
+    void password_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("prompts");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("wrong, wrong, right") << QStringList{"no", "nope", "right"} << 3 << 3 << 0;
+        QTest::newRow("right at once") << QStringList{"right"} << 3 << 1 << 0;
+        QTest::newRow("cancel") << QStringList{QString()} << 0 << 1 << 0;
+        // Five attempts in all: four prompts, then the failure is told.
+        QTest::newRow("wrong five times") << QStringList{"a", "b", "c", "d", "e"} << 0 << 4 << 1;
+    }
+    void password()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(int, pages);
+        QFETCH(int, prompts);
+        QFETCH(int, messages);
+        m_presenter.answers = answers;
+        std::unique_ptr<Pdf> pdf = OpenPdf(Encrypted());
+        QCOMPARE(pdf->PageCount(), pages);
+        QCOMPARE(m_presenter.prompts, prompts);
+        QCOMPARE(m_presenter.shown.size(), messages);
+        if (messages)
+            QVERIFY(m_presenter.shown.first().contains("Password required or incorrect password"));
+        QCOMPARE(pdf->Wrapper()->Password(), pages ? QByteArray("right") : QByteArray());
+        // A document without pages paints nothing and asks nothing again.
+        if (!pages) {
+            QVERIFY(pdf->RenderPage(0, 1, 1).isNull());
+            QCOMPARE(pdf->GetSize(-1), QSize(0, 0));
+            QCOMPARE(m_presenter.prompts, prompts);
+        }
+    }
+
+    void badFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QImage png(4, 4, QImage::Format_RGB32);
+        png.fill(Qt::red);
+        QByteArray pngBytes;
+        QBuffer buffer(&pngBytes);
+        buffer.open(QIODevice::WriteOnly);
+        png.save(&buffer, "PNG");
+        QTest::newRow("empty") << QByteArray() << "File not in PDF format or corrupted";
+        QTest::newRow("png named pdf") << pngBytes << "File not in PDF format or corrupted";
+        QTest::newRow("garbage") << QByteArray("%PDF-1.4\n\x01\x02 obj <<<<") << "";
+    }
+    void badFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".pdf");
+        QVERIFY(PdfFixtures::WriteBytes(path, bytes));
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<Pdf> pdf = OpenPdf(path);
+        QCOMPARE(pdf->PageCount(), 0);
+        QVERIFY(pdf->RenderPage(0, 1, 1).isNull());
+        QCOMPARE(pdf->GetSize(-1), QSize(0, 0));
+        QCOMPARE(m_presenter.shown.size(), 1);
+        QVERIFY(m_presenter.shown.first().startsWith("Pdf error:"));
+        if (!message.isEmpty())
+            QVERIFY(m_presenter.shown.first().endsWith(message));
+        QVERIFY(timer.elapsed() < 5000);
+    }
+
+    // A cut-off file either gives the pages that can be read or is refused with a message.
+    void truncatedFile()
+    {
+        QFile whole(Fixture(QStringLiteral("long.pdf"), QVector<QSizeF>(8, Letter).toList()));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        const QString path = m_dir.filePath(QStringLiteral("cut.pdf"));
+        QVERIFY(PdfFixtures::WriteBytes(path, bytes.left(bytes.size() * 6 / 10)));
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<Pdf> pdf = OpenPdf(path);
+        if (pdf->PageCount() == 0)
+            QCOMPARE(m_presenter.shown.size(), 1);
+        for (int i = 0; i < pdf->PageCount(); ++i)
+            pdf->RenderPage(i, 0.25, 0.25);
+        QVERIFY(timer.elapsed() < 5000);
+    }
+
+    void missingFile_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("no path") << QByteArray();
+        QTest::newRow("no file") << QByteArray("/nonexistent/quillora/x.pdf");
+    }
+    void missingFile()
+    {
+        QFETCH(QByteArray, path);
+        std::unique_ptr<Pdf> pdf(Pdf::Create(nullptr));
+        if (!path.isEmpty())
+            ProjectDocument::SetNameFields(pdf.get(), path.constData());
+        QCOMPARE(pdf->Load(), 0);
+        QCOMPARE(m_presenter.shown.size(), 1);
+        QCOMPARE(pdf->GetSize(-1), QSize(0, 0));
+    }
+
+    // A stored view width other than the pages' width is the zoom of the layout; a failed
+    // load keeps the stored size and divides by nothing.
+    void storedViewSetsZoom()
+    {
+        std::unique_ptr<Pdf> pdf(Pdf::Create(nullptr));
+        ProjectDocument::SetNameFields(pdf.get(), ThreeLetters().toUtf8().constData());
+        pdf->SetView(1000, 4000);
+        QCOMPARE(pdf->GetSize(-1), QSize(1000, 4000));
+        QCOMPARE(pdf->GetZoom(), 1000.0 / 816);
+        QCOMPARE(pdf->RenderPage(0, 1, 1).width(), 1000);
+
+        std::unique_ptr<Pdf> broken(Pdf::Create(nullptr));
+        ProjectDocument::SetNameFields(broken.get(), "/nonexistent/x.pdf");
+        broken->SetView(1000, 4000);
+        QCOMPARE(broken->GetSize(-1), QSize(1000, 4000));
+        QCOMPARE(broken->GetZoom(), 1.0);
+    }
+
+    void setScaleZoomsTheLayout()
+    {
+        std::unique_ptr<Pdf> pdf = OpenPdf(ThreeLetters());
+        auto *glyph = new qGlyph();
+        pdf->AddGlyphs(glyph);
+        pdf->SetScale(0.5);
+        QCOMPARE(pdf->GetZoom(), 0.5);
+        QCOMPARE(pdf->GetSize(0), QSize(408, 528));
+        QCOMPARE(QByteArray(pdf->Value("VIEW")), QByteArray("408 1594"));
+        QCOMPARE(pdf->GetSize(-1), QSize(408, 1594));
+        QCOMPARE(pdf->GetScale(), 0.5);
+    }
+
+    void cacheKeepsToItsBudget()
+    {
+        std::unique_ptr<Pdf> pdf = OpenPdf(ThreeLetters());
+        GPdfium *wrapper = pdf->Wrapper();
+        // Room for two pages of 816 x 1056 at 4 bytes a pixel.
+        wrapper->SetCacheBudget(2 * 816 * 1056 * 4);
+        pdf->RenderPage(0, 1, 1);
+        pdf->RenderPage(1, 1, 1);
+        pdf->RenderPage(0, 1, 1); // page 0 is now the most recently used
+        pdf->RenderPage(2, 1, 1); // page 1 goes
+        QCOMPARE(wrapper->RenderCount(), 3);
+        pdf->RenderPage(0, 1, 1);
+        QCOMPARE(wrapper->RenderCount(), 3);
+        pdf->RenderPage(1, 1, 1);
+        QCOMPARE(wrapper->RenderCount(), 4);
+    }
+
+    void hugeRenderRefused()
+    {
+        std::unique_ptr<Pdf> pdf = OpenPdf(ThreeLetters());
+        // 1056 * 16 = 16896 pixels high: over the limit.
+        QVERIFY(pdf->RenderPage(0, 16, 16).isNull());
+        QVERIFY(!pdf->RenderPage(0, 15, 15).isNull());
+    }
+
+    // A pool thread never opens the file (that may need a prompt): it gets nothing.
+    void poolThreadDoesNotOpen()
+    {
+        m_presenter.answers = QStringList{QStringLiteral("right")};
+        std::unique_ptr<Pdf> pdf(Pdf::Create(nullptr));
+        ProjectDocument::SetNameFields(pdf.get(), Encrypted().toUtf8().constData());
+        const QPixmap picture
+            = QtConcurrent::run([&] { return pdf->RenderPage(0, 1, 1); }).result();
+        QVERIFY(picture.isNull());
+        QVERIFY(!pdf->Wrapper(false));
+        QCOMPARE(m_presenter.prompts, 0);
+    }
+
+    // The view paints on the GUI thread while the engine renders on a pool thread.
+    void guiAndPoolRenderTogether()
+    {
+        std::unique_ptr<Pdf> pdf = OpenPdf(ThreeLetters());
+        std::atomic<bool> stop{false};
+        std::atomic<int> wrong{0};
+        std::atomic<bool> finished{false};
+        QFuture<void> worker = QtConcurrent::run([&] {
+            for (int i = 0; !stop && i < 200; ++i) {
+                const double zoom = (i % 2) ? 0.25 : 0.5;
+                if (pdf->RenderPage(i % 3, zoom, zoom).width() != int(816 * zoom))
+                    ++wrong;
+            }
+            finished = true;
+        });
+        for (int i = 0; i < 40; ++i) {
+            if (pdf->RenderPage(i % 3, 0.3, 0.3).width() != int(816 * 0.3))
+                ++wrong;
+            QCOMPARE(pdf->GetSize(-1), QSize(816, 3188));
+        }
+        stop = true;
+        worker.waitForFinished();
+        // The hand-over the thread checker sees (it does not see Qt's own locks).
+        while (!finished)
+            QThread::yieldCurrentThread();
+        QCOMPARE(wrong.load(), 0);
+    }
+
+    void pagePictureForTheEngine_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QRectF>("area");
+        QTest::addColumn<int>("expectedPage");
+        QTest::addColumn<QRectF>("pageRect");
+        const QRectF first(0, 0, 816, 1056);
+        const QRectF second(0, 1066, 816, 1056);
+        QTest::newRow("page given") << 1 << QRectF() << 1 << second;
+        QTest::newRow("area in page one") << -1 << QRectF(10, 10, 50, 50) << 0 << first;
+        // Over the gap: the middle lies below the second page's top edge.
+        QTest::newRow("area mostly on two") << -1 << QRectF(10, 1000, 50, 200) << 1 << second;
+        QTest::newRow("area mostly on one") << -1 << QRectF(10, 900, 50, 200) << 0 << first;
+        // An empty area stands for what the tab shows.
+        QTest::newRow("visible part") << -1 << QRectF() << 1 << second;
+        QTest::newRow("below the pages") << -1 << QRectF(0, 5000, 10, 10) << -1 << QRectF();
+    }
+    void pagePictureForTheEngine()
+    {
+        QFETCH(int, page);
+        QFETCH(QRectF, area);
+        QFETCH(int, expectedPage);
+        QFETCH(QRectF, pageRect);
+        std::unique_ptr<Pdf> pdf = OpenPdf(ThreeLetters());
+        QRectF asked = area;
+        QVERIFY(pdf->GetPixmap(&asked, &page).isNull()); // no tab yet
+        FakeTab tab(pdf.get());
+        tab.visible = QRectF(0, 1500, 816, 300);
+        float scale = 0.5f;
+        const QPixmap picture = pdf->GetPixmap(&asked, &page, &scale);
+        if (expectedPage < 0) {
+            QVERIFY(picture.isNull());
+            return;
+        }
+        QCOMPARE(page, expectedPage);
+        QCOMPARE(asked, pageRect);
+        QCOMPARE(picture.size(), QSize(408, 528));
+    }
+
+    // A project with a PDF document keeps its pages and glyphs through save and open.
+    void projectRoundTrip()
+    {
+        Collector collector;
+        RegisterDocumentType(Pdf::TypeName,
+                             [](Project *owner) -> Document * { return Pdf::Create(owner); });
+        auto *provider = new XMLProvider;
+        QCOMPARE(RegisterProjectElements(provider), 0);
+        const QString file = m_dir.filePath(QStringLiteral("round.qxp"));
+        QCOMPARE(Project::New(m_dir.filePath(QStringLiteral("round")).toUtf8().constData()), 0);
+        QCOMPARE(Project::Current()->AddDocument(ThreeLetters().toUtf8().constData(), "pdf"), 0);
+        auto *pdf = dynamic_cast<Pdf *>(Project::Current()->DocumentAt(0));
+        QVERIFY(pdf);
+        QCOMPARE(pdf->Load(), 3);
+        pdf->GetSize(-1);
+        GlyphPoint points[2] = {{10, 1100, &points[1]}, {40, 1130, nullptr}};
+        pdf->AddGlyphs(new qGlyph(points));
+        QCOMPARE(Project::Current()->Save(), 0);
+        Project::Current()->SetModified(false);
+        Project::Close(false);
+
+        QCOMPARE(Project::Open(file.toUtf8().constData()), 0);
+        QVERIFY(Project::Current());
+        auto *reopened = dynamic_cast<Pdf *>(Project::Current()->DocumentAt(0));
+        QVERIFY(reopened);
+        QCOMPARE(reopened->Load(), 3);
+        QCOMPARE(reopened->GetSize(-1), QSize(816, 3188));
+        QCOMPARE(reopened->Glyphs().size(), 1);
+        Project::Current()->SetModified(false);
+        Project::Close(false);
+        QCoreApplication::processEvents();
+        DBProvider::ReleaseAll();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    FakePresenter m_presenter;
+};
+
+QTEST_MAIN(tst_Pdf)
+#include "tst_pdf.moc"

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QVariant>
+
+class GGraphicsItem;
+class QGraphicsItem;
+class QObject;
+class QPropertyAnimation;
+class QStateMachine;
+
+// The normal, hover and clicked looks shared by the page items: an opacity effect on the
+// drawn item, three states assigning its opacity (and any further properties of the owner),
+// normal <-> hover on ItemHover and hover <-> clicked on ItemClicked. The machine is
+// rebuilt on every call; the animation is made once and retargeted at the new effect.
+struct LookStates
+{
+    double opacity[3] = {1.0, 1.0, 1.0}; // normal, hover, clicked
+    // Further properties of the owner per state: name, then the normal, hover and clicked
+    // values.
+    struct Extra
+    {
+        const char *name;
+        QVariant values[3];
+    };
+    QList<Extra> extras;
+
+    void Build(GGraphicsItem *owner, QGraphicsItem *drawn, QStateMachine *&machine,
+               QPropertyAnimation *&animation, double zValue) const;
+};
