@@ -134,15 +134,19 @@ public:
         return 0;
     }
 
-    static void FillTile(OcrImageTile *tile, const QRect &r)
+    void FillTile(OcrImageTile *tile, const QRect &r) const
     {
         tile->x = unsigned(r.x()), tile->y = unsigned(r.y());
         tile->width = unsigned(r.width()), tile->height = unsigned(r.height());
         tile->pixels = new std::uint32_t[size_t(r.width() * r.height())];
-        // red, green, blue, alpha in memory order: opaque pure red
-        const unsigned char red[4] = {0xff, 0, 0, 0xff};
-        for (int i = 0; i < r.width() * r.height(); ++i)
-            std::memcpy(tile->pixels + i, red, 4);
+        // red, green, blue, alpha in memory order: opaque pure red, or with codedTiles the
+        // pixel's column in red and its row in green
+        for (int i = 0; i < r.width() * r.height(); ++i) {
+            const unsigned char column = codedTiles ? uchar(i % r.width()) : 0xff;
+            const unsigned char row = codedTiles ? uchar(i / r.width()) : 0;
+            const unsigned char bytes[4] = {column, row, 0, 0xff};
+            std::memcpy(tile->pixels + i, bytes, 4);
+        }
     }
 
     void Reset()
@@ -152,6 +156,7 @@ public:
         glyphOutlines.clear();
         textBlocks.clear();
         tiles.clear();
+        codedTiles = false;
         detectBoxes.clear();
         gate = nullptr;
     }
@@ -169,6 +174,7 @@ public:
     QList<QPolygon> glyphOutlines;
     QList<FakeBlock> textBlocks;
     QList<QRect> tiles;
+    bool codedTiles = false;
     QList<QRect> detectBoxes;
     QSemaphore *gate = nullptr;
 };
@@ -294,6 +300,7 @@ struct Posted
     std::list<QRect> rects;
     QPointF origin;
     QPolygonF outline;
+    QPointF picturePosition;
     QSize imageSize;
     QRgb firstPixel = 0;
     ImagePreviewResult preview;
@@ -370,6 +377,7 @@ public:
             if (result) {
                 p.origin = result->origin;
                 p.outline = result->outline;
+                p.picturePosition = result->position;
                 p.imageSize = result->image->size();
                 p.firstPixel = result->image->pixel(0, 0);
             }
