@@ -1,5 +1,7 @@
 #include "exportedpdf.h"
 #include "gpdfium.h"
+#include "geventmanager.h"
+#include "gobject.h"
 #include "gpresenter.h"
 #include "gtab.h"
 #include "pdf.h"
@@ -64,6 +66,17 @@ QRectF VisibleArea(GTab *tab)
 {
     return static_cast<FakeTab *>(tab)->visible;
 }
+
+// Deletes what a closed project queues for deletion, as the main window does.
+class Collector : public GObject
+{
+    Q_OBJECT
+
+public:
+    Collector() { GEventManager::Instance()->Subscribe(ActionDeleteLater, this); }
+    ~Collector() override { GEventManager::Instance()->Unsubscribe(ActionDeleteLater, this); }
+    void HandleAction(const Action &action) override { delete action.data.value<GCobject *>(); }
+};
 
 const QSizeF Letter(612, 792);
 
@@ -383,12 +396,14 @@ private Q_SLOTS:
         std::unique_ptr<Pdf> pdf = OpenPdf(ThreeLetters());
         std::atomic<bool> stop{false};
         std::atomic<int> wrong{0};
+        std::atomic<bool> finished{false};
         QFuture<void> worker = QtConcurrent::run([&] {
             for (int i = 0; !stop && i < 200; ++i) {
                 const double zoom = (i % 2) ? 0.25 : 0.5;
                 if (pdf->RenderPage(i % 3, zoom, zoom).width() != int(816 * zoom))
                     ++wrong;
             }
+            finished = true;
         });
         for (int i = 0; i < 40; ++i) {
             if (pdf->RenderPage(i % 3, 0.3, 0.3).width() != int(816 * 0.3))
@@ -397,6 +412,9 @@ private Q_SLOTS:
         }
         stop = true;
         worker.waitForFinished();
+        // The hand-over the thread checker sees (it does not see Qt's own locks).
+        while (!finished)
+            QThread::yieldCurrentThread();
         QCOMPARE(wrong.load(), 0);
     }
 
@@ -442,6 +460,7 @@ private Q_SLOTS:
     // A project with a PDF document keeps its pages and glyphs through save and open.
     void projectRoundTrip()
     {
+        Collector collector;
         RegisterDocumentType(Pdf::TypeName,
                              [](Project *owner) -> Document * { return Pdf::Create(owner); });
         auto *provider = new XMLProvider;
