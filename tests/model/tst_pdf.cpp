@@ -12,7 +12,7 @@
 #include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtConcurrent>
+#include "threadrun.h"
 #include <QtTest>
 
 #include <atomic>
@@ -370,8 +370,7 @@ private Q_SLOTS:
         m_presenter.answers = QStringList{QStringLiteral("right")};
         std::unique_ptr<Pdf> pdf(Pdf::Create(nullptr));
         ProjectDocument::SetNameFields(pdf.get(), Encrypted().toUtf8().constData());
-        const QPixmap picture
-            = QtConcurrent::run([&] { return pdf->RenderPage(0, 1, 1); }).result();
+        const QPixmap picture = RunOnThread([&] { return pdf->RenderPage(0, 1, 1); });
         QVERIFY(picture.isNull());
         QVERIFY(!pdf->Wrapper(false));
         QCOMPARE(m_presenter.prompts, 0);
@@ -383,7 +382,7 @@ private Q_SLOTS:
         std::unique_ptr<Pdf> pdf = OpenPdf(ThreeLetters());
         std::atomic<bool> stop{false};
         std::atomic<int> wrong{0};
-        QFuture<void> worker = QtConcurrent::run([&] {
+        std::thread worker([&] {
             for (int i = 0; !stop && i < 200; ++i) {
                 const double zoom = (i % 2) ? 0.25 : 0.5;
                 if (pdf->RenderPage(i % 3, zoom, zoom).width() != int(816 * zoom))
@@ -396,7 +395,7 @@ private Q_SLOTS:
             QCOMPARE(pdf->GetSize(-1), QSize(816, 3188));
         }
         stop = true;
-        worker.waitForFinished();
+        worker.join();
         QCOMPARE(wrong.load(), 0);
     }
 
