@@ -93,6 +93,8 @@ GWaitEvent::GWaitEvent(const Action *action, QObject *receiver, std::shared_ptr<
     : GEvent(action, receiver, SubscriberWidget, nullptr)
     , m_state(std::move(state))
 {
+    // The base published the event before m_state was set: publish the whole event again.
+    Publish();
 }
 
 GWaitEvent::~GWaitEvent()

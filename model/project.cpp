@@ -269,12 +269,13 @@ int Project::Save(const char *path)
     Remove(SheetKey);
     PackProjectSheet(this);
     QString sheetName;
-    if (m_spriteEngine && m_spriteEngine->Count() > 0) {
-        const QByteArray png = m_spriteEngine->Encode();
+    // Areas whose pictures cover no pixel give no sheet at all.
+    const QByteArray png = m_spriteEngine ? m_spriteEngine->Encode() : QByteArray();
+    if (!png.isEmpty()) {
         sheetName = QFileInfo(fileName).fileName() + QLatin1Char('.') + SheetDigest(png)
                     + QLatin1String(SheetSuffix);
         QSaveFile sheet(QFileInfo(fileName).absoluteDir().filePath(sheetName));
-        if (png.isEmpty() || !sheet.open(QIODevice::WriteOnly) || sheet.write(png) != png.size()
+        if (!sheet.open(QIODevice::WriteOnly) || sheet.write(png) != png.size()
             || !sheet.commit()) {
             m_spriteEngine.reset();
             s_saving = outer;

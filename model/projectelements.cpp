@@ -89,11 +89,21 @@ std::string ListToken(const std::string &text)
     if (text == "-")
         return "%2D";
     static const char hex[] = "0123456789ABCDEF";
+    // An id cut at its byte limit may end inside a character: such bytes would not survive
+    // the file's UTF-8 text, so a text that is not valid UTF-8 has them escaped too.
+    bool escapeHigh = false;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const QByteArray bytes(text.data(), int(text.size()));
+            escapeHigh = QString::fromUtf8(bytes).toUtf8() != bytes;
+            break;
+        }
+    }
     std::string token;
     token.reserve(text.size());
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
-        if (u <= ' ' || u == 0x7F || c == '%') {
+        if (u <= ' ' || u == 0x7F || c == '%' || (escapeHigh && u >= 0x80)) {
             token += '%';
             token += hex[u >> 4];
             token += hex[u & 15];
@@ -939,7 +949,10 @@ void ReadImageAreaElement(StringProperty *bag, StringProperty *)
                                                                 ModelUtil::FreePoints);
     // The picture covers part of the page: neither it nor its outline reaches beyond a
     // page of known size.
-    const QSize page = document->GetSize(-1);
+    // An image's page is its picture; any other document is asked only for the size it
+    // stored, never to open its file while the project is read.
+    const QSize page
+        = document->IsA("image") ? document->GetSize(-1) : document->GlyphDocument::GetSize(-1);
     if (page.width() > 0 && page.height() > 0) {
         if (w > page.width() || h > page.height())
             return;

@@ -241,6 +241,22 @@ QString LanguagePack::UserDataFolder()
            + QStringLiteral("/tessdata");
 }
 
+QStringList LanguagePack::DiskFileNames(const QString &language) const
+{
+    QStringList names;
+    if (language.isEmpty() || language.contains(QLatin1Char('/')) || language == QLatin1String("..")
+        || language == QLatin1String("."))
+        return names;
+    const QString folder = QString::fromUtf8(table_.root) + language;
+    for (const QString &path : entries(folder, QDir::Files)) {
+        const QString name = lastComponent(path);
+        const int local = name.indexOf(QLatin1String(LocalSuffix));
+        if (local > 0 && name.indexOf(QLatin1Char('.')) < local)
+            names << name.left(local);
+    }
+    return names;
+}
+
 void LanguagePack::LoadGardinerSigns(Norvane::GlyphManager *manager, const QString &signRoot)
 {
     if (!manager)

@@ -1,5 +1,7 @@
 #include "exportedpdf.h"
 #include "gpdfium.h"
+#include "geventmanager.h"
+#include "gobject.h"
 #include "gpresenter.h"
 #include "gtab.h"
 #include "pdf.h"
@@ -64,6 +66,17 @@ QRectF VisibleArea(GTab *tab)
 {
     return static_cast<FakeTab *>(tab)->visible;
 }
+
+// Deletes what a closed project queues for deletion, as the main window does.
+class Collector : public GObject
+{
+    Q_OBJECT
+
+public:
+    Collector() { GEventManager::Instance()->Subscribe(ActionDeleteLater, this); }
+    ~Collector() override { GEventManager::Instance()->Unsubscribe(ActionDeleteLater, this); }
+    void HandleAction(const Action &action) override { delete action.data.value<GCobject *>(); }
+};
 
 const QSizeF Letter(612, 792);
 
@@ -441,6 +454,7 @@ private Q_SLOTS:
     // A project with a PDF document keeps its pages and glyphs through save and open.
     void projectRoundTrip()
     {
+        Collector collector;
         RegisterDocumentType(Pdf::TypeName,
                              [](Project *owner) -> Document * { return Pdf::Create(owner); });
         auto *provider = new XMLProvider;

@@ -345,6 +345,20 @@ private Q_SLOTS:
         QCOMPARE(Project::Current(), nullptr);
     }
 
+    // An area whose outline covers no pixel has nothing for the sheet; the project still
+    // saves.
+    void degenerateAreaSavesWithoutSheet()
+    {
+        QCOMPARE(Project::New(Utf8(Path("p")).constData()), 0);
+        Project *project = Project::Current();
+        project->AddDocument("a.png", "image");
+        auto *document = dynamic_cast<GlyphDocument *>(project->DocumentAt(0));
+        document->AddImageArea(new qImageArea(QStringLiteral(" 2 3"), SamplePicture(6, 4, 1)));
+        QCOMPARE(project->Save(), 0);
+        QCOMPARE(project->Value(Project::SheetKey), nullptr);
+        QVERIFY(QFile::exists(Path("p.qxp")));
+    }
+
     // The sheet is written before the project file: when it cannot be written the save says
     // so and the project file on disk stays the one of the last save.
     void sheetFailureWritesNothing()

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 
@@ -40,6 +41,42 @@ QString SheetOf(const QString &file)
 {
     const char *name = Project::Current() ? Project::Current()->Value(Project::SheetKey) : nullptr;
     return name ? QFileInfo(file).dir().filePath(QString::fromUtf8(name)) : QString();
+}
+
+// One line per element in document order: depth, tag, sorted attributes and CDATA text.
+// The project element's location (and the sheet it names) depend on where a file lies.
+QStringList ElementLines(const QByteArray &xml)
+{
+    QDomDocument document;
+    if (!document.setContent(xml))
+        return {"not XML"};
+    QStringList lines;
+    std::function<void(const QDomElement &, int)> walk
+        = [&](const QDomElement &element, int depth) {
+              QStringList attributes;
+              const QDomNamedNodeMap map = element.attributes();
+              for (int i = 0; i < map.count(); ++i) {
+                  const QDomAttr a = map.item(i).toAttr();
+                  const bool location
+                      = element.tagName() == "Quillora"
+                        && QStringList{"NAME", "PATH", "FILE_PATH", "SHEET"}.contains(a.name());
+                  if (!location)
+                      attributes << a.name() + "=[" + a.value() + "]";
+              }
+              attributes.sort();
+              QString text;
+              for (QDomNode n = element.firstChild(); !n.isNull(); n = n.nextSibling()) {
+                  if (n.isCDATASection())
+                      text += n.toCDATASection().data();
+              }
+              lines << QString::number(depth) + ' ' + element.tagName() + ' ' + attributes.join(' ')
+                           + (text.isEmpty() ? QString() : " {" + text + '}');
+              for (QDomElement child = element.firstChildElement(); !child.isNull();
+                   child = child.nextSiblingElement())
+                  walk(child, depth + 1);
+          };
+    walk(document.documentElement(), 0);
+    return lines;
 }
 
 // Frees the bags a write callback made for the writer.
@@ -441,6 +478,9 @@ private Q_SLOTS:
         QTest::newRow("dash") << QByteArray("-");
         QTest::newRow("tab and newline") << QByteArray("\t\n");
         QTest::newRow("eight bytes to escape") << QByteArray("        ");
+        QTest::newRow("character cut at the byte limit") << QByteArray("\xCE\xA9\xCE");
+        QTest::newRow("whole character") << QByteArray("\xCE\xA9"
+                                                       "1");
     }
     void symbolIds()
     {
@@ -506,6 +546,127 @@ private Q_SLOTS:
             const QImage picture = document->ImageAreas()[0]->Picture().toImage();
             QCOMPARE(picture.pixelColor(128, 128), QColor(round & 255, (round >> 8) & 255, 77));
         }
+    }
+
+    // A file written by hand from the element and attribute tables, every attribute used:
+    // it reads into the right model values and saves back to the same elements and values.
+    void handWrittenFile()
+    {
+        const QString fixture = QStringLiteral(QUILLORA_TEST_DATA "/handwritten.qxp");
+        const QString file = m_dir->filePath(QStringLiteral("handwritten.qxp"));
+        QVERIFY(QFile::copy(fixture, file));
+        QVERIFY(QFile::copy(fixture + ".erase.png", file + ".erase.png"));
+        WritePicture(m_dir->filePath(QStringLiteral("sign.png")), 5, 5);
+        const QString folder = QDir::currentPath();
+        QDir::setCurrent(m_dir->path()); // the glyph's picture path is relative
+        const int opened = Project::Open(file.toUtf8().constData());
+        QDir::setCurrent(folder);
+        QCOMPARE(opened, 0);
+
+        Project *project = Project::Current();
+        QCOMPARE(QByteArray(project->Value("NAME")), QByteArray("handwritten"));
+        QCOMPARE(QByteArray(project->Value("NOTE")), QByteArray("any other key"));
+        QCOMPARE(project->Documents().size(), size_t(2));
+        auto *document = dynamic_cast<GlyphDocument *>(project->DocumentAt(0));
+        QVERIFY(document && document->IsA("image"));
+        QCOMPARE(QByteArray(document->Value("VIEW")), QByteArray("800 600"));
+        QCOMPARE(QByteArray(document->Value("SOURCE")), QByteArray("scan 3"));
+        QCOMPARE(QByteArray(document->Value("FILE_PATH")), QByteArray("page.png"));
+        QVERIFY(project->DocumentAt(1)->IsA("pdf"));
+        QCOMPARE(QByteArray(project->DocumentAt(1)->Value("VIEW")), QByteArray("600 800"));
+
+        QCOMPARE(document->Glyphs().size(), 2);
+        qGlyph *glyph = document->Glyphs()[0];
+        QStringList points;
+        for (const GlyphPoint *p = glyph->GetPoints(); p; p = p->next)
+            points << QStringLiteral("%1,%2").arg(p->x).arg(p->y);
+        QCOMPARE(points, (QStringList{"1,2", "1,6", "4,6", "4,2"}));
+        QStringList candidates;
+        for (GlyphCandidate *c = glyph->GetCandidates(); c; c = c->next)
+            candidates << QString::fromUtf8(c->symbol->GetLanguage()->GetName()) + ':'
+                              + QString::fromStdString(c->symbol->GetId()->Text()) + ':'
+                              + QString::number(c->score);
+        candidates.sort();
+        QCOMPARE(candidates,
+                 (QStringList{"Ancient Greek:G3:80", "HieroGlyph:A1:90", "HieroGlyph:A2:70"}));
+        QCOMPARE(glyph->Link(), QStringLiteral("https://example.org/a?b=1&c=\"d\""));
+        QVERIFY(glyph->ExternalLink());
+        QCOMPARE(glyph->ImagePath(), QStringLiteral("sign.png"));
+        QVERIFY(glyph->Image());
+        QVERIFY(!glyph->ScaleImage());
+        QVERIFY(glyph->DisplayBest());
+        QVERIFY(glyph->DisplayImage());
+        QVERIFY(glyph->HasOpacity());
+        QCOMPARE(glyph->NormalOpacity(), 80);
+        QCOMPARE(glyph->HoverOpacity(), 100);
+        QVERIFY(glyph->HasColors());
+        QCOMPARE(glyph->Colors()[0], QColor(0, 0, 0, 255));
+        QCOMPARE(glyph->Colors()[1], QColor(255, 255, 255, 255));
+        QCOMPARE(glyph->Colors()[2], QColor(255, 0, 0, 255));
+        QCOMPARE(glyph->BorderWidth(), 2);
+        qGlyph *plain = document->Glyphs()[1];
+        QVERIFY(!plain->HasLink() && !plain->HasImagePath() && !plain->HasOpacity()
+                && !plain->HasColors() && !plain->DisplayBest());
+        QCOMPARE(plain->BorderWidth(), 1);
+
+        QCOMPARE(document->Words().size(), 1);
+        qGlyphWord *word = document->Words()[0];
+        QCOMPARE(word->GetLanguage(), m_languages.hiero);
+        QCOMPARE(word->X(), 10);
+        QCOMPARE(word->Y(), -5);
+        QCOMPARE(word->GlyphCount(), 3);
+        QCOMPARE(word->Glyphs()[0].glyph, static_cast<Norvane::Glyph *>(glyph));
+        QCOMPARE(word->Glyphs()[1].glyph, static_cast<Norvane::Glyph *>(plain));
+        QCOMPARE(word->Glyphs()[2].glyph, nullptr);
+        QCOMPARE(QString::fromStdString(word->Glyphs()[2].symbol.Text()), QStringLiteral("A3"));
+        WordMeaning *meaning = word->GetMeaning(nullptr);
+        QVERIFY(meaning);
+        QCOMPARE(meaning->language, m_languages.english);
+        QCOMPARE(QByteArray(meaning->text, meaning->length), QByteArray("sun"));
+        QCOMPARE(meaning->confidence, 200);
+        QCOMPARE(word->NormalOpacity(), 70);
+        QCOMPARE(word->HoverOpacity(), 90);
+        QCOMPARE(word->Colors()[0], QColor(10, 20, 30, 40));
+        QCOMPARE(word->Colors()[1], QColor(255, 255, 255, 255));
+        QVERIFY(word->HasFonts());
+        QCOMPARE(word->Fonts()[0].family(), QStringLiteral("Open Sans"));
+        QCOMPARE(word->Fonts()[0].pixelSize(), 12);
+        QCOMPARE(word->Fonts()[0].weight(), 50);
+        QVERIFY(!word->Fonts()[0].italic());
+        QCOMPARE(word->Fonts()[1].pixelSize(), 14);
+        QCOMPARE(word->Fonts()[1].weight(), 75);
+        QVERIFY(word->Fonts()[1].italic());
+
+        QCOMPARE(document->Translations().size(), 1);
+        qGlyphTranslation *translation = document->Translations()[0];
+        QCOMPARE(translation->X(), 3);
+        QCOMPARE(translation->Y(), -4);
+        TranslationText *text = translation->GetText(nullptr);
+        QVERIFY(text);
+        QCOMPARE(text->language, m_languages.english);
+        QCOMPARE(QByteArray(text->text, text->length), QByteArray("sun rises"));
+        QCOMPARE(QByteArray(text->family), QByteArray("Open Sans"));
+        QCOMPARE(text->pixelSize, 14);
+        QCOMPARE(text->fontFlags, 1);
+        QCOMPARE(text->colour, 255u);
+        QCOMPARE(text->boxWidth, 120u);
+        QCOMPARE(text->boxHeight, 40u);
+        QVERIFY(text->links && !text->links->next);
+        QCOMPARE(text->links->target, static_cast<Norvane::GlyphWord *>(word));
+        QCOMPARE(text->links->language, m_languages.english);
+        QCOMPARE(text->links->start, 0);
+        QCOMPARE(text->links->end, 3);
+
+        QCOMPARE(document->ImageAreas().size(), 1);
+        qImageArea *area = document->ImageAreas()[0];
+        QCOMPARE(area->Points()->x, 2u);
+        QCOMPARE(area->Points()->y, 3u);
+        QCOMPARE(area->Picture().toImage().convertToFormat(QImage::Format_ARGB32),
+                 QImage(fixture + ".erase.png").convertToFormat(QImage::Format_ARGB32));
+
+        const QString again = m_dir->filePath(QStringLiteral("again.qxp"));
+        QCOMPARE(project->Save(again.toUtf8().constData()), 0);
+        QCOMPARE(ElementLines(ReadFile(again)), ElementLines(ReadFile(fixture)));
     }
 
     void glyphSettingsRead()
