@@ -394,6 +394,17 @@ int qGlyphManager::RegisterAccount(Norvane::NorvaneAccount *service)
     return 0;
 }
 
+void qGlyphManager::CloseAccounts()
+{
+    QList<Account> accounts;
+    {
+        QMutexLocker locker(&m_lock);
+        accounts.swap(m_accounts);
+    }
+    for (const Account &account : qAsConst(accounts))
+        account.deleter(account.wrapper);
+}
+
 int qGlyphManager::RegisterPluginInfo(const PluginInfo *info)
 {
     if (!info || !info->name)

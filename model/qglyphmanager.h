@@ -61,6 +61,10 @@ public:
     int RegisterAccount(Norvane::NorvaneAccount *service) override;
     int RegisterPluginInfo(const PluginInfo *info) override;
 
+    // Deletes the account wrappers (each logs a logged-in user out) while the plug-ins'
+    // services still exist: shutdown calls it before the destroy functions.
+    void CloseAccounts();
+
     Norvane::Language *GetLanguageByName(const QString &name);
     // New lists in language order; the caller deletes them.
     QStringList *GetLanguageGroups();

@@ -1,7 +1,9 @@
 #include "remoteplugin.h"
 #include "glyphloader.h"
+#include "glyphlogin.h"
 #include "glyphtranslator.h"
 #include "logintoken.h"
+#include "remoteendpoints.h"
 
 #include "maker.h"
 #include "norvane/glyphmanager.h"
@@ -15,6 +17,7 @@ struct PluginState
     Norvane::GlyphManager *manager = nullptr;
     GlyphTranslator *translator = nullptr;
     GlyphLoader *loader = nullptr;
+    GlyphLogin *account = nullptr;
     // The online translators and the account client are made by the init function; the
     // account client writes its login token here.
     LoginToken token;
@@ -36,6 +39,11 @@ const PluginInfo pluginInfo
 GlyphTranslator *RemotePlugin::Translator()
 {
     return state().translator;
+}
+
+GlyphLogin *RemotePlugin::Account()
+{
+    return state().account;
 }
 
 LoginToken *RemotePlugin::Token()
@@ -81,8 +89,12 @@ int Remote_GlyphPluginInit(Norvane::GlyphManager *manager)
     if (!s.loader)
         s.loader = new GlyphLoader;
     QTimer::singleShot(1000, s.loader, &GlyphLoader::LoadGlyphTranslator);
-    // The online translators (Bing, Google) and the account client on its HTTPS endpoint are
-    // made and registered here, in that order, by the online-services code.
+    // The online translators (Bing, Google) are made and registered here, before the account.
+    if (!s.account) {
+        const AccountAddress address = AccountServerAddress();
+        s.account = new GlyphLogin(address.url, address.port, &s.token);
+        manager->RegisterAccount(s.account);
+    }
     manager->RegisterPluginInfo(&pluginInfo);
     return 0;
 }
@@ -93,6 +105,8 @@ int Remote_GlyphPluginDestroy(Norvane::GlyphManager *manager)
     // The translator first: it waits for its search, which may still post to the loader.
     delete s.translator;
     s.translator = nullptr;
+    delete s.account;
+    s.account = nullptr;
     delete s.loader; // a pending start-up timer or registration dies with it
     s.loader = nullptr;
     s.token.Clear();

@@ -124,6 +124,7 @@ private Q_SLOTS:
     void unpacker_data();
     void unpacker();
     void unpackerEndsWithDialog();
+    void closedDuringTransfer();
     void refusedNames_data();
     void refusedNames();
     void twoLanguagesAtOnce();
@@ -420,6 +421,23 @@ void tst_GDownloadDialog::unpackerEndsWithDialog()
     delete dialog;
     QCOMPARE(::kill(pid, 0), -1);
     QCOMPARE(userFiles(), QStringList());
+}
+
+void tst_GDownloadDialog::closedDuringTransfer()
+{
+    // As the tab bar makes it: closing the window ends the dialog and its transfer.
+    server->Enqueue(LoopbackReply::Silence());
+    GDownloadDialog *dialog = new GDownloadDialog(nullptr, manager->GetLanguage("Swahili"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<GDownloadDialog> watch(dialog);
+    dialog->show();
+    dialog->findChild<QPushButton *>(QStringLiteral("btnDownload"))->click();
+    QVERIFY(server->WaitForRequests(1));
+    QCOMPARE(userFiles().size(), 1); // the download's own work folder
+    dialog->close();
+    QTRY_VERIFY(watch.isNull());
+    QCOMPARE(userFiles(), QStringList());
+    QCOMPARE(presenter.messages.size(), 0);
 }
 
 void tst_GDownloadDialog::refusedNames_data()
