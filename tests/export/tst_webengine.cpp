@@ -4,6 +4,7 @@
 #include "gbingtranslate.h"
 #include "ggoogletranslate.h"
 #include "googletranslatedoc.h"
+#include "gpresenter.h"
 #include "gpublishhtml.h"
 #include "gwebenginebrowser.h"
 #include "gwebenginepage.h"
@@ -324,6 +325,43 @@ private Q_SLOTS:
         QVERIFY(page->HasFileAnswer());
         QVERIFY(LoadAndWait(view.get(), server.Url("/other.html")));
         QVERIFY(!page->HasFileAnswer());
+    }
+
+    void fileChooserAnswersOnce()
+    {
+        struct Presenter : GPresenter
+        {
+            int asked = 0;
+            QString OpenFileName(QWidget *, const QString &, const QString &,
+                                 const QString &) override
+            {
+                ++asked;
+                return QString();
+            }
+        } presenter;
+        GPresenter *before = GPresenter::Install(&presenter);
+        auto *page = view->findChild<GWebEnginePage *>();
+        page->ArmFileAnswer(QStringLiteral("uploadImg1"),
+                            WriteFile(QStringLiteral("chosen.txt"), "chosen bytes"));
+        const QVariantList centre
+            = Eval(view.get(), QStringLiteral("var r = find('uploadImg1').getBoundingClientRect();"
+                                              "[r.left + r.width / 2, r.top + r.height / 2]"))
+                  .toList();
+        QCOMPARE(centre.size(), 2);
+        const QPoint at(centre.at(0).toInt(), centre.at(1).toInt());
+        QWidget *input = view->findChild<QWebEngineView *>()->focusProxy();
+        QVERIFY(input);
+        // The user's click opens the page's chooser, which takes the prepared file.
+        QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Eval(view.get(), QStringLiteral("find('uploadImg1').files.length")).toInt(), 1, 10000);
+        QCOMPARE(Eval(view.get(), QStringLiteral("find('uploadImg1').files[0].name")).toString(),
+                 QStringLiteral("chosen.txt"));
+        QVERIFY(!page->HasFileAnswer());
+        // The next chooser is the user's own.
+        QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_COMPARE_WITH_TIMEOUT(presenter.asked, 1, 10000);
+        GPresenter::Install(before);
     }
 
     void refusesBadCertificates()
