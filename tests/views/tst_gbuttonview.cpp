@@ -368,6 +368,30 @@ private Q_SLOTS:
         QCOMPARE(balloons, 1);
     }
 
+    void backgroundPicture()
+    {
+        QTemporaryDir dir;
+        QImage picture(180, 90, QImage::Format_ARGB32);
+        picture.fill(Qt::darkCyan);
+        const QString path = dir.filePath(QStringLiteral("bar.png"));
+        picture.save(path);
+        GButtonView view;
+        view.resize(200, 600);
+        QCOMPARE(view.SetBackgroundImage(QStringLiteral("/nonexistent.png"), nullptr, nullptr),
+                 int(0x400));
+        QCOMPARE(view.ButtonArea(), QRectF());
+        QCOMPARE(view.SetBackgroundImage(path, nullptr, nullptr), 0);
+        QCOMPARE(view.ButtonArea(), QRectF(20, 0, 180, 90));
+        QCOMPARE(view.StackCursor(), QPointF(5, 90));
+        QCOMPARE(view.minimumSize(), QSize(200, 90));
+        const QPointF at(0, 10);
+        const QSizeF size(150, 80);
+        QCOMPARE(view.SetBackgroundImage(path, &at, &size), 0);
+        QCOMPARE(view.ButtonArea(), QRectF(0, 10, 150, 80));
+        QCOMPARE(view.AddCloseButtonImage(QStringLiteral("/nonexistent.png"), at, 1), int(0x400));
+        QVERIFY(!view.ClosePicture());
+    }
+
     void backgroundKeepsTheRegistryAsItWas()
     {
         const QVariant before = StyleRegistry::Get(StyleKey::gColorImageSettings);
