@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -97,10 +98,19 @@ public:
     Norvane::Translator *PrimaryTranslator();
 
     bool IsStopping() const { return stopping.load(); }
+    // Where the results of a request that names no document go: the document of the page
+    // the user looks at (the main window installs it; null without).
+    static void SetCurrentDocumentSource(Document *(*source)());
+    // Runs work on the GUI thread and waits for it at most timeoutMs; false (and the work
+    // never runs) when the GUI thread did not take it in time. Runs at once on the GUI thread.
+    bool RunOnGui(const std::function<void()> &work, int timeoutMs);
     // Closing: running OCR is cancelled and no further job starts.
     void Stop();
 
 private:
+    // TranslateItem's work; an object the document does not hold is translated only when a
+    // form named it (the form keeps it alive until the answer).
+    void TranslateOne(GlyphTranslate *request, bool namedByForm);
     // CanProcess and the move to state 5 as one step, so that two overlapping jobs posted
     // together are never both admitted.
     bool Admit(int kind, Document *document, GSelectItem *item);
