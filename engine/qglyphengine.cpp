@@ -1052,18 +1052,16 @@ void qGlyphEngine::LookupWords(WordLookup *request)
 
 void qGlyphEngine::TranslateItem(GlyphTranslate *request)
 {
-    TranslateOne(request, true);
-}
-
-void qGlyphEngine::TranslateOne(GlyphTranslate *request, bool namedByForm)
-{
     if (!request || (!request->translation && !request->word) || request->targets.empty()) {
         PostStatus(ActionTranslationDone, StatusBadRequest, request ? request->document : nullptr);
         return;
     }
     // GUI thread: which document the results go to, whether the objects are still there,
-    // and copies for the translator.
+    // and copies for the translator. A request that names no document comes from an editing
+    // form, which keeps its object until the answer; any other object must still be in the
+    // request's document, or it was deleted.
     Document *document = request->document;
+    const bool namedByForm = !document;
     bool translationHeld = false;
     bool wordHeld = false;
     std::unique_ptr<qGlyphTranslation> translation;
@@ -1077,8 +1075,6 @@ void qGlyphEngine::TranslateOne(GlyphTranslate *request, bool namedByForm)
             GlyphDocument *glyphs = AsGlyphDocument(document);
             translationHeld = glyphs && glyphs->HoldsTranslation(request->translation);
             wordHeld = glyphs && glyphs->HoldsWord(request->word);
-            // A form keeps the object it asked for until the answer; anything else must
-            // still be in the document.
             if (request->translation && (translationHeld || namedByForm))
                 translation.reset(CopyTranslation(request->translation));
             if (request->word && (wordHeld || namedByForm))
@@ -1194,14 +1190,14 @@ void qGlyphEngine::TranslateItemsInArea(GlyphTranslateArea *request)
         for (qGlyphTranslation *translation : qAsConst(translations)) {
             each.translation = translation;
             each.word = nullptr;
-            TranslateOne(&each, false);
+            TranslateItem(&each);
         }
         QList<qGlyphWord *> words;
         glyphs->WordsInArea(rect, words);
         for (qGlyphWord *word : qAsConst(words)) {
             each.translation = nullptr;
             each.word = word;
-            TranslateOne(&each, false);
+            TranslateItem(&each);
         }
     }
     PostRemoveArea(item, document);

@@ -108,9 +108,6 @@ public:
     void Stop();
 
 private:
-    // TranslateItem's work; an object the document does not hold is translated only when a
-    // form named it (the form keeps it alive until the answer).
-    void TranslateOne(GlyphTranslate *request, bool namedByForm);
     // CanProcess and the move to state 5 as one step, so that two overlapping jobs posted
     // together are never both admitted.
     bool Admit(int kind, Document *document, GSelectItem *item);
