@@ -51,7 +51,7 @@
 
 namespace {
 
-QBasicMutex instanceMutex;
+std::mutex instanceMutex;
 std::atomic<qGlyphEngine *> instance{nullptr};
 
 // The pool jobs inside the engine. The destructor waits for them; a job that starts after
@@ -221,7 +221,7 @@ qGlyphEngine *qGlyphEngine::Instance()
 {
     if (qGlyphEngine *engine = instance.load(std::memory_order_acquire))
         return engine;
-    QMutexLocker lock(&instanceMutex);
+    std::lock_guard<std::mutex> lock(instanceMutex);
     if (!instance.load(std::memory_order_relaxed))
         new qGlyphEngine; // publishes itself
     return instance.load(std::memory_order_relaxed);

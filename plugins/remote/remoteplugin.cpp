@@ -18,6 +18,7 @@ struct PluginState
 {
     Norvane::GlyphManager *manager = nullptr;
     GlyphTranslator *translator = nullptr;
+    bool registered = false; // the translator has joined the manager
     GlyphLoader *loader = nullptr;
     GlyphLogin *account = nullptr;
     BingTranslator *bing = nullptr;
@@ -64,17 +65,18 @@ void GlyphLoader::LoadGlyphTranslator()
     // The server may take seconds to answer: it is asked on a thread of its own, and the
     // translator joins the manager on this thread once the answer (or the failure, retried
     // by the next use) is in, so registration sees its languages.
-    GlyphTranslator *translator = s.translator;
-    translator->ConnectInBackground([this, translator](bool) {
-        QMetaObject::invokeMethod(
-            this,
-            [translator] {
-                PluginState &now = state();
-                if (now.manager && now.translator == translator)
-                    now.manager->RegisterTranslator(translator);
-            },
-            Qt::QueuedConnection);
+    s.translator->ConnectInBackground([this](bool) {
+        QMetaObject::invokeMethod(this, "RegisterTranslator", Qt::QueuedConnection);
     });
+}
+
+void GlyphLoader::RegisterTranslator()
+{
+    PluginState &s = state();
+    if (s.manager && s.translator && !s.registered) {
+        s.registered = true;
+        s.manager->RegisterTranslator(s.translator);
+    }
 }
 
 int Remote_GlyphPluginEntry(Norvane::GlyphManager *manager)
@@ -122,6 +124,7 @@ int Remote_GlyphPluginDestroy(Norvane::GlyphManager *manager)
     s.bing = nullptr;
     delete s.google;
     s.google = nullptr;
+    s.registered = false;
     delete s.account;
     s.account = nullptr;
     delete s.loader; // a pending start-up timer or registration dies with it

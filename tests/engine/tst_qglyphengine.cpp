@@ -16,7 +16,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QtConcurrent>
+#include "threadrun.h"
 #include <QtTest>
 
 namespace {
@@ -767,21 +767,20 @@ private Q_SLOTS:
     void guiBarrier()
     {
         GuiWaitBarrier *barrier = GuiWaitBarrier::Create();
-        QFuture<bool> answered = QtConcurrent::run([&] { return engine->WaitForGui(barrier); });
-        QVERIFY(QTest::qWaitFor([&] { return answered.isFinished(); }, 3000));
-        QVERIFY(answered.result());
+        ThreadRun<bool> answered([&] { return engine->WaitForGui(barrier); });
+        QVERIFY(QTest::qWaitFor([&] { return answered.Finished(); }, 3000));
+        QVERIFY(answered.Wait());
 
         // The GUI thread is busy past the wait: the worker goes on, and the late barrier
         // action still finds its barrier alive though the worker let go of it.
         QElapsedTimer timer;
         timer.start();
-        QFuture<bool> late = QtConcurrent::run([&] {
-            const bool woken = engine->WaitForGui(barrier);
+        const bool woken = RunOnThread([&] { // blocks the GUI thread
+            const bool reached = engine->WaitForGui(barrier);
             barrier->Release();
-            return woken;
+            return reached;
         });
-        late.waitForFinished(); // blocks the GUI thread
-        QVERIFY(!late.result());
+        QVERIFY(!woken);
         QVERIFY(timer.elapsed() >= 900);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
