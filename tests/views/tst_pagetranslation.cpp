@@ -13,12 +13,13 @@
 #include "styleregistry.h"
 #include "viewfixture.h"
 
-#include <QSemaphore>
 #include <QtTest>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -32,6 +33,53 @@ const char **Names(const char *const *names, int *count)
     out[0] = names[0];
     return out;
 }
+
+// A counting gate of the standard library's own locks, which the thread sanitizer sees.
+class Gate
+{
+public:
+    void release(int n = 1)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        count += n;
+        condition.notify_all();
+    }
+    void acquire()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        condition.wait(lock, [this] { return count > 0; });
+        --count;
+    }
+    bool tryAcquire()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (count == 0)
+            return false;
+        --count;
+        return true;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable condition;
+    int count = 0;
+};
+
+// The OCR of the fixture, held at its recognition until the test lets it go.
+class GatedOcr : public FakeOcr
+{
+public:
+    int RecognizeAndErase(const OcrRect *rect, Norvane::Glyph **glyphs, OcrTextBlock **blocks,
+                          OcrImageTile **tiles, int budget) override
+    {
+        entered.release();
+        if (gate)
+            gate->acquire();
+        return FakeOcr::RecognizeAndErase(rect, glyphs, blocks, tiles, budget);
+    }
+    Gate entered;
+    Gate *gate = nullptr;
+};
 
 // The translation server's part: words made of the first two glyphs it is given.
 class GlyphsToWords : public StubTranslator
@@ -61,8 +109,8 @@ public:
     }
 
     QList<Norvane::Glyph *> given;
-    QSemaphore entered;
-    QSemaphore *gate = nullptr;
+    Gate entered;
+    Gate *gate = nullptr;
     Norvane::Language *language = nullptr;
     Norvane::Language *english = nullptr;
 };
@@ -108,8 +156,8 @@ public:
             gate->acquire();
     }
 
-    QSemaphore entered;
-    QSemaphore *gate = nullptr;
+    Gate entered;
+    Gate *gate = nullptr;
 };
 
 QByteArray MeaningIn(qGlyphWord *word, Norvane::Language *language)
@@ -131,7 +179,7 @@ class TestPageTranslation : public QObject
     Q_OBJECT
 
     QTemporaryDir dir;
-    FakeOcr ocr;
+    GatedOcr ocr;
     GlyphsToWords glyphTranslator;
     Prefixing online;
     Norvane::Language *hiero = nullptr;
@@ -235,6 +283,7 @@ private Q_SLOTS:
                 viewer->HandleAction(a);
         };
         ocr.Reset();
+        ocr.gate = nullptr;
         glyphTranslator.gate = nullptr;
         online.gate = nullptr;
     }
@@ -271,7 +320,7 @@ private Q_SLOTS:
             Action(ActionAddGlyphs, static_cast<GObject *>(nullptr), QVariant::fromValue(first)));
         QCOMPARE(document->Glyphs().size(), 3);
 
-        QSemaphore gate;
+        Gate gate;
         glyphTranslator.gate = &gate;
         GSelectItem *area = viewer->AddSelectArea(QPointF(0, 0), QSizeF(200, 100));
         auto *request = new GlyphTranslateArea(hiero, document.get(),
@@ -331,7 +380,7 @@ private Q_SLOTS:
                                     QVariant::fromValue(translation)));
         std::unique_ptr<qGlyphWord> formsOwn(Word("star"));
 
-        QSemaphore gate;
+        Gate gate;
         online.gate = &gate;
         PostTranslate(nullptr, edited, document.get());
         PostTranslate(nullptr, deleted, document.get());
@@ -410,7 +459,7 @@ private Q_SLOTS:
     // with an error, never with "done, nothing translated".
     void barrierNotReachedIsAnError()
     {
-        QSemaphore gate;
+        Gate gate;
         ocr.gate = &gate;
         ocr.glyphOutlines = {QPolygon(QRect(2, 2, 8, 8))};
         GSelectItem *area = viewer->AddSelectArea(QPointF(0, 0), QSizeF(100, 100));
@@ -419,7 +468,7 @@ private Q_SLOTS:
         request->recognizeFirst = true;
         request->targets.push_back(french);
         Post(ActionTranslateArea, QVariant::fromValue(request), DeleteGlyphTranslateArea);
-        QVERIFY(QTest::qWaitFor([&] { return ocr.recognizeCalls == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return ocr.entered.tryAcquire(); }, 5000));
         gate.release();
         // The GUI thread is busy past the barrier's limit.
         QThread::msleep(1600);
