@@ -451,6 +451,8 @@ void GTranslationSelection::RequestTranslation(const QList<Norvane::Language *> 
     // The answers go to the page this translation is on, whichever tab is current then.
     GTab *page = GMainWindowAccess::CurrentPage();
     request->document = page ? page->GetDocument() : nullptr;
+    requestPage = page;
+    requestHadPage = page != nullptr;
     for (Norvane::Language *target : targets)
         request->targets.push_back(target);
     SetPending(true);
@@ -508,6 +510,13 @@ void GTranslationSelection::Close()
 
 void GTranslationSelection::FinishClose()
 {
+    if (closeWhenDone && requestHadPage && !requestPage) {
+        // The page closed while the engine worked: its translation is gone with it.
+        translation = nullptr;
+        deleteLater();
+        close();
+        return;
+    }
     int kind = isNew ? ActionAddTranslation : ActionOpenTranslation;
     Norvane::Language *language = LanguageNamed(ui->cbLanguage->currentText());
     // Commits what the box shows; a box that never showed anything leaves the member as is.

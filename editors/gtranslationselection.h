@@ -3,6 +3,7 @@
 #include "gform.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QVariant>
 
 class qGlyphTranslation;
@@ -82,5 +83,9 @@ private:
     bool isNew = true;
     bool pending = false;
     bool closeWhenDone = false;
+    // The page the translation is on, as it was when translating began: a page that went
+    // meanwhile took its translations with it.
+    QPointer<QObject> requestPage;
+    bool requestHadPage = false;
     QPixmap pagePicture;
 };

@@ -376,23 +376,29 @@ void tst_GTranslationSelection::translateWaitsForTheEngine()
 void tst_GTranslationSelection::closingWhileTranslatingWaits_data()
 {
     QTest::addColumn<QByteArray>("engineText"); // what the engine adds in French, if anything
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("pageCloses");       // the page goes before the engine answers
+    QTest::addColumn<int>("kind");              // 0: nothing raised
 
-    QTest::newRow("engine adds a text") << QByteArray("bonjour") << int(ActionAddTranslation);
-    QTest::newRow("engine adds nothing") << QByteArray() << int(ActionRemoveTranslation);
+    QTest::newRow("engine adds a text")
+        << QByteArray("bonjour") << false << int(ActionAddTranslation);
+    QTest::newRow("engine failed") << QByteArray() << false << int(ActionAddTranslation);
+    QTest::newRow("page closed meanwhile") << QByteArray() << true << 0;
 }
 
 void tst_GTranslationSelection::closingWhileTranslatingWaits()
 {
     QFETCH(QByteArray, engineText);
+    QFETCH(bool, pageCloses);
     QFETCH(int, kind);
 
+    auto ownPage = std::make_unique<PageAccess>(QSize(200, 100));
     ActionRecorder recorder({ActionTranslate});
     QPointer<GTranslationSelection> form = new GTranslationSelection;
     Raised raised(form);
     form->Open(QVariant());
     std::unique_ptr<qGlyphTranslation> owned(form->Translation());
     Choose(Child<QComboBox>(form, "cbLanguage"), "French");
+    Child<GTranslationEdit>(form, "txtTranslation")->setPlainText(QStringLiteral("typed"));
     QTest::mouseClick(Child<QPushButton>(form, "btnTranslate"), Qt::LeftButton);
     QVERIFY(recorder.WaitFor(ActionTranslate));
 
@@ -401,6 +407,8 @@ void tst_GTranslationSelection::closingWhileTranslatingWaits()
     QVERIFY(raised.kinds.isEmpty());
     QVERIFY(form);
 
+    if (pageCloses)
+        ownPage.reset();
     if (!engineText.isEmpty()) {
         SetText(*owned, "French", engineText);
         GEventManager::Instance()->Post(Action(ActionOpenTranslation,
@@ -409,12 +417,16 @@ void tst_GTranslationSelection::closingWhileTranslatingWaits()
     }
     GEventManager::Instance()->Post(
         Action(ActionTranslationDone, static_cast<GObject *>(nullptr), QVariant(0u)));
-    QTRY_COMPARE(raised.kinds, (QList<int>{kind, ActionFormClosed}));
-    QCOMPARE(raised.data.first(), owned.get());
-    // The engine's text survives the closing commit.
-    QCOMPARE(Stored(owned.get(), "French"),
-             engineText.isEmpty() ? QByteArray("<none>") : engineText);
     QTRY_VERIFY(!form);
+    if (kind) {
+        QCOMPARE(raised.kinds, (QList<int>{kind, ActionFormClosed}));
+        QCOMPARE(raised.data.first(), owned.get());
+    } else {
+        QVERIFY(raised.kinds.isEmpty());
+    }
+    // The engine's text survives the closing commit; the old box is never stored over it.
+    QCOMPARE(Stored(owned.get(), "French"),
+             engineText.isEmpty() ? QByteArray("typed") : engineText);
 }
 
 void tst_GTranslationSelection::wordOnTheLinkTab_data()
