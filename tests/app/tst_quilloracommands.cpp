@@ -1,10 +1,13 @@
 #include "apptestsupport.h"
+#include "exportedimage.h"
+#include "exportedpdf.h"
 #include "exportedwebdoc.h"
 #include "gaccountsettings.h"
 #include "gexportedhtml.h"
 #include "glogindialog.h"
 #include "gpresenter.h"
 #include "gtabbar.h"
+#include "gtabviewmanager.h"
 #include "gtextinput.h"
 #include "norvane/norvaneaccount.h"
 #include "project.h"
@@ -449,6 +452,80 @@ private Q_SLOTS:
         QCOMPARE(QByteArray(published->Value("token")), service.token);
         QCOMPARE(QByteArray(published->Value("htmlPath")), QByteArray("/tmp/x/page.html"));
         QCOMPARE(QByteArray(published->Value("keywords")), QByteArray("stele"));
+    }
+
+    void saveReportsFailure_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("writable") << QString() << true;
+        QTest::newRow("missing folder") << "gone/deeper" << false;
+    }
+    void saveReportsFailure()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, saved);
+        const QString location = dir.filePath(folder);
+        Rows rows({location, QStringLiteral("Kept")});
+        window->NewProject(rows.data(), rows.size());
+        QVERIFY(Project::Current());
+        window->Form()->actionSave_Project->trigger();
+        QCOMPARE(QFile::exists(location + "/Kept.qxp"), saved);
+        QCOMPARE(presenter.texts.isEmpty(), saved);
+    }
+
+    void emptyPathsAreRefused_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("new") << false;
+        QTest::newRow("open") << true;
+    }
+    void emptyPathsAreRefused()
+    {
+        QFETCH(bool, open);
+        Rows rows(open ? QStringList{QString()} : QStringList{QString(), QString()});
+        if (open)
+            window->OpenProject(rows.data(), rows.size());
+        else
+            window->NewProject(rows.data(), rows.size());
+        QVERIFY(!Project::Current());
+        QCOMPARE(presenter.texts.size(), 1);
+        QVERIFY(!window->Form()->actionSave_Project->isEnabled());
+    }
+
+    void pageViewsOwnDocumentsOutsideAProject_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<bool>("inProject");
+        QTest::addColumn<QByteArray>("view");
+        QTest::newRow("project picture")
+            << QByteArray("image") << true << QByteArray("GGlyphImageViewer");
+        QTest::newRow("project pdf") << QByteArray("pdf") << true << QByteArray("GPdfiumViewer");
+        QTest::newRow("exported picture")
+            << QByteArray("exported_image") << false << QByteArray("GExportedImageViewer");
+        QTest::newRow("exported pdf")
+            << QByteArray("exportedpdf") << false << QByteArray("GExportedPdfiumViewer");
+    }
+    void pageViewsOwnDocumentsOutsideAProject()
+    {
+        QFETCH(QByteArray, type);
+        QFETCH(bool, inProject);
+        QFETCH(QByteArray, view);
+        const QByteArray path = dir.filePath(QStringLiteral("page.x")).toUtf8();
+        Document *document = nullptr;
+        if (inProject) {
+            QCOMPARE(Project::New(dir.filePath(QStringLiteral("Views")).toUtf8().constData()), 0);
+            QCOMPARE(Project::Current()->AddDocument(path.constData(), type.constData()), 0);
+            document = Project::Current()->DocumentAt(0);
+        } else if (type == "exported_image") {
+            document = new ExportedImage(path.constData());
+        } else {
+            document = new ExportedPdf(path.constData());
+        }
+        std::unique_ptr<GTab> page(GTabViewManager::Instance()->CreateView(document, nullptr));
+        QVERIFY(page);
+        QCOMPARE(QByteArray(page->metaObject()->className()), view);
+        QCOMPARE(page->ownsDocument, !inProject);
     }
 
     void projectCommandsWithoutProjectDoNothing()
