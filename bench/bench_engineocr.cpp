@@ -3,7 +3,8 @@
 // page-segmentation and engine modes, one OCR thread on both sides (OMP_THREAD_LIMIT=1).
 // Peak memory belongs to a whole process, so every run is a process of its own: without
 // arguments the program runs itself, side by side, and prints the best time and the peak
-// resident memory of each side; "--side=engine" or "--side=bare" runs one side once.
+// resident memory of each side; "--side=engine <page>" or "--side=bare <page>" runs one side
+// once.
 #include "geventmanager.h"
 #include "glyphrecognize.h"
 #include "gobject.h"
@@ -36,8 +37,10 @@
 
 namespace {
 
+double g_cpuMs = 0; // CPU time of the measured part
+
 const char tessdata[] = "/usr/share/tesseract-ocr/5/tessdata";
-constexpr int Runs = 3;
+constexpr int Runs = 5;
 
 // An A4 page at 300 dpi: 2480 x 3508 pixels of 12-point serif text.
 QImage Page()
@@ -70,6 +73,16 @@ QImage Page()
         painter.drawText(300, y, line);
     }
     return image;
+}
+
+// CPU time of the whole process: the same work costs about the same on a busy machine,
+// where the wall time does not.
+double CpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 long PeakKib()
@@ -119,12 +132,14 @@ double ThroughEngine(const QString &pagePath)
     StatusWaiter waiter;
     QElapsedTimer timer;
     timer.start();
+    const double cpu = CpuMs();
     auto *request = new GlyphRecognize(english, document.get(),
                                        QPolygonF(QRectF(QPointF(0, 0), QSizeF(size))), nullptr);
     GEventManager::Instance()->Post(
         Action(ActionRecognize, &waiter, QVariant::fromValue(request)), DeleteGlyphRecognize);
     waiter.loop.exec();
     const double ms = timer.nsecsElapsed() / 1e6;
+    g_cpuMs = CpuMs() - cpu;
     if (waiter.status != 0)
         return -1;
     qGlyphEngine::WaitForJobs(10000);
@@ -138,6 +153,7 @@ double Bare(const QString &pagePath)
 {
     QElapsedTimer timer;
     timer.start();
+    const double cpu = CpuMs();
     Pix *page = pixRead(pagePath.toLocal8Bit().constData());
     tesseract::TessBaseAPI api;
     if (!page || api.Init(tessdata, "eng", tesseract::OEM_LSTM_ONLY))
@@ -156,6 +172,7 @@ double Bare(const QString &pagePath)
         } while (it->Next(tesseract::RIL_PARA));
     }
     const double ms = timer.nsecsElapsed() / 1e6;
+    g_cpuMs = CpuMs() - cpu;
     api.End();
     pixDestroy(&page);
     return textBytes > 0 ? ms : -1;
@@ -173,9 +190,13 @@ int main(int argc, char **argv)
     if (args.size() >= 3 && args[1].startsWith("--side=")) {
         const QString side = args[1].mid(7);
         const double ms = side == "engine" ? ThroughEngine(args[2]) : Bare(args[2]);
-        std::printf("%.1f %ld\n", ms, PeakKib());
+        std::printf("%.1f %.1f %ld\n", ms, g_cpuMs, PeakKib());
         return ms < 0 ? 1 : 0;
     }
+
+    // "--write-page <path>": only the page, for running one side under a profiler.
+    if (args.size() >= 3 && args[1] == "--write-page")
+        return Page().save(args[2]) ? 0 : 1;
 
     QTemporaryDir dir;
     const QString pagePath = dir.filePath("page.png");
@@ -187,6 +208,7 @@ int main(int argc, char **argv)
     {
         const char *name;
         double bestMs = 1e30;
+        double bestCpuMs = 1e30;
         long peakKib = 0;
     } sides[] = {{"bare"}, {"engine"}};
     for (int run = 0; run < Runs; ++run) {
@@ -196,23 +218,27 @@ int main(int argc, char **argv)
             process.start(app.applicationFilePath(),
                           {QStringLiteral("--side=") + side.name, pagePath});
             process.waitForFinished(-1);
-            double ms = -1;
+            double ms = -1, cpu = -1;
             long kib = 0;
             if (process.exitCode() != 0
-                || std::sscanf(process.readAllStandardOutput().constData(), "%lf %ld", &ms, &kib)
-                       != 2) {
+                || std::sscanf(process.readAllStandardOutput().constData(), "%lf %lf %ld", &ms, &cpu,
+                               &kib)
+                       != 3) {
                 std::fprintf(stderr, "%s side failed\n", side.name);
                 return 1;
             }
             side.bestMs = std::min(side.bestMs, ms);
+            side.bestCpuMs = std::min(side.bestCpuMs, cpu);
             side.peakKib = std::max(side.peakKib, kib);
         }
     }
     std::printf("A4 page at 300 dpi, OMP_THREAD_LIMIT=1, best of %d runs\n", Runs);
-    std::printf("%-8s %10s %12s\n", "side", "time ms", "peak MiB");
+    std::printf("%-8s %10s %10s %12s\n", "side", "wall ms", "CPU ms", "peak MiB");
     for (const Side &side : sides)
-        std::printf("%-8s %10.1f %12.1f\n", side.name, side.bestMs, side.peakKib / 1024.0);
-    std::printf("engine / bare: time %.3f, peak memory %.3f\n", sides[1].bestMs / sides[0].bestMs,
+        std::printf("%-8s %10.1f %10.1f %12.1f\n", side.name, side.bestMs, side.bestCpuMs,
+                    side.peakKib / 1024.0);
+    std::printf("engine / bare: wall time %.3f, CPU time %.3f, peak memory %.3f\n",
+                sides[1].bestMs / sides[0].bestMs, sides[1].bestCpuMs / sides[0].bestCpuMs,
                 double(sides[1].peakKib) / double(sides[0].peakKib));
     return 0;
 }
