@@ -4,6 +4,8 @@
 #include "geventmanager.h"
 #include "gexporthtml.h"
 #include "gsplashscreen.h"
+#include "gtranslationselection.h"
+#include "gtranslationview.h"
 #include "image.h"
 #include "maker.h"
 #include "norvane/pluginentry.h"
@@ -141,6 +143,9 @@ void RegisterHtmlTemplates()
 
 Quillora *CreateMainWindow()
 {
+    // The pages make the editors' translation builder and viewer from now on.
+    GTranslationSelection::Register();
+    GTranslationView::Register();
     auto *window = new Quillora;
     window->showMaximized();
     if (splash)
