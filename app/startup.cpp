@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "dbprovider.h"
+#include "geditorforms.h"
 #include "geventmanager.h"
 #include "gexporthtml.h"
 #include "gsplashscreen.h"
@@ -141,6 +142,8 @@ void RegisterHtmlTemplates()
 
 Quillora *CreateMainWindow()
 {
+    // The page views open the editors' forms from now on.
+    GEditorForms::Register();
     auto *window = new Quillora;
     window->showMaximized();
     if (splash)
