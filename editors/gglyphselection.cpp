@@ -18,6 +18,7 @@
 
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPolygonF>
 #include <QTabBar>
 #include <QTimer>
@@ -51,7 +52,7 @@ bool IsWebAddress(const QString &text)
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        && !url.host().isEmpty();
+           && !url.host().isEmpty();
 }
 
 } // namespace
@@ -83,9 +84,8 @@ GGlyphSelection::GGlyphSelection(QWidget *parent)
     connect(address, &GtextInput::buttonPressed, ui->wInput, &gInputWidget::ClearInputField);
     ui->wInput->HideButtons(true, true);
 
-    GtextInput *image = ui->wImageInput->AddField(QStringLiteral("Image:"),
-                                                  GMainWindowAccess::Folder(),
-                                                  StyleRegistry::ResourcePath(0));
+    GtextInput *image = ui->wImageInput->AddField(
+        QStringLiteral("Image:"), GMainWindowAccess::Folder(), StyleRegistry::ResourcePath(0));
     image->SetBrowseFilter(StyleRegistry::Text(9), QStringLiteral("GlyphImage"),
                            QStringLiteral("(*.png *.jpg *jpeg *.tiff *.bmp)"));
     connect(image, &GtextInput::buttonPressed, ui->wImageInput, &gInputWidget::OpenFile);
@@ -159,7 +159,14 @@ bool GGlyphSelection::Open(const QVariant &data)
     QRect rect(qRound(box.x()), qRound(box.y()), qRound(box.width()), qRound(box.height()));
     const int margin = int(0.2 * std::max(rect.width(), rect.height()));
     rect.adjust(-margin, -margin, margin, margin);
-    const QPixmap crop = page.copy(rect);
+    // A glyph at the page's edge keeps its margin: the part beyond the page stays empty, so
+    // the glyph sits at the margin in every crop.
+    QPixmap crop(rect.size());
+    crop.fill(Qt::transparent);
+    {
+        QPainter painter(&crop);
+        painter.drawPixmap(QPoint(0, 0), page, rect);
+    }
     cropSize = crop.size();
 
     cropPicture = crop.scaled(ui->gView->size(), Qt::KeepAspectRatio, Qt::FastTransformation);
@@ -176,15 +183,16 @@ bool GGlyphSelection::Open(const QVariant &data)
     cropOffset = QPointF(sx * margin, sy * margin);
 
     pictureItem = new GImageItem(ui->gView, QPointF(0, 0));
-    GImageItemProp picture = qvariant_cast<GImageItemProp>(StyleRegistry::Get(StyleKey::gImageSettings));
+    GImageItemProp picture
+        = qvariant_cast<GImageItemProp>(StyleRegistry::Get(StyleKey::gImageSettings));
     picture.pixmap = &cropPicture;
     StyleBag pictureBag;
     pictureBag.Set(StyleKey::gImageSettings, QVariant::fromValue(picture));
     pictureItem->ApplySettings(&pictureBag);
 
     {
-        const QSignalBlocker b1(ui->rbDisplayImage), b2(ui->rbDisplaySymbol),
-            b3(ui->rbHighlight), b4(ui->chkScaleImage);
+        const QSignalBlocker b1(ui->rbDisplayImage), b2(ui->rbDisplaySymbol), b3(ui->rbHighlight),
+            b4(ui->chkScaleImage);
         ui->chkScaleImage->setChecked(glyph->ScaleImage());
         if (glyph->DisplayImage())
             ui->rbDisplayImage->setChecked(true);
@@ -483,8 +491,8 @@ void GGlyphSelection::on_tbLangSymbols_itemClicked(QTableWidgetItem *item)
         return;
     const QVariant value = item->data(Qt::UserRole);
     const Norvane::Symbol::SymbolId id = value.canConvert<Norvane::Symbol::SymbolId>()
-        ? value.value<Norvane::Symbol::SymbolId>()
-        : Norvane::Symbol::SymbolId{};
+                                             ? value.value<Norvane::Symbol::SymbolId>()
+                                             : Norvane::Symbol::SymbolId{};
     // Look only: a click must never add a symbol to the language.
     Norvane::Symbol *symbol = language->FindSymbol(&id);
     if (!symbol)

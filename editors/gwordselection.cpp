@@ -12,9 +12,9 @@
 #include "gwordlistmodel.h"
 #include "qglyph.h"
 #include "qglyphmanager.h"
+#include "qglyphword.h"
 #include "qlanguage.h"
 #include "qsymbol.h"
-#include "qglyphword.h"
 #include "settings.h"
 #include "stylekeys.h"
 #include "styleregistry.h"
@@ -151,8 +151,8 @@ void GWordSelection::DiscardWord()
 bool GWordSelection::Open(const QVariant &data)
 {
     qGlyphWord *given = data.userType() == qMetaTypeId<qGlyphWord *>()
-        ? qvariant_cast<qGlyphWord *>(data)
-        : nullptr;
+                            ? qvariant_cast<qGlyphWord *>(data)
+                            : nullptr;
     if (word && given == word) {
         // A refresh after the word was saved: show what the model holds now.
         ShowLanguage(ui->cbLanguage->currentText());
@@ -189,10 +189,10 @@ bool GWordSelection::Open(const QVariant &data)
 
     WordMeaning *meaning = word->GetMeaning(nullptr);
     const QString name = meaning && meaning->language
-        ? QString::fromUtf8(meaning->language->GetName())
-        : QStringLiteral("English");
-    const int index = std::max(
-        0, ui->cbLanguage->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
+                             ? QString::fromUtf8(meaning->language->GetName())
+                             : QStringLiteral("English");
+    const int index
+        = std::max(0, ui->cbLanguage->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
     {
         const QSignalBlocker blocker(ui->cbLanguage);
         ui->cbLanguage->setCurrentIndex(-1);
@@ -202,9 +202,8 @@ bool GWordSelection::Open(const QVariant &data)
     RebuildSymbols();
 
     const std::vector<WordGlyph> &entries = word->Glyphs();
-    GlyphPoint *first = !entries.empty() && entries.front().glyph
-        ? entries.front().glyph->GetPoints()
-        : nullptr;
+    GlyphPoint *first
+        = !entries.empty() && entries.front().glyph ? entries.front().glyph->GetPoints() : nullptr;
     if (first) {
         ui->graphicsView->centerOn(QPointF(first->x, first->y));
     } else if (!newWord) {
