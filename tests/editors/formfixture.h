@@ -41,7 +41,7 @@ inline void SetUpLanguages()
     for (int i = 1; i <= 3; ++i)
         add(QByteArray("B").append(QByteArray::number(i)).constData(), 1, QColor(40, 120, 40));
     for (const char *name : {"English", "French", "German"})
-        manager->GetLanguage(name)->SetFlags(2);
+        manager->GetLanguage(name)->SetFlags(1);
     qGlyphManager::Finalize();
 }
 
