@@ -5,6 +5,8 @@
 #include "geventmanager.h"
 #include "gexporthtml.h"
 #include "gsplashscreen.h"
+#include "gtranslationselection.h"
+#include "gtranslationview.h"
 #include "image.h"
 #include "maker.h"
 #include "norvane/pluginentry.h"
@@ -144,6 +146,9 @@ Quillora *CreateMainWindow()
 {
     // The page views open the editors' forms from now on.
     GEditorForms::Register();
+    // The pages make the editors' translation builder and viewer from now on.
+    GTranslationSelection::Register();
+    GTranslationView::Register();
     auto *window = new Quillora;
     window->showMaximized();
     if (splash)

@@ -2,6 +2,7 @@
 
 #include "gpresenter.h"
 
+#include <QTimer>
 #include <QWebEngineCertificateError>
 #include <QWebEngineView>
 
@@ -17,10 +18,16 @@ void GWebEnginePage::ArmFileAnswer(const QString &elementId, const QString &file
 {
     answerElement = elementId;
     answerPath = filePath;
+    const int generation = ++answerGeneration;
+    QTimer::singleShot(5000, this, [this, generation]() {
+        if (generation == answerGeneration)
+            ClearFileAnswer();
+    });
 }
 
 void GWebEnginePage::ClearFileAnswer()
 {
+    ++answerGeneration;
     answerElement.clear();
     answerPath.clear();
 }

@@ -12,7 +12,8 @@ class GWebEnginePage : public QWebEnginePage
 public:
     explicit GWebEnginePage(QObject *parent = nullptr);
 
-    // The next file chooser of this page, opened for that element, gets the file.
+    // The next file chooser of this page, opened for that element, gets the file; unused, the
+    // answer lapses after a few seconds, so a chooser the user opens later is a real one.
     void ArmFileAnswer(const QString &elementId, const QString &filePath);
     void ClearFileAnswer();
     bool HasFileAnswer() const { return !answerPath.isEmpty(); }
@@ -26,4 +27,5 @@ protected:
 private:
     QString answerElement;
     QString answerPath;
+    int answerGeneration = 0;
 };

@@ -1,15 +1,23 @@
 // The web view on the real engine against pages of a loopback server. The engine is slow to
 // start, so every case that needs it lives in this one executable.
+#include "bingtranslatedoc.h"
+#include "gbingtranslate.h"
+#include "ggoogletranslate.h"
+#include "googletranslatedoc.h"
+#include "gpresenter.h"
+#include "gpublishhtml.h"
 #include "gwebenginebrowser.h"
 #include "gwebenginepage.h"
 #include "gwebview.h"
 #include "gwebviewer.h"
 #include "loopbackserver.h"
+#include "publishwebdoc.h"
 #include "webdocument.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -52,6 +60,47 @@ document.addEventListener('DOMContentLoaded', function () {
 <button type="button" id="send">Send</button>
 </form></body></html>)html";
 
+// The web service's upload page: its own script posts the form once the fields are filled.
+const QByteArray UploadPage = R"html(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
+<form id="form">
+<input type="file" id="uploadImg1" name="uploadImg1">
+<input type="file" id="TranslationMap" name="TranslationMap">
+<input type="file" id="SpriteUpload" name="SpriteUpload">
+<input type="text" id="title" name="title">
+<textarea id="message" name="message"></textarea>
+</form>
+<script>
+document.getElementById('message').addEventListener('change', function () {
+  fetch('/appqx/upload', {method: 'POST', body: new FormData(document.getElementById('form'))});
+});
+</script></body></html>)html";
+
+// The engine trusts what the NSS database in its home folder trusts: the test's own authority.
+bool TrustAuthority(const TestPki &pki, QString *error)
+{
+    const QString db = QDir::homePath() + QStringLiteral("/.pki/nssdb");
+    QDir().mkpath(db);
+    const QString caFile = db + QStringLiteral("/test-ca.pem");
+    QFile file(caFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pki.ca.toPem()) <= 0)
+        return false;
+    file.close();
+    const QList<QStringList> steps{
+        {"-N", "-d", "sql:" + db, "--empty-password"},
+        {"-A", "-d", "sql:" + db, "-n", "quillora-test-ca", "-t", "C,,", "-i", caFile}};
+    for (const QStringList &arguments : steps) {
+        QProcess certutil;
+        certutil.setProcessChannelMode(QProcess::MergedChannels);
+        certutil.start(QStringLiteral("certutil"), arguments);
+        if (!certutil.waitForFinished(30000) || certutil.exitCode() != 0) {
+            *error = QStringLiteral("certutil %1: %2")
+                         .arg(arguments.join(' '), QString::fromLocal8Bit(certutil.readAll()));
+            return false;
+        }
+    }
+    return true;
+}
+
 // Runs a script in the page's own world and waits for its result.
 QVariant Eval(GWebView *view, const QString &script)
 {
@@ -80,8 +129,19 @@ class TstWebEngine : public QObject
     Q_OBJECT
 
     LoopbackServer server;
+    TestPki pki;
+    std::unique_ptr<LoopbackServer> https;
     std::unique_ptr<GWebView> view;
     QTemporaryDir folder;
+
+    QString WriteFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return QString();
+        return path;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -94,6 +154,16 @@ private Q_SLOTS:
             return LoopbackReply::Text(200, "<html><body>other</body></html>", "text/html");
         });
         QVERIFY(server.IsListening());
+        // Before the first view starts the engine, which reads the trusted authorities once.
+        QVERIFY2(TestPki::Make(&pki), qPrintable(pki.error));
+        QString error;
+        QVERIFY2(TrustAuthority(pki, &error), qPrintable(error));
+        https.reset(new LoopbackServer(pki));
+        https->SetHandler([](const LoopbackRequest &request) {
+            if (request.path == "/appqx/uploadImage")
+                return LoopbackReply::Text(200, UploadPage, "text/html; charset=utf-8");
+            return LoopbackReply::Text(200, "ok");
+        });
         view.reset(new GWebView);
         view->resize(800, 600);
         view->show();
@@ -257,6 +327,43 @@ private Q_SLOTS:
         QVERIFY(!page->HasFileAnswer());
     }
 
+    void fileChooserAnswersOnce()
+    {
+        struct Presenter : GPresenter
+        {
+            int asked = 0;
+            QString OpenFileName(QWidget *, const QString &, const QString &,
+                                 const QString &) override
+            {
+                ++asked;
+                return QString();
+            }
+        } presenter;
+        GPresenter *before = GPresenter::Install(&presenter);
+        auto *page = view->findChild<GWebEnginePage *>();
+        page->ArmFileAnswer(QStringLiteral("uploadImg1"),
+                            WriteFile(QStringLiteral("chosen.txt"), "chosen bytes"));
+        const QVariantList centre
+            = Eval(view.get(), QStringLiteral("var r = find('uploadImg1').getBoundingClientRect();"
+                                              "[r.left + r.width / 2, r.top + r.height / 2]"))
+                  .toList();
+        QCOMPARE(centre.size(), 2);
+        const QPoint at(centre.at(0).toInt(), centre.at(1).toInt());
+        QWidget *input = view->findChild<QWebEngineView *>()->focusProxy();
+        QVERIFY(input);
+        // The user's click opens the page's chooser, which takes the prepared file.
+        QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Eval(view.get(), QStringLiteral("find('uploadImg1').files.length")).toInt(), 1, 10000);
+        QCOMPARE(Eval(view.get(), QStringLiteral("find('uploadImg1').files[0].name")).toString(),
+                 QStringLiteral("chosen.txt"));
+        QVERIFY(!page->HasFileAnswer());
+        // The next chooser is the user's own.
+        QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_COMPARE_WITH_TIMEOUT(presenter.asked, 1, 10000);
+        GPresenter::Install(before);
+    }
+
     void refusesBadCertificates()
     {
         TestPki pki;
@@ -272,6 +379,75 @@ private Q_SLOTS:
         for (const auto &signal : finished)
             QCOMPARE(signal.at(0).toBool(), false);
         QCOMPARE(https.RequestCount(), 0);
+    }
+
+    void publishesThroughTheUploadPage()
+    {
+        QByteArray picture(5000, '\0');
+        for (int i = 0; i < picture.size(); ++i)
+            picture[i] = char(255 - i % 251);
+        auto *document = new PublishWebDoc;
+        document->SetProperty("url", https->Url("/appqx/uploadImage?token=t%201"));
+        document->SetProperty("imgPath", WriteFile(QStringLiteral("stela.1.png"), picture));
+        document->SetProperty("htmlPath",
+                              WriteFile(QStringLiteral("stela.1.html"), "<html>map</html>"));
+        document->SetProperty("spritePath",
+                              WriteFile(QStringLiteral("stela.1sprite.png"), "sprites"));
+        document->SetProperty("keywords", QStringLiteral("\u1f00\u03c1\u03c7\u03ae, \"stela\""));
+        GPublishHTML tab(nullptr, document);
+        tab.resize(640, 480);
+        tab.show();
+        const auto posts = [this]() {
+            QList<LoopbackRequest> found;
+            for (const LoopbackRequest &request : https->Requests())
+                if (request.path == "/appqx/upload")
+                    found << request;
+            return found;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(posts().size(), 1, 30000);
+        const LoopbackRequest first = https->Requests().at(0);
+        QCOMPARE(first.query, QByteArray("token=t%201"));
+        const QByteArray body = posts().at(0).body;
+        QVERIFY(body.contains("name=\"uploadImg1\"; filename=\"stela.1.png\""));
+        QVERIFY(body.contains("\r\n\r\n" + picture + "\r\n"));
+        QVERIFY(body.contains("name=\"TranslationMap\"; filename=\"stela.1.html\""));
+        QVERIFY(body.contains("name=\"SpriteUpload\"; filename=\"stela.1sprite.png\""));
+        QVERIFY(body.contains("name=\"title\"\r\n\r\nstela\r\n"));
+        QVERIFY(body.contains(
+            QStringLiteral("name=\"message\"\r\n\r\n\u1f00\u03c1\u03c7\u03ae, \"stela\"\r\n")
+                .toUtf8()));
+        // Filled once: no second post follows.
+        QTest::qWait(500);
+        QCOMPARE(posts().size(), 1);
+    }
+
+    void translatorsFillTheirPages()
+    {
+        const QString greek
+            = QStringLiteral("\u0391\u03b9\u03b3\u03cd\u03c0\u03c4\u03bf\u03c2 \"x\"");
+        auto *google = new GoogleTranslateDoc;
+        google->SetProperty("url", server.Url("/form.html"));
+        google->SetProperty("tr", greek);
+        GGoogleTranslate googleTab(nullptr, google);
+        auto *bing = new BingTranslateDoc;
+        bing->SetProperty("url", server.Url("/form.html"));
+        bing->SetProperty("tr", QStringLiteral("</script>hello"));
+        GBingTranslate bingTab(nullptr, bing);
+        QSignalSpy googleLoaded(googleTab.WebView(), &GWebView::loadFinished);
+        QSignalSpy bingLoaded(bingTab.WebView(), &GWebView::loadFinished);
+        QTRY_VERIFY_WITH_TIMEOUT(!googleLoaded.isEmpty() && !bingLoaded.isEmpty(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Eval(googleTab.WebView(), QStringLiteral("text('source')")).toString(), greek, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Eval(bingTab.WebView(), QStringLiteral("text('InputText')")).toString(),
+            QStringLiteral("</script>helloab"), 10000);
+        // Pasted on the first finished load exactly once.
+        QTest::qWait(500);
+        QCOMPARE(
+            Eval(bingTab.WebView(), QStringLiteral("window.events.filter(function (e) {"
+                                                   " return e.startsWith('input:'); }).length"))
+                .toInt(),
+            1);
     }
 
     void screenshotOfAWebTab()
@@ -297,6 +473,13 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[])
 {
+    // The engine keeps its profile and trusted authorities under the home folder: a fresh one.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    // Whoever runs the tests: no sandbox (it needs privileges a container may lack), and the
+    // software scene graph, which works on every platform plug-in.
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QT_QUICK_BACKEND", "software");
     PrepareWebEngine();
     QApplication app(argc, argv);
     InstallWebEngineBackend();

@@ -1,4 +1,6 @@
+#include "exportedimage.h"
 #include "gareaimageitem.h"
+#include "gexportedimageviewer.h"
 #include "gformfactory.h"
 #include "gglyphimageviewer.h"
 #include "gglyphitem.h"
@@ -7,7 +9,7 @@
 #include "gselectitem.h"
 #include "gstandinform.h"
 #include "gtranslationitem.h"
-#include "gtranslationview.h"
+#include "gtranslationviewbase.h"
 #include "gwordid.h"
 #include "gworditem.h"
 #include "imagearearesult.h"
@@ -141,6 +143,20 @@ private Q_SLOTS:
         QCOMPARE(empty.GetTitle(), QStringLiteral("Empty Document"));
         QCOMPARE(empty.kind, int(TabImageDocument));
         QVERIFY(!empty.ownsDocument);
+    }
+
+    void exportedPictureTab()
+    {
+        auto *exported = new ExportedImage(pagePath.toUtf8().constData());
+        GExportedImageViewer tab(nullptr, exported);
+        QCOMPARE(tab.kind, int(TabExportedImage));
+        QVERIFY(tab.ownsDocument);
+        QCOMPARE(tab.GetTitleColor(), QColor(Qt::darkBlue));
+        auto *page = qobject_cast<GImageEventItem *>(tab.GetItem(0));
+        QVERIFY(page);
+        QCOMPARE(page->pixmap().size(), QSize(400, 300));
+        QVERIFY(!page->DropType());
+        QCOMPARE(tab.GetGraphicsView()->sceneRect(), QRectF(0, 0, 400, 300));
     }
 
     void loadBuildsPageAndItems()
