@@ -3,6 +3,7 @@
 #include "dbprovider.h"
 #include "geditorforms.h"
 #include "geventmanager.h"
+#include "gmainwindowaccess.h"
 #include "gexporthtml.h"
 #include "gsplashscreen.h"
 #include "gtranslationselection.h"
@@ -112,6 +113,8 @@ void EnterBuiltinPlugins()
 {
     // The manager makes the engine when it is created, and deletes it with itself.
     qGlyphEngine::Register();
+    // A translation a form asks for without naming a page goes to the page in view.
+    qGlyphEngine::SetCurrentDocumentSource(&GMainWindowAccess::CurrentDocument);
     // Every account service a plug-in registers gets the application's account object.
     qNorvaneAccount::Install();
     qGlyphManager *manager = qGlyphManager::Instance();
