@@ -1,3 +1,4 @@
+#include "gwebenginebrowser.h"
 #include "quillora.h"
 #include "startup.h"
 
@@ -7,7 +8,9 @@
 
 int main(int argc, char *argv[])
 {
+    PrepareWebEngine();
     QApplication app(argc, argv);
+    InstallWebEngineBackend();
     Startup::SetIdentity();
     Startup::AddApplicationFonts();
     Startup::ShowSplash();

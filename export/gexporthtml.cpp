@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include "savefile.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ bool CopyFile(const QString &from, const QString &to)
         target.cancelWriting();
         return false;
     }
-    return target.commit();
+    return CommitSaveFile(target);
 }
 
 void AddTemplate(const QString &name, const QString &path)

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include "savefile.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ bool GSeoEngine::Generate(const QString &outputPath)
     m_tokens.clear();
     output = nullptr;
 
-    if (!m_failed && WritePageFiles(pageFolder) && file.commit())
+    if (!m_failed && WritePageFiles(pageFolder) && CommitSaveFile(file))
         return true;
     file.cancelWriting();
     spritePath.clear();

@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QtMath>
 #include <algorithm>
+#include "savefile.h"
 
 namespace {
 constexpr int ResultNoRoom = 0x100000;
@@ -235,7 +236,7 @@ int PngSpriteEngine::Save(const QString &path)
         file.cancelWriting();
         return ResultNotWritable;
     }
-    return file.commit() ? 0 : ResultNotWritable;
+    return CommitSaveFile(file) ? 0 : ResultNotWritable;
 }
 
 QString GSpriteEngine::FileName(const QString &imagePath, const QString &folder) const

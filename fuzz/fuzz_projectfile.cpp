@@ -37,6 +37,7 @@ public:
 };
 
 QTemporaryDir *g_dir = nullptr;
+XMLProvider *g_provider = nullptr; // lives as long as the process
 
 void Deliver()
 {
@@ -62,7 +63,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     RegisterDocumentType("image",
                          [](Project *owner) -> Document * { return Image::Create(owner); });
     RegisterDocumentType("pdf", [](Project *owner) -> Document * { return Pdf::Create(owner); });
-    RegisterProjectElements(new XMLProvider);
+    g_provider = new XMLProvider;
+    RegisterProjectElements(g_provider);
     SetUpSampleLanguages();
     Settings::SetFilePath(g_dir->filePath(QStringLiteral("settings")));
     Settings::Instance();

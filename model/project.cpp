@@ -18,6 +18,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cstring>
+#include "savefile.h"
 
 const char *const Project::ElementTag = "Quillora";
 const char *const Project::SheetSuffix = ".erase.png";
@@ -276,7 +277,7 @@ int Project::Save(const char *path)
                     + QLatin1String(SheetSuffix);
         QSaveFile sheet(QFileInfo(fileName).absoluteDir().filePath(sheetName));
         if (!sheet.open(QIODevice::WriteOnly) || sheet.write(png) != png.size()
-            || !sheet.commit()) {
+            || !CommitSaveFile(sheet)) {
             m_spriteEngine.reset();
             s_saving = outer;
             return ResultPictureNotLoaded;

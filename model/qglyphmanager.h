@@ -4,7 +4,7 @@
 
 #include <QHash>
 #include <QList>
-#include <QMutex>
+#include <mutex>
 #include <QStringList>
 
 #include <functional>
@@ -95,7 +95,7 @@ private:
         AccountWrapperDeleter deleter;
     };
 
-    mutable QMutex m_lock;
+    mutable std::mutex m_lock; // standard: the thread sanitizer sees its hand-overs
     QList<qLanguage *> m_languages;
     QHash<QByteArray, qLanguage *> m_index;
     QList<Norvane::GlyphOcr *> m_ocrs;

@@ -69,6 +69,8 @@ public:
     GForm *AttachedForm() const { return form.data(); }
     bool Drawing() const { return drawing; }
     const std::list<GSelectItem *> &Areas() const { return areas; }
+    // Calls of worker threads under way.
+    int CallsInFlight() const { return callsInFlight.load(); }
     // Busy areas someone asked to remove; their job's end removes them.
     bool IsMarkedForRemoval(GSelectItem *area) const { return marked.contains(area); }
 

@@ -10,10 +10,11 @@ class QObject;
 class QPropertyAnimation;
 class QStateMachine;
 
-// The normal, hover and clicked looks shared by the page items: an opacity effect on the
-// drawn item, three states assigning its opacity (and any further properties of the owner),
-// normal <-> hover on ItemHover and hover <-> clicked on ItemClicked. The machine is
-// rebuilt on every call; the animation is made once and retargeted at the new effect.
+// The normal, hover and clicked looks shared by the page items: three states assigning the
+// drawn item's opacity (and any further properties of the owner),
+// normal <-> hover on ItemHover and hover <-> clicked on ItemClicked. Every call starts
+// over in the normal look; the machine is made at the item's first hover or click, the
+// animation once and retargeted at the current effect.
 struct LookStates
 {
     double opacity[3] = {1.0, 1.0, 1.0}; // normal, hover, clicked

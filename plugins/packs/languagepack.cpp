@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include "savefile.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ void LanguagePack::Open(const char *language, const char *extension, const char 
     QDir().mkpath(UserDataFolder());
     QSaveFile copy(target);
     if (copy.open(QIODevice::WriteOnly) && copy.write(file->file->readAll()) == length
-        && copy.commit()) {
+        && CommitSaveFile(copy)) {
         file->localPath = localPath;
     }
     release(*file);

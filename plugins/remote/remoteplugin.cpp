@@ -1,4 +1,6 @@
 #include "remoteplugin.h"
+#include "bingtranslator.h"
+#include "googletranslator.h"
 #include "glyphloader.h"
 #include "glyphlogin.h"
 #include "glyphtranslator.h"
@@ -16,8 +18,11 @@ struct PluginState
 {
     Norvane::GlyphManager *manager = nullptr;
     GlyphTranslator *translator = nullptr;
+    bool registered = false; // the translator has joined the manager
     GlyphLoader *loader = nullptr;
     GlyphLogin *account = nullptr;
+    BingTranslator *bing = nullptr;
+    GoogleTranslator *google = nullptr;
     // The online translators and the account client are made by the init function; the
     // account client writes its login token here.
     LoginToken token;
@@ -60,17 +65,18 @@ void GlyphLoader::LoadGlyphTranslator()
     // The server may take seconds to answer: it is asked on a thread of its own, and the
     // translator joins the manager on this thread once the answer (or the failure, retried
     // by the next use) is in, so registration sees its languages.
-    GlyphTranslator *translator = s.translator;
-    translator->ConnectInBackground([this, translator](bool) {
-        QMetaObject::invokeMethod(
-            this,
-            [translator] {
-                PluginState &now = state();
-                if (now.manager && now.translator == translator)
-                    now.manager->RegisterTranslator(translator);
-            },
-            Qt::QueuedConnection);
+    s.translator->ConnectInBackground([this](bool) {
+        QMetaObject::invokeMethod(this, "RegisterTranslator", Qt::QueuedConnection);
     });
+}
+
+void GlyphLoader::RegisterTranslator()
+{
+    PluginState &s = state();
+    if (s.manager && s.translator && !s.registered) {
+        s.registered = true;
+        s.manager->RegisterTranslator(s.translator);
+    }
 }
 
 int Remote_GlyphPluginEntry(Norvane::GlyphManager *manager)
@@ -89,7 +95,16 @@ int Remote_GlyphPluginInit(Norvane::GlyphManager *manager)
     if (!s.loader)
         s.loader = new GlyphLoader;
     QTimer::singleShot(1000, s.loader, &GlyphLoader::LoadGlyphTranslator);
-    // The online translators (Bing, Google) are made and registered here, before the account.
+    // The online translators first, Microsoft's before Google's: a language that has no
+    // code yet takes the first registered translator's.
+    if (!s.bing) {
+        s.bing = new BingTranslator(manager);
+        manager->RegisterTranslator(s.bing);
+    }
+    if (!s.google) {
+        s.google = new GoogleTranslator(manager);
+        manager->RegisterTranslator(s.google);
+    }
     if (!s.account) {
         const AccountAddress address = AccountServerAddress();
         s.account = new GlyphLogin(address.url, address.port, &s.token);
@@ -105,6 +120,11 @@ int Remote_GlyphPluginDestroy(Norvane::GlyphManager *manager)
     // The translator first: it waits for its search, which may still post to the loader.
     delete s.translator;
     s.translator = nullptr;
+    delete s.bing;
+    s.bing = nullptr;
+    delete s.google;
+    s.google = nullptr;
+    s.registered = false;
     delete s.account;
     s.account = nullptr;
     delete s.loader; // a pending start-up timer or registration dies with it

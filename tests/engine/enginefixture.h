@@ -19,12 +19,11 @@
 #include "wordlookupresult.h"
 
 #include <QMap>
-#include <QMutex>
 #include <QPixmap>
-#include <QSemaphore>
 #include <QThread>
 
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 struct FakeBlock
@@ -91,8 +90,6 @@ public:
     {
         lastRect = *rect;
         ++recognizeCalls;
-        if (gate)
-            gate->acquire();
         if (recognizeResult)
             return recognizeResult;
         qGlyph *previous = nullptr;
@@ -158,7 +155,6 @@ public:
         tiles.clear();
         codedTiles = false;
         detectBoxes.clear();
-        gate = nullptr;
     }
 
     int setLanguageCalls = 0;
@@ -176,7 +172,6 @@ public:
     QList<QRect> tiles;
     bool codedTiles = false;
     QList<QRect> detectBoxes;
-    QSemaphore *gate = nullptr;
 };
 
 class FakeTranslator : public StubTranslator
@@ -239,12 +234,12 @@ public:
 
     void AddArea(GSelectItem *area, const QRectF &rect)
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         areas.append(qMakePair(area, rect));
     }
     QRectF GetSelectionRect(GSelectItem *area) override
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         for (const auto &entry : qAsConst(areas))
             if (entry.first == area)
                 return entry.second;
@@ -254,7 +249,7 @@ public:
     {
         out.clear();
         {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             for (const auto &entry : qAsConst(areas)) {
                 if (entry.second.intersects(rect))
                     out.push_back(entry.first);
@@ -263,7 +258,7 @@ public:
     }
 
 private:
-    QMutex mutex;
+    std::mutex mutex; // the sanitizer sees it, unlike Qt's own locks
     QList<QPair<GSelectItem *, QRectF>> areas; // in the order they were added
 };
 
@@ -392,20 +387,20 @@ public:
         default:
             break;
         }
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         posted << p;
     }
 
     QList<Posted> Take()
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         QList<Posted> out = posted;
         posted.clear();
         return out;
     }
     bool Has(int kind)
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         for (const Posted &p : qAsConst(posted))
             if (p.kind == kind)
                 return true;
@@ -413,7 +408,7 @@ public:
     }
     int Count(int kind)
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         int n = 0;
         for (const Posted &p : qAsConst(posted))
             n += p.kind == kind;
@@ -421,6 +416,6 @@ public:
     }
 
 private:
-    QMutex mutex;
+    std::mutex mutex; // the sanitizer sees it, unlike Qt's own locks
     QList<Posted> posted;
 };

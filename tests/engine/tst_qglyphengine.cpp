@@ -16,7 +16,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QtConcurrent>
+#include "threadrun.h"
 #include <QtTest>
 
 namespace {
@@ -670,15 +670,17 @@ private Q_SLOTS:
         }
     }
 
-    // Translation is not served yet: every request still gets its final answer.
+    // Requests with nothing to translate still get their final answer: no word or
+    // translation named, glyphs without candidates (an error alone, nothing inside the area
+    // pipeline), no dictionary for the pair.
     void translationEndsCleanly_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("translate") << int(ActionTranslate) << "46=0x50000";
-        QTest::newRow("translate glyphs") << int(ActionTranslateGlyphs) << "15,46=0x50000";
-        QTest::newRow("translate area") << int(ActionTranslateArea) << "15,77=0x50000";
-        QTest::newRow("word look-up") << int(ActionWordLookup) << "48=0x50000";
+        QTest::newRow("translate") << int(ActionTranslate) << "46=0x10000";
+        QTest::newRow("translate glyphs") << int(ActionTranslateGlyphs) << "15,46=0xb000000";
+        QTest::newRow("translate area") << int(ActionTranslateArea) << "46=0x0,77=0x0,15,77=0x0";
+        QTest::newRow("word look-up") << int(ActionWordLookup) << "48=0x9000000";
     }
 
     void translationEndsCleanly()
@@ -765,21 +767,20 @@ private Q_SLOTS:
     void guiBarrier()
     {
         GuiWaitBarrier *barrier = GuiWaitBarrier::Create();
-        QFuture<bool> answered = QtConcurrent::run([&] { return engine->WaitForGui(barrier); });
-        QVERIFY(QTest::qWaitFor([&] { return answered.isFinished(); }, 3000));
-        QVERIFY(answered.result());
+        ThreadRun<bool> answered([&] { return engine->WaitForGui(barrier); });
+        QVERIFY(QTest::qWaitFor([&] { return answered.Finished(); }, 3000));
+        QVERIFY(answered.Wait());
 
         // The GUI thread is busy past the wait: the worker goes on, and the late barrier
         // action still finds its barrier alive though the worker let go of it.
         QElapsedTimer timer;
         timer.start();
-        QFuture<bool> late = QtConcurrent::run([&] {
-            const bool woken = engine->WaitForGui(barrier);
+        const bool woken = RunOnThread([&] { // blocks the GUI thread
+            const bool reached = engine->WaitForGui(barrier);
             barrier->Release();
-            return woken;
+            return reached;
         });
-        late.waitForFinished(); // blocks the GUI thread
-        QVERIFY(!late.result());
+        QVERIFY(!woken);
         QVERIFY(timer.elapsed() >= 900);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();

@@ -12,7 +12,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
-#include <QtConcurrent>
+#include "threadrun.h"
 
 namespace {
 
@@ -314,10 +314,10 @@ void tst_Results::offGuiThreadShowsNothing()
 {
     QTest::ignoreMessage(QtWarningMsg, "Result messages can only be shown on the GUI thread");
     QTest::ignoreMessage(QtWarningMsg, "Result messages can only be shown on the GUI thread");
-    const int code = QtConcurrent::run([] {
-                         ShowWarning("Pdf error:", "Unknown Error");
-                         return ShowResult(int(0x80002000u));
-                     }).result();
+    const int code = RunOnThread([] {
+        ShowWarning("Pdf error:", "Unknown Error");
+        return ShowResult(int(0x80002000u));
+    });
     QCOMPARE(uint(code), 0x80002000u);
     QVERIFY(m_presenter->shown.isEmpty());
 }

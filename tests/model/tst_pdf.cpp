@@ -14,7 +14,7 @@
 #include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtConcurrent>
+#include "threadrun.h"
 #include <QtTest>
 
 #include <atomic>
@@ -383,8 +383,7 @@ private Q_SLOTS:
         m_presenter.answers = QStringList{QStringLiteral("right")};
         std::unique_ptr<Pdf> pdf(Pdf::Create(nullptr));
         ProjectDocument::SetNameFields(pdf.get(), Encrypted().toUtf8().constData());
-        const QPixmap picture
-            = QtConcurrent::run([&] { return pdf->RenderPage(0, 1, 1); }).result();
+        const QPixmap picture = RunOnThread([&] { return pdf->RenderPage(0, 1, 1); });
         QVERIFY(picture.isNull());
         QVERIFY(!pdf->Wrapper(false));
         QCOMPARE(m_presenter.prompts, 0);
@@ -396,14 +395,12 @@ private Q_SLOTS:
         std::unique_ptr<Pdf> pdf = OpenPdf(ThreeLetters());
         std::atomic<bool> stop{false};
         std::atomic<int> wrong{0};
-        std::atomic<bool> finished{false};
-        QFuture<void> worker = QtConcurrent::run([&] {
+        std::thread worker([&] {
             for (int i = 0; !stop && i < 200; ++i) {
                 const double zoom = (i % 2) ? 0.25 : 0.5;
                 if (pdf->RenderPage(i % 3, zoom, zoom).width() != int(816 * zoom))
                     ++wrong;
             }
-            finished = true;
         });
         for (int i = 0; i < 40; ++i) {
             if (pdf->RenderPage(i % 3, 0.3, 0.3).width() != int(816 * 0.3))
@@ -411,10 +408,7 @@ private Q_SLOTS:
             QCOMPARE(pdf->GetSize(-1), QSize(816, 3188));
         }
         stop = true;
-        worker.waitForFinished();
-        // The hand-over the thread checker sees (it does not see Qt's own locks).
-        while (!finished)
-            QThread::yieldCurrentThread();
+        worker.join();
         QCOMPARE(wrong.load(), 0);
     }
 

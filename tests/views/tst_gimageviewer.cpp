@@ -1,4 +1,6 @@
+#include "exportedimage.h"
 #include "gareaimageitem.h"
+#include "gexportedimageviewer.h"
 #include "gformfactory.h"
 #include "gglyphimageviewer.h"
 #include "gglyphitem.h"
@@ -7,7 +9,7 @@
 #include "gselectitem.h"
 #include "gstandinform.h"
 #include "gtranslationitem.h"
-#include "gtranslationview.h"
+#include "gtranslationviewbase.h"
 #include "gwordid.h"
 #include "gworditem.h"
 #include "imagearearesult.h"
@@ -18,23 +20,54 @@
 #include "textarearesult.h"
 #include "viewfixture.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QThread>
+
 #include <QtTest>
+#include <thread>
 
 namespace {
 
-// Runs a function on a thread of its own.
-class Worker : public QThread
+// Runs a function on a thread of its own; a plain thread, so the sanitizer sees the join.
+class Worker
 {
 public:
     explicit Worker(std::function<void()> f)
         : f(std::move(f))
     {
     }
-    void run() override { f(); }
+    ~Worker()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    void start()
+    {
+        thread = std::thread([this] {
+            f();
+            finished = true;
+        });
+    }
+    bool isFinished() const { return finished.load(); }
+    // Waits at most ms for the function to end, then joins.
+    bool wait(int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!finished.load() && clock.elapsed() < ms)
+            QThread::msleep(5);
+        if (!finished.load())
+            return false;
+        thread.join();
+        return true;
+    }
+
+private:
     std::function<void()> f;
+    std::thread thread;
+    std::atomic<bool> finished{false};
 };
 
 void Post(GImageViewer *to, int kind, const QVariant &data = QVariant())
@@ -112,6 +145,20 @@ private Q_SLOTS:
         QVERIFY(!empty.ownsDocument);
     }
 
+    void exportedPictureTab()
+    {
+        auto *exported = new ExportedImage(pagePath.toUtf8().constData());
+        GExportedImageViewer tab(nullptr, exported);
+        QCOMPARE(tab.kind, int(TabExportedImage));
+        QVERIFY(tab.ownsDocument);
+        QCOMPARE(tab.GetTitleColor(), QColor(Qt::darkBlue));
+        auto *page = qobject_cast<GImageEventItem *>(tab.GetItem(0));
+        QVERIFY(page);
+        QCOMPARE(page->pixmap().size(), QSize(400, 300));
+        QVERIFY(!page->DropType());
+        QCOMPARE(tab.GetGraphicsView()->sceneRect(), QRectF(0, 0, 400, 300));
+    }
+
     void loadBuildsPageAndItems()
     {
         qGlyph *glyph = Glyph(QRect(10, 10, 21, 21), 80);
@@ -154,11 +201,12 @@ private Q_SLOTS:
             QCOMPARE(item->Kind(), kind);
         // Off the GUI thread the same answer comes through the bus.
         std::list<GGraphicsItem *> fromWorker;
-        bool answered = false;
+        std::atomic<bool> answered{false};
         Worker worker(
             [&] { answered = viewer->QueryItemsInArea(QRectF(0, 0, 200, 200), kind, fromWorker); });
         worker.start();
         QTRY_VERIFY(worker.isFinished());
+        QVERIFY(worker.wait(1000));
         QVERIFY(answered);
         QCOMPARE(CountOf(fromWorker), count);
     }
@@ -178,6 +226,25 @@ private Q_SLOTS:
         QVERIFY(out.empty());
         // The late delivery writes nothing into the gone request.
         QCoreApplication::sendPostedEvents();
+    }
+
+    void closingWaitsForAWorkerInside()
+    {
+        FillPage();
+        std::atomic<bool> answered{false};
+        std::list<GGraphicsItem *> out;
+        GGlyphImageViewer *page = viewer.get();
+        Worker worker(
+            [&] { answered = page->QueryItemsInArea(QRectF(0, 0, 200, 200), ItemKindGlyph, out); });
+        worker.start();
+        while (page->CallsInFlight() == 0)
+            QThread::yieldCurrentThread();
+        // Closing the page answers the worker that waits for it before the page goes.
+        viewer.reset();
+        QVERIFY(worker.wait(10000));
+        QVERIFY(answered.load());
+        QCOMPARE(CountOf(out), 2);
+        QVERIFY(!document->GetTab());
     }
 
     void locatedTextAddsEachRectangleOnce()

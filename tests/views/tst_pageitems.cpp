@@ -5,7 +5,7 @@
 #include "gimagebuttonitem.h"
 #include "gimageeventitem.h"
 #include "gtranslationitem.h"
-#include "gtranslationview.h"
+#include "gtranslationviewbase.h"
 #include "gwordid.h"
 #include "gworditem.h"
 #include "qglyphtranslation.h"
@@ -234,6 +234,28 @@ private Q_SLOTS:
         QCOMPARE(third->brush().color(), QColor(Qt::green));
     }
 
+    void glyphLooks()
+    {
+        std::unique_ptr<qGlyph> glyph(Glyph(QRect(20, 30, 41, 21), 50));
+        std::unique_ptr<GGlyphItem> item(GlyphItem(view.data(), glyph.get()));
+        auto opacity = [&] { return item->opacity(); };
+        QCOMPARE(opacity(), GGlyphItemProp().normalOpacity);
+        item->HandleAction(Action(ActionItemHover, static_cast<GObject *>(nullptr), true));
+        QTRY_COMPARE(opacity(), GGlyphItemProp().hoverOpacity);
+        Q_EMIT item->ItemClicked();
+        QTRY_COMPARE(opacity(), GGlyphItemProp().clickOpacity);
+        // A refresh starts over in the normal look, and hover still works afterwards.
+        GGlyphItemProp style;
+        style.glyph = glyph.get();
+        StyleBag bag;
+        item->ApplySettings(Bag(bag, StyleKey::gGlyphSettings, style));
+        QCOMPARE(opacity(), GGlyphItemProp().normalOpacity);
+        Q_EMIT item->ItemHover(true);
+        QTRY_COMPARE(opacity(), GGlyphItemProp().hoverOpacity);
+        Q_EMIT item->ItemHover(false);
+        QTRY_COMPARE(opacity(), GGlyphItemProp().normalOpacity);
+    }
+
     void glyphReleaseDistance_data()
     {
         QTest::addColumn<QPointF>("release");
@@ -434,7 +456,7 @@ private Q_SLOTS:
         QCOMPARE(hover2.count(), 1);
 
         // The item takes its proxy and hosted view with it.
-        QPointer<GTranslationView> hosted(item->View());
+        QPointer<GTranslationViewBase> hosted(item->View());
         delete item;
         QVERIFY(hosted.isNull());
     }
