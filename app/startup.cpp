@@ -17,6 +17,7 @@
 #include "xmlprovider.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontDatabase>
 
@@ -179,6 +180,28 @@ void Shutdown()
     if (QAbstractEventDispatcher *dispatcher = QCoreApplication::eventDispatcher())
         dispatcher->flush();
     splash.reset();
+}
+
+int Run()
+{
+    SetIdentity();
+    AddApplicationFonts();
+    ShowSplash();
+    RegisterDocumentTypes();
+    RegisterProjectElements();
+    LoadSettings();
+    EnterBuiltinPlugins();
+    LoadPluginLibraries();
+    FinalizeGlyphManager();
+    RegisterHtmlTemplates();
+
+    std::unique_ptr<Quillora> window(CreateMainWindow());
+    const int exitCode = QApplication::exec();
+    StopWork(window.get());
+    // The window, its pages and panels go while the plug-ins and the bus still exist.
+    window.reset();
+    Shutdown();
+    return exitCode;
 }
 
 } // namespace Startup

@@ -30,4 +30,8 @@ void StopWork(Quillora *window, int waitMs = 60000);
 // the engine's jobs ended), manager, settings, providers, bus.
 void Shutdown();
 
+// The whole run once the QApplication exists: every start-up step, the event loop, then
+// the shutdown. Returns the event loop's result.
+int Run();
+
 } // namespace Startup
