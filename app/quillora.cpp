@@ -84,12 +84,14 @@ GWidget *Quillora::Access::TabBar()
 
 GTab *Quillora::Access::CurrentTab()
 {
-    return window->form->gTabImage->CurrentTab();
+    GTabBar *tabs = window->form->gTabImage;
+    return tabs ? tabs->CurrentTab() : nullptr;
 }
 
 QSize Quillora::Access::CurrentViewSize()
 {
-    return window->form->gTabImage->CurrentViewSize();
+    GTabBar *tabs = window->form->gTabImage;
+    return tabs ? tabs->CurrentViewSize() : QSize(500, 500);
 }
 
 QString &Quillora::Access::CurrentFolder()
@@ -99,7 +101,7 @@ QString &Quillora::Access::CurrentFolder()
 
 Quillora::Quillora(QWidget *parent)
     : GMainWindow(parent)
-    , form(new QuilloraForm)
+    , form(new QuilloraForm())
     , styleRegistry(nullptr)
     , access(this)
 {
@@ -129,15 +131,17 @@ Quillora::~Quillora()
     GEventManager *bus = GEventManager::Instance();
     for (int kind : windowKinds)
         bus->Unsubscribe(kind, this);
-    // Queued objects may still point into the pages and panels: they go first.
+    // Queued objects may still point into the pages and panels: they go first. Then the
+    // pages and panels, while the style registry they draw with still exists.
     RunGC();
+    if (instance == this)
+        instance = nullptr;
+    GMainWindowAccess::Install(nullptr);
+    delete form->centralWidget;
     delete form;
     form = nullptr;
     delete styleRegistry;
     styleRegistry = nullptr;
-    GMainWindowAccess::Install(nullptr);
-    if (instance == this)
-        instance = nullptr;
 }
 
 Quillora *Quillora::Instance()

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -47,6 +48,25 @@ void EveryTick(QObject *context, std::function<bool()> step)
     });
     timer->start();
 }
+
+// The recognition's final status; lets go of the bus as soon as it has it.
+class StatusListener : public GObject
+{
+    Q_OBJECT
+
+public:
+    StatusListener() { GEventManager::Instance()->Subscribe(ActionRecognizeStatus, this); }
+    void HandleAction(const Action &action) override
+    {
+        if (action.kind != ActionRecognizeStatus || received)
+            return;
+        received = true;
+        status = action.data.toUInt();
+        GEventManager::Instance()->Unsubscribe(ActionRecognizeStatus, this);
+    }
+    bool received = false;
+    unsigned status = 0;
+};
 
 } // namespace
 
@@ -76,6 +96,7 @@ private Q_SLOTS:
         bool closed = false;
         QElapsedTimer closing;
         QObject context;
+        std::unique_ptr<StatusListener> status;
         EveryTick(&context, [&]() {
             GSplashScreen *splash = GSplashScreen::Current();
             if (!listening && splash) {
@@ -90,24 +111,25 @@ private Q_SLOTS:
                 return false;
             if (!posted) {
                 posted = true;
+                status = std::make_unique<StatusListener>();
                 Project::New(dir.filePath(QStringLiteral("project")).toUtf8().constData());
                 Project *project = Project::Current();
                 project->AddDocument(pagePath.toUtf8().constData(), "image");
                 Document *document = project->Documents().front();
-                auto *request = new GlyphRecognize(
-                    qGlyphManager::Instance()->GetLanguage("English"), document,
-                    QPolygonF(QRectF(0, 0, 2480, 3508)), nullptr);
-                GEventManager::Instance()->Post(
-                    Action(ActionRecognize, static_cast<GMainWindow *>(window),
-                           QVariant::fromValue(request)),
-                    DeleteGlyphRecognize);
+                auto *request
+                    = new GlyphRecognize(qGlyphManager::Instance()->GetLanguage("English"),
+                                         document, QPolygonF(QRectF(0, 0, 2480, 3508)), nullptr);
+                GEventManager::Instance()->Post(Action(ActionRecognize,
+                                                       static_cast<GMainWindow *>(window),
+                                                       QVariant::fromValue(request)),
+                                                DeleteGlyphRecognize);
                 return false;
             }
             // Closing the last window ends the loop only once the loop runs.
             if (!closed && QThread::currentThread()->loopLevel() > 0
                 && qGlyphEngine::HasRunningJobs()) {
-                // Well inside the page's recognition.
-                QThread::msleep(300);
+                // Well inside the page's recognition, which takes seconds.
+                QThread::msleep(800);
                 closed = true;
                 closing.start();
                 window->close();
@@ -131,8 +153,10 @@ private Q_SLOTS:
                                      QStringLiteral("Loading Module: European Languages"),
                                      QStringLiteral("Loading Module: Remote Services"),
                                      QStringLiteral("Loading HTML Export Templates...")}));
-        // The recognition was cancelled, not awaited (awaited, the page takes seconds).
-        QVERIFY2(shutdownMs < 2000, qPrintable(QString::number(shutdownMs)));
+        // The recognition was cancelled, not awaited: the OCR reports its failure.
+        QVERIFY(status && status->received);
+        QCOMPARE(status->status, 0x8000000u);
+        qInfo("closed in %lld ms", shutdownMs);
         QVERIFY(QFile::exists(Settings::FilePath()));
         QCOMPARE(Quillora::Instance(), nullptr);
         QCOMPARE(GEventManager::Destroy(), 0x50000);
