@@ -2,6 +2,7 @@
 
 #include "dbprovider.h"
 #include "geventmanager.h"
+#include "gexporthtml.h"
 #include "gsplashscreen.h"
 #include "image.h"
 #include "maker.h"
@@ -10,6 +11,7 @@
 #include "projectelements.h"
 #include "qglyphengine.h"
 #include "qglyphmanager.h"
+#include "qnorvaneaccount.h"
 #include "quillora.h"
 #include "settings.h"
 #include "styleregistry.h"
@@ -108,6 +110,8 @@ void EnterBuiltinPlugins()
 {
     // The manager makes the engine when it is created, and deletes it with itself.
     qGlyphEngine::Register();
+    // Every account service a plug-in registers gets the application's account object.
+    qNorvaneAccount::Install();
     qGlyphManager *manager = qGlyphManager::Instance();
     // A recognition running when the program closes is cancelled rather than awaited.
     TesseractOcr::SetCancelCheck(&qGlyphEngine::ClosingRequested);
@@ -133,6 +137,7 @@ void FinalizeGlyphManager()
 void RegisterHtmlTemplates()
 {
     SplashMessage(SplashLoadingTemplates, QString());
+    ::RegisterHtmlTemplates();
 }
 
 Quillora *CreateMainWindow()
@@ -165,6 +170,8 @@ void Shutdown()
     // that never ends keeps them (and the manager) for the rest of the process.
     jobsEnded = jobsEnded && qGlyphEngine::WaitForJobs(qGlyphEngine::ClosingLockWaitMs);
     if (jobsEnded) {
+        // The accounts log out while the services they wrap still exist.
+        qGlyphManager::Instance()->CloseAccounts();
         for (const BuiltinPlugin &plugin : builtinPlugins)
             plugin.destroy(qGlyphManager::Instance());
         // Unloads the plug-in libraries and deletes the engine with the manager.

@@ -1,10 +1,13 @@
-// Erases the same text mask from the same 2000 x 1500 picture with our inpainting and with
-// OpenCV's Telea inpainting; reports the time of each and the mean error of each against
-// the picture drawn without the text.
+// Our inpainting against OpenCV's Telea inpainting (radius 5, one thread on both sides) on
+// the same pictures and holes: four grounds of different texture, each with two kinds of
+// hole, the boxes the plug-in erases (symbol boxes grown by three pixels) and thin strokes
+// (text ink grown by three pixels). For every case: the best time of each side, their ratio
+// and the mean error of each against the ground drawn without text.
 #include "inpainting.h"
 
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/photo.hpp>
 
 #include <QFont>
@@ -12,106 +15,161 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kWidth = 2000;
-constexpr int kHeight = 1500;
+constexpr int kWidth = 1200;
+constexpr int kHeight = 900;
 constexpr int kRadius = 5;
+constexpr int kGrowth = 3; // what the plug-in adds around every symbol box
 
 struct Scene
 {
+    std::string name;
     QImage background; // without text
-    QImage page;       // with text
-    QImage hole;       // black where text is to be erased
+    QImage hole;       // black where erased
     PIX *pagePix = nullptr;
     PIX *maskPix = nullptr;
     cv::Mat pageMat; // BGR
     cv::Mat maskMat; // 255 where erased
+
+    ~Scene()
+    {
+        pixDestroy(&pagePix);
+        pixDestroy(&maskPix);
+    }
 };
 
-Scene *g_scene = nullptr;
-
-void buildScene(Scene &s)
+QImage ground(const std::string &texture)
 {
-    s.background = QImage(kWidth, kHeight, QImage::Format_RGB32);
-    {
-        QPainter painter(&s.background);
-        QLinearGradient gradient(0, 0, kWidth, kHeight);
-        gradient.setColorAt(0.0, QColor(236, 222, 190));
-        gradient.setColorAt(0.5, QColor(180, 200, 215));
-        gradient.setColorAt(1.0, QColor(120, 90, 60));
-        painter.fillRect(s.background.rect(), gradient);
-        QRadialGradient spot(kWidth * 0.7, kHeight * 0.3, kWidth * 0.4);
-        spot.setColorAt(0.0, QColor(255, 255, 255, 90));
-        spot.setColorAt(1.0, QColor(255, 255, 255, 0));
-        painter.fillRect(s.background.rect(), spot);
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, kWidth, kHeight);
+    gradient.setColorAt(0.0, QColor(236, 222, 190));
+    gradient.setColorAt(0.5, QColor(180, 200, 215));
+    gradient.setColorAt(1.0, QColor(120, 90, 60));
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    QRandomGenerator random(17);
+    auto shade = [&](int x, int y, int d) {
+        const QRgb c = image.pixel(x, y);
+        auto clamp = [](int v) { return std::clamp(v, 0, 255); };
+        image.setPixel(x, y, qRgb(clamp(qRed(c) + d), clamp(qGreen(c) + d), clamp(qBlue(c) + d)));
+    };
+    if (texture == "paper grain") {
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                shade(x, y, random.bounded(-8, 9));
+    } else if (texture == "stripes") {
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                shade(x, y, int(std::lround(24 * std::sin((x + 0.6 * y) * 2 * M_PI / 14))));
+    } else if (texture == "blotches") {
+        // Soft patches of a few tens of pixels, like a photographed surface.
+        QPainter blotches(&image);
+        blotches.setPen(Qt::NoPen);
+        for (int i = 0; i < 900; ++i) {
+            const QPointF centre(random.bounded(kWidth), random.bounded(kHeight));
+            const qreal radius = 10 + random.bounded(50);
+            QRadialGradient spot(centre, radius);
+            const int level = random.bounded(2) ? 255 : 0;
+            spot.setColorAt(0.0, QColor(level, level, level, 40));
+            spot.setColorAt(1.0, QColor(level, level, level, 0));
+            blotches.setBrush(spot);
+            blotches.drawEllipse(centre, radius, radius);
+        }
     }
-    QPainterPath text;
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(34);
-    const QString line
-        = QStringLiteral("The scribe wrote these lines across the page; erase them.");
-    for (int y = 80; y < kHeight - 40; y += 90)
-        text.addText(60, y, font, line);
-    s.page = s.background;
-    {
-        QPainter painter(&s.page);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.fillPath(text, QColor(30, 25, 20));
-    }
-    s.hole = QImage(kWidth, kHeight, QImage::Format_RGB32);
-    s.hole.fill(Qt::white);
-    {
-        // The ink grown by three pixels, as the plug-in grows symbol boxes.
-        QPainter painter(&s.hole);
-        painter.setPen(QPen(Qt::black, 6));
-        painter.setBrush(Qt::black);
-        painter.drawPath(text);
-    }
+    return image;
+}
 
-    s.pagePix = pixCreate(kWidth, kHeight, 32);
-    s.maskPix = pixCreate(kWidth, kHeight, 32);
-    s.pageMat = cv::Mat(kHeight, kWidth, CV_8UC3);
-    s.maskMat = cv::Mat(kHeight, kWidth, CV_8UC1);
-    for (int y = 0; y < kHeight; ++y) {
-        l_uint32 *pageLine = pixGetData(s.pagePix) + y * pixGetWpl(s.pagePix);
-        l_uint32 *maskLine = pixGetData(s.maskPix) + y * pixGetWpl(s.maskPix);
-        const QRgb *src = reinterpret_cast<const QRgb *>(s.page.constScanLine(y));
-        const QRgb *hole = reinterpret_cast<const QRgb *>(s.hole.constScanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            const QRgb c = src[x];
-            pageLine[x] = l_uint32(qRed(c)) << 24 | l_uint32(qGreen(c)) << 16
-                          | l_uint32(qBlue(c)) << 8 | 0xff;
-            s.pageMat.at<cv::Vec3b>(y, x) = cv::Vec3b(qBlue(c), qGreen(c), qRed(c));
-            const bool erased = qRed(hole[x]) < 128;
-            maskLine[x] = erased ? 0x000000ffu : 0xffffffffu;
-            s.maskMat.at<uchar>(y, x) = erased ? 255 : 0;
+// Lines of text: their ink, and the boxes of their letters.
+void text(QPainterPath *ink, std::vector<QRect> *boxes)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(30);
+    const QString line = QStringLiteral("The scribe wrote these lines; erase them.");
+    for (int y = 70; y < kHeight - 30; y += 80) {
+        qreal x = 40;
+        for (const QChar c : line) {
+            QPainterPath letter;
+            letter.addText(x, y, font, QString(c));
+            ink->addPath(letter);
+            if (!c.isSpace())
+                boxes->push_back(letter.boundingRect().toAlignedRect());
+            x += QFontMetricsF(font).horizontalAdvance(c);
         }
     }
 }
 
+std::unique_ptr<Scene> scene(const std::string &texture, bool strokes)
+{
+    auto s = std::make_unique<Scene>();
+    s->name = texture + (strokes ? ", strokes" : ", boxes");
+    s->background = ground(texture);
+    QPainterPath ink;
+    std::vector<QRect> boxes;
+    text(&ink, &boxes);
+    QImage page = s->background;
+    {
+        QPainter painter(&page);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.fillPath(ink, QColor(30, 25, 20));
+    }
+    s->hole = QImage(kWidth, kHeight, QImage::Format_RGB32);
+    s->hole.fill(Qt::white);
+    {
+        QPainter painter(&s->hole);
+        if (strokes) {
+            painter.setPen(QPen(Qt::black, 2 * kGrowth));
+            painter.setBrush(Qt::black);
+            painter.drawPath(ink);
+        } else {
+            for (const QRect &box : boxes)
+                painter.fillRect(box.adjusted(-kGrowth, -kGrowth, kGrowth, kGrowth), Qt::black);
+        }
+    }
+    s->pagePix = pixCreate(kWidth, kHeight, 32);
+    s->maskPix = pixCreate(kWidth, kHeight, 32);
+    s->pageMat = cv::Mat(kHeight, kWidth, CV_8UC3);
+    s->maskMat = cv::Mat(kHeight, kWidth, CV_8UC1);
+    for (int y = 0; y < kHeight; ++y) {
+        l_uint32 *pageLine = pixGetData(s->pagePix) + y * pixGetWpl(s->pagePix);
+        l_uint32 *maskLine = pixGetData(s->maskPix) + y * pixGetWpl(s->maskPix);
+        const QRgb *src = reinterpret_cast<const QRgb *>(page.constScanLine(y));
+        const QRgb *hole = reinterpret_cast<const QRgb *>(s->hole.constScanLine(y));
+        for (int x = 0; x < kWidth; ++x) {
+            const QRgb c = src[x];
+            pageLine[x] = l_uint32(qRed(c)) << 24 | l_uint32(qGreen(c)) << 16
+                          | l_uint32(qBlue(c)) << 8 | 0xff;
+            s->pageMat.at<cv::Vec3b>(y, x) = cv::Vec3b(qBlue(c), qGreen(c), qRed(c));
+            const bool erased = qRed(hole[x]) < 128;
+            maskLine[x] = erased ? 0x000000ffu : 0xffffffffu;
+            s->maskMat.at<uchar>(y, x) = erased ? 255 : 0;
+        }
+    }
+    return s;
+}
+
 struct Error
 {
-    double mean = 0;     // per channel, over the erased pixels
-    double interior = 0; // the same without the hole's rim (pixels beside a kept one)
+    double mean = 0; // per channel, over the erased pixels
     long pixels = 0;
 };
 
 template<typename Pixel> Error measure(const Scene &s, Pixel pixel)
 {
     Error e;
-    double sum = 0, interiorSum = 0;
-    long interiorPixels = 0;
-    auto erased = [&](int x, int y) {
-        return x < 0 || y < 0 || x >= kWidth || y >= kHeight
-               || qRed(s.hole.pixel(x, y)) < 128;
-    };
+    double sum = 0;
     for (int y = 0; y < kHeight; ++y) {
         const QRgb *bg = reinterpret_cast<const QRgb *>(s.background.constScanLine(y));
         const QRgb *hole = reinterpret_cast<const QRgb *>(s.hole.constScanLine(y));
@@ -120,18 +178,12 @@ template<typename Pixel> Error measure(const Scene &s, Pixel pixel)
                 continue;
             int r, g, b;
             pixel(x, y, r, g, b);
-            const int d = std::abs(r - qRed(bg[x])) + std::abs(g - qGreen(bg[x]))
-                          + std::abs(b - qBlue(bg[x]));
-            sum += d;
+            sum += std::abs(r - qRed(bg[x])) + std::abs(g - qGreen(bg[x]))
+                   + std::abs(b - qBlue(bg[x]));
             ++e.pixels;
-            if (erased(x - 1, y) && erased(x + 1, y) && erased(x, y - 1) && erased(x, y + 1)) {
-                interiorSum += d;
-                ++interiorPixels;
-            }
         }
     }
     e.mean = e.pixels ? sum / (3.0 * e.pixels) : 0;
-    e.interior = interiorPixels ? interiorSum / (3.0 * interiorPixels) : 0;
     return e;
 }
 
@@ -156,31 +208,19 @@ Error telea(const Scene &s)
     });
 }
 
-void BM_QuilloraInpaint(benchmark::State &state)
+void runOurs(const Scene &s)
 {
-    for (auto _ : state) {
-        PIX *result = InpaintImage(g_scene->pagePix, g_scene->maskPix);
-        benchmark::DoNotOptimize(result);
-        pixDestroy(&result);
-    }
-    const Error e = ours(*g_scene);
-    state.counters["mean_error"] = e.mean;
-    state.counters["interior_error"] = e.interior;
+    PIX *result = InpaintImage(s.pagePix, s.maskPix);
+    benchmark::DoNotOptimize(result);
+    pixDestroy(&result);
 }
-BENCHMARK(BM_QuilloraInpaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_OpenCvTelea(benchmark::State &state)
+void runTelea(const Scene &s)
 {
-    for (auto _ : state) {
-        cv::Mat result;
-        cv::inpaint(g_scene->pageMat, g_scene->maskMat, result, kRadius, cv::INPAINT_TELEA);
-        benchmark::DoNotOptimize(result.data);
-    }
-    const Error e = telea(*g_scene);
-    state.counters["mean_error"] = e.mean;
-    state.counters["interior_error"] = e.interior;
+    cv::Mat result;
+    cv::inpaint(s.pageMat, s.maskMat, result, kRadius, cv::INPAINT_TELEA);
+    benchmark::DoNotOptimize(result.data);
 }
-BENCHMARK(BM_OpenCvTelea)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 template<typename F> double bestSeconds(F f, int runs)
 {
@@ -200,36 +240,50 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    Scene scene;
-    buildScene(scene);
-    g_scene = &scene;
+    // Our inpainting runs on the calling thread alone; the library gets the same.
+    cv::setNumThreads(1);
 
+    std::vector<std::unique_ptr<Scene>> scenes;
+    for (const char *texture : {"gradient", "paper grain", "stripes", "blotches"})
+        for (bool strokes : {false, true})
+            scenes.push_back(scene(texture, strokes));
+
+    for (const auto &s : scenes) {
+        const Scene *p = s.get();
+        benchmark::RegisterBenchmark(("ours/" + s->name).c_str(),
+                                     [p](benchmark::State &state) {
+                                         for (auto _ : state)
+                                             runOurs(*p);
+                                     })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("telea/" + s->name).c_str(),
+                                     [p](benchmark::State &state) {
+                                         for (auto _ : state)
+                                             runTelea(*p);
+                                     })
+            ->Unit(benchmark::kMillisecond);
+    }
+    // The per-case benchmarks run when asked for (--benchmark_filter=...); the table below
+    // always does.
+    bool asked = false;
+    for (int i = 1; i < argc; ++i)
+        asked = asked || std::string(argv[i]).rfind("--benchmark_filter", 0) == 0;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    if (asked)
+        benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    // A one-line summary: the ratio of the best times and the two errors.
-    const double oursTime = bestSeconds(
-        [&] {
-            PIX *result = InpaintImage(scene.pagePix, scene.maskPix);
-            pixDestroy(&result);
-        },
-        5);
-    const double teleaTime = bestSeconds(
-        [&] {
-            cv::Mat result;
-            cv::inpaint(scene.pageMat, scene.maskMat, result, kRadius, cv::INPAINT_TELEA);
-        },
-        5);
-    const Error e1 = ours(scene), e2 = telea(scene);
-    std::printf("erased pixels %ld of %d\n", e1.pixels, kWidth * kHeight);
-    std::printf("ours %.1f ms, mean error %.3f (without the rim %.3f) | OpenCV Telea %.1f ms, "
-                "mean error %.3f (without the rim %.3f) | time ratio ours/Telea %.3f\n",
-                oursTime * 1000, e1.mean, e1.interior, teleaTime * 1000, e2.mean, e2.interior,
-                oursTime / teleaTime);
-    pixDestroy(&scene.pagePix);
-    pixDestroy(&scene.maskPix);
+    std::printf("%-22s %9s %9s %9s %7s %9s %9s\n", "picture, hole", "erased", "ours ms",
+                "Telea ms", "ratio", "ours err", "Telea err");
+    for (const auto &s : scenes) {
+        const double oursTime = bestSeconds([&] { runOurs(*s); }, 3);
+        const double teleaTime = bestSeconds([&] { runTelea(*s); }, 3);
+        const Error e1 = ours(*s), e2 = telea(*s);
+        std::printf("%-22s %9ld %9.1f %9.1f %7.3f %9.3f %9.3f\n", s->name.c_str(), e1.pixels,
+                    oursTime * 1000, teleaTime * 1000, oursTime / teleaTime, e1.mean, e2.mean);
+        std::fflush(stdout);
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 // Saving and loading a large project against a bare QDomDocument parse and write of the
-// same file: 10,000 glyphs with three candidates each, 1,000 words, 200 translations.
+// same file: 20,000 glyphs with three candidates each, 2,000 words, 400 translations and
+// ten erased areas. ProjectRoundTrip (open, then save) is measured against DomRoundTrip.
 #include "geventmanager.h"
 #include "gobject.h"
 #include "image.h"
@@ -43,7 +44,7 @@ void MakeProject()
     project->AddDocument("page.png", "image");
     auto *document = dynamic_cast<GlyphDocument *>(project->DocumentAt(0));
     static SampleLanguages languages = SetUpSampleLanguages();
-    FillSampleDocument(document, languages, 10000, 1000, 200, 0);
+    FillSampleDocument(document, languages, 20000, 2000, 400, 10);
     project->Save();
     QCoreApplication::processEvents();
 }
@@ -62,6 +63,18 @@ void BM_ProjectLoad(benchmark::State &state)
         benchmark::DoNotOptimize(Project::Open(path.constData()));
         state.PauseTiming();
         QCoreApplication::processEvents(); // the old project's documents are deleted here
+        state.ResumeTiming();
+    }
+}
+
+void BM_ProjectRoundTrip(benchmark::State &state)
+{
+    const QByteArray path = FilePath().toUtf8();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Project::Open(path.constData()));
+        benchmark::DoNotOptimize(Project::Current()->Save());
+        state.PauseTiming();
+        QCoreApplication::processEvents();
         state.ResumeTiming();
     }
 }
@@ -108,6 +121,7 @@ void BM_DomRoundTrip(benchmark::State &state)
 
 BENCHMARK(BM_ProjectSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ProjectLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProjectRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DomParse)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DomWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DomRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -73,7 +73,9 @@ function(quillora_add_test name)
     endif()
     set(_sanitizer_env "")
     if(QUILLORA_SANITIZE MATCHES "thread")
-        set(_sanitizer_env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+        # Debian's Qt is not instrumented: its own memory traffic (queued signals, the network
+        # access manager's threads) is left out, while every access of our code is checked.
+        set(_sanitizer_env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp:ignore_noninstrumented_modules=1")
     elseif(QUILLORA_SANITIZE MATCHES "address")
         set(_sanitizer_env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
     endif()

@@ -46,7 +46,7 @@
 
 namespace {
 
-QBasicMutex instanceMutex;
+std::mutex instanceMutex;
 std::atomic<qGlyphEngine *> instance{nullptr};
 
 // The pool jobs inside the engine. The destructor waits for them; a job that starts after
@@ -216,7 +216,7 @@ qGlyphEngine *qGlyphEngine::Instance()
 {
     if (qGlyphEngine *engine = instance.load(std::memory_order_acquire))
         return engine;
-    QMutexLocker lock(&instanceMutex);
+    std::lock_guard<std::mutex> lock(instanceMutex);
     if (!instance.load(std::memory_order_relaxed))
         new qGlyphEngine; // publishes itself
     return instance.load(std::memory_order_relaxed);
@@ -443,7 +443,7 @@ int qGlyphEngine::SetOcrLanguage(Norvane::GlyphOcr *ocr, Norvane::Language *lang
     cachedDocument = nullptr;
     cachedPage = -1;
     cachedLanguage = language;
-    packedImage.reset();
+    packedImage = QImage();
     if (!language)
         return StatusBadRequest;
     const int result = ocr->SetLanguage(language->GetName(), language);
@@ -453,26 +453,25 @@ int qGlyphEngine::SetOcrLanguage(Norvane::GlyphOcr *ocr, Norvane::Language *lang
 }
 
 void qGlyphEngine::SetOcrImage(Norvane::GlyphOcr *ocr, Norvane::Language *language,
-                               Document *document, int page, const QPixmap &pixmap)
+                               Document *document, int page, QPixmap pixmap)
 {
     if (ocr == cachedOcr && language == cachedLanguage && document == cachedDocument
-        && page == cachedPage && packedImage)
+        && page == cachedPage && !packedImage.isNull())
         return;
     cachedOcr = ocr;
     cachedDocument = document;
     cachedPage = page;
-    packedImage.reset();
+    packedImage = QImage();
 
-    // The OCR reads red, green, blue in memory order, whole bytes per pixel.
+    // The OCR reads red, green, blue and alpha bytes in memory order, rows without padding:
+    // Qt's RGBA8888. A page is tens of megabytes, so it is converted in one pass, in place
+    // once the pixmap lets go of it, and this image stays the OCR's buffer.
     QImage image = pixmap.toImage();
-    if (image.depth() != 32 && image.depth() != 24)
-        image = image.convertToFormat(QImage::Format_RGB32);
-    image = image.rgbSwapped();
-    const qsizetype lineBytes = image.bytesPerLine();
-    packedImage.reset(new unsigned char[size_t(image.sizeInBytes())]);
-    for (int y = 0; y < image.height(); ++y)
-        std::memcpy(packedImage.get() + y * lineBytes, image.constScanLine(y), size_t(lineBytes));
-    ocr->SetImage(packedImage.get(), image.width(), image.height(), image.depth() / 8);
+    pixmap = QPixmap();
+    packedImage = std::move(image).convertToFormat(QImage::Format_RGBA8888);
+    if (packedImage.isNull())
+        return;
+    ocr->SetImage(packedImage.constBits(), packedImage.width(), packedImage.height(), 4);
 }
 
 void qGlyphEngine::ResetOcrImage()
@@ -480,7 +479,7 @@ void qGlyphEngine::ResetOcrImage()
     cachedDocument = nullptr;
     cachedPage = -1;
     cachedLanguage = nullptr;
-    packedImage.reset();
+    packedImage = QImage();
 }
 
 // ---- Recognition --------------------------------------------------------------------------
@@ -507,10 +506,27 @@ ImageAreaResult *qGlyphEngine::TileResult(OcrImageTile *tile, const QPolygonF &a
         = area.translated(-pageRect.x(), -pageRect.y()).intersected(QPolygonF(tileRect));
     const QImage pixels(reinterpret_cast<const uchar *>(tile->pixels), int(tile->width),
                         int(tile->height), int(tile->width) * 4, QImage::Format_ARGB32);
-    result->image = new QImage(pixels.rgbSwapped()
-                                   .convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                                   .scaled(int(tile->width / scale), int(tile->height / scale),
-                                           Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    QImage picture = pixels.rgbSwapped()
+                         .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                         .scaled(int(tile->width / scale), int(tile->height / scale),
+                                 Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    // The tile reaches past the outline (the OCR grows the erased boxes), while a view draws
+    // the picture at the outline's corner: only the part under the outline is kept, so each
+    // pixel lands where it was cut from.
+    result->position = tileRect.topLeft();
+    const QRectF bounds = result->outline.boundingRect();
+    if (!bounds.isEmpty()) {
+        const QPointF from = bounds.topLeft() - tileRect.topLeft();
+        const QPointF to = bounds.bottomRight() - tileRect.topLeft();
+        const QRect part = QRect(QPoint(int(std::floor(from.x())), int(std::floor(from.y()))),
+                                 QPoint(int(std::ceil(to.x())) - 1, int(std::ceil(to.y())) - 1))
+                               .intersected(picture.rect());
+        if (!part.isEmpty() && part != picture.rect()) {
+            picture = picture.copy(part);
+            result->position += part.topLeft();
+        }
+    }
+    result->image = new QImage(std::move(picture));
     delete[] tile->pixels;
     tile->pixels = nullptr;
     return result;
@@ -535,14 +551,14 @@ qGlyphEngine::OcrPage::Step qGlyphEngine::PrepareOcrPage(GlyphRecognize *request
     }
     job.areaRect = request->area.boundingRect();
     job.pageRect = job.areaRect;
-    const QPixmap pixmap = request->document->GetPixmap(&job.pageRect, &job.page, &job.scale);
+    QPixmap pixmap = request->document->GetPixmap(&job.pageRect, &job.page, &job.scale);
     if (pixmap.isNull()) {
         job.lock.unlock();
         return OcrPage::NoPicture;
     }
     if (job.scale == 0)
         job.scale = 1;
-    SetOcrImage(job.ocr, language, request->document, job.page, pixmap);
+    SetOcrImage(job.ocr, language, request->document, job.page, std::move(pixmap));
     return OcrPage::Ready;
 }
 
@@ -631,6 +647,8 @@ void qGlyphEngine::Recognize(GlyphRecognize *request, bool eraseToo)
     }
 
     if (blocks) {
+        // A returned block is a find even when its text is only line breaks.
+        found = true;
         const QFont defaultFont = TranslationFont();
         Norvane::Language *textLanguage
             = qGlyphManager::Instance()->GetLanguage(language->GetName());
@@ -647,7 +665,6 @@ void qGlyphEngine::Recognize(GlyphRecognize *request, bool eraseToo)
                 block = next;
                 continue;
             }
-            found = true;
 
             auto *translation = new qGlyphTranslation;
             TranslationText text;
@@ -760,8 +777,13 @@ void qGlyphEngine::LocateText(GlyphRecognize *request)
     auto *located = new TextAreaResult;
     for (int i = 0; i < count; ++i) {
         const int *box = boxes + 4 * i;
-        const QRect rect(int(box[0] / scale + pageRect.x()), int(box[1] / scale + pageRect.y()),
-                         int(box[2] / scale), int(box[3] / scale));
+        // From the unit holding the box's first pixel to the unit holding its last: taking
+        // the width on its own would cut a unit whenever the box starts between two.
+        const double left = box[0] / scale + pageRect.x(), top = box[1] / scale + pageRect.y();
+        const double right = (box[0] + box[2]) / scale + pageRect.x();
+        const double bottom = (box[1] + box[3]) / scale + pageRect.y();
+        const QRect rect(QPoint(int(std::floor(left)), int(std::floor(top))),
+                         QPoint(int(std::ceil(right)) - 1, int(std::ceil(bottom)) - 1));
         // The detector looks at the whole page; only the regions of the asked area count.
         if (QRectF(rect).intersects(areaRect))
             located->rects.push_back(rect);

@@ -3,6 +3,8 @@
 #include "gobject.h"
 
 #include <QFont>
+#include <QImage>
+#include <QPixmap>
 #include <QRectF>
 #include <QVector>
 
@@ -12,8 +14,6 @@
 
 class Document;
 class GSelectItem;
-class QImage;
-class QPixmap;
 struct GlyphImagePreview;
 struct GlyphRecognize;
 struct GlyphTranslate;
@@ -123,7 +123,7 @@ private:
     void PostIfDataMissing(int status, Norvane::Language *language, Document *target);
     int SetOcrLanguage(Norvane::GlyphOcr *ocr, Norvane::Language *language);
     void SetOcrImage(Norvane::GlyphOcr *ocr, Norvane::Language *language, Document *document,
-                     int page, const QPixmap &pixmap);
+                     int page, QPixmap pixmap);
     // Forgets the page image and the language, so the next job sets both again.
     void ResetOcrImage();
     void Post(int kind, const QVariant &data, Document *target, void (*done)(QVariant *) = nullptr);
@@ -142,7 +142,7 @@ private:
     Norvane::Language *cachedLanguage = nullptr;
     Document *cachedDocument = nullptr;
     int cachedPage = -1;
-    std::unique_ptr<unsigned char[]> packedImage;
+    QImage packedImage; // the pixels the OCR was given, kept while it may read them
     Norvane::Translator *primaryTranslator = nullptr;
     std::mutex admissionLock;
 };

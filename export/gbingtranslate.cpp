@@ -1,27 +1,35 @@
 #include "gbingtranslate.h"
 
-#include "document.h"
+#include "gwebview.h"
 
 GBingTranslate::GBingTranslate(QWidget *parent, Document *document)
-    : GTab(TabBingTranslate, document)
+    : GOnlineTranslator(parent, document)
 {
-    if (parent)
-        setParent(parent);
+    kind = TabBingTranslate;
 }
-
-void GBingTranslate::HandleAction(const Action &) {}
-
-void GBingTranslate::SetLayerVisible(int, bool) {}
-
-void GBingTranslate::SetLanguage(Norvane::Language *) {}
 
 QString GBingTranslate::GetTitle()
 {
-    const char *name = document ? document->Value("NAME") : nullptr;
-    return name ? QString::fromUtf8(name) : QString();
+    return QStringLiteral("    Bing Translator    ");
 }
 
-QColor GBingTranslate::GetTitleColor()
+const QString &GBingTranslate::GetInputElementId()
 {
-    return QColor(Qt::black);
+    static const QString id = QStringLiteral("InputText");
+    return id;
+}
+
+void GBingTranslate::AfterLoad()
+{
+    FillText();
+}
+
+void GBingTranslate::FillText()
+{
+    if (skipCount > 0) {
+        --skipCount;
+        return;
+    }
+    filled = true;
+    WebView()->PasteText(GetInputElementId(), Text());
 }

@@ -1,19 +1,21 @@
 #pragma once
 
-#include "gtab.h"
+#include "gonlinetranslator.h"
 
-// Stand-in for the Bing translator page until the browser pages are built: a page of its tab kind
-// that owns its document, as the tab view manager makes it.
-class GBingTranslate : public GTab
+// Microsoft's translator page; the text is pasted into its "InputText" element.
+class GBingTranslate : public GOnlineTranslator
 {
     Q_OBJECT
 
 public:
     GBingTranslate(QWidget *parent, Document *document);
 
-    void HandleAction(const Action &action) override;
-    void SetLayerVisible(int layer, bool visible) override;
-    void SetLanguage(Norvane::Language *language) override;
     QString GetTitle() override;
-    QColor GetTitleColor() override;
+    const QString &GetInputElementId() override;
+    void AfterLoad() override;
+    void FillText();
+
+private:
+    // Finished loads still to be ignored before the first paste.
+    int skipCount = 0;
 };

@@ -1,27 +1,31 @@
 #include "ggoogletranslate.h"
 
-#include "document.h"
+#include "gwebview.h"
 
 GGoogleTranslate::GGoogleTranslate(QWidget *parent, Document *document)
-    : GTab(TabGoogleTranslate, document)
+    : GOnlineTranslator(parent, document)
 {
-    if (parent)
-        setParent(parent);
+    kind = TabGoogleTranslate;
 }
-
-void GGoogleTranslate::HandleAction(const Action &) {}
-
-void GGoogleTranslate::SetLayerVisible(int, bool) {}
-
-void GGoogleTranslate::SetLanguage(Norvane::Language *) {}
 
 QString GGoogleTranslate::GetTitle()
 {
-    const char *name = document ? document->Value("NAME") : nullptr;
-    return name ? QString::fromUtf8(name) : QString();
+    return QStringLiteral("    Google Translator    ");
 }
 
-QColor GGoogleTranslate::GetTitleColor()
+const QString &GGoogleTranslate::GetInputElementId()
 {
-    return QColor(Qt::black);
+    static const QString id = QStringLiteral("source");
+    return id;
+}
+
+void GGoogleTranslate::AfterLoad()
+{
+    FillText();
+}
+
+void GGoogleTranslate::FillText()
+{
+    filled = true;
+    WebView()->SetInputValue(GetInputElementId(), Text());
 }

@@ -1,19 +1,26 @@
 #pragma once
 
-#include "gtab.h"
+#include "gexportedhtml.h"
 
-// Stand-in for the publishing page until the browser pages are built: a page of its tab kind that
-// owns its document, as the tab view manager makes it.
-class GPublishHTML : public GTab
+// The upload page of the web service: once it has loaded, its form gets the exported picture,
+// page and sprite sheet with the title and keywords.
+class GPublishHTML : public GExportedHTML
 {
     Q_OBJECT
 
 public:
     GPublishHTML(QWidget *parent, Document *document);
 
-    void HandleAction(const Action &action) override;
-    void SetLayerVisible(int layer, bool visible) override;
-    void SetLanguage(Norvane::Language *language) override;
+    void SetDocument(Document *document) override;
     QString GetTitle() override;
     QColor GetTitleColor() override;
+    void AfterLoad() override;
+
+    // Fills the form once per document, and only while the page shown is the https page the
+    // document names: the files never go to a site a redirect or a link led to.
+    void FillUploadForm();
+    bool IsUploadPage() const;
+
+private:
+    bool filled = false;
 };

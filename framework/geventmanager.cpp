@@ -93,6 +93,8 @@ GWaitEvent::GWaitEvent(const Action *action, QObject *receiver, std::shared_ptr<
     : GEvent(action, receiver, SubscriberWidget, nullptr)
     , m_state(std::move(state))
 {
+    // The base published the event before m_state was set: publish the whole event again.
+    Publish();
 }
 
 GWaitEvent::~GWaitEvent()
@@ -207,10 +209,12 @@ void GEventManager::Post(const Action &action, ActionDoneCallback done)
             const Subscription &s = it->second;
             record->ref.ref();
             auto *event = new GEvent(&record->action, s.receiver, s.receiverClass, record);
-            if (s.async)
+            if (s.async) {
                 QThreadPool::globalInstance()->start(new AsyncDelivery(event));
-            else
+            } else {
+                event->Publish();
                 QCoreApplication::postEvent(s.receiver, event);
+            }
         }
     }
     record->Release();
@@ -231,7 +235,9 @@ bool GEventManager::PostAndWait(GWidget *receiver, const Action &action)
     const auto deadline
         = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitTimeoutMs);
     std::unique_lock<std::mutex> lock(state->mutex);
-    QCoreApplication::postEvent(receiver, new GWaitEvent(&action, receiver, state));
+    auto *event = new GWaitEvent(&action, receiver, state);
+    event->Publish(); // the action and the event, written here, are read by the receiver
+    QCoreApplication::postEvent(receiver, event);
     // Loop on the state, not on the wake-up: a spurious wake-up must not end the wait.
     while (state->state != WaitState::Done) {
         if (state->state == WaitState::Running) {
@@ -253,8 +259,9 @@ void GEventManager::PostRefresh(GObject *receiver)
         return;
     // The event owns its own copy, so it stays valid even if the bus goes first.
     auto *record = new ActionRecord(m_refresh, nullptr, 1);
-    QCoreApplication::postEvent(receiver,
-                                new GEvent(&record->action, receiver, SubscriberObject, record));
+    auto *event = new GEvent(&record->action, receiver, SubscriberObject, record);
+    event->Publish();
+    QCoreApplication::postEvent(receiver, event);
 }
 
 void GEventManager::HandleAction(const Action &) {}

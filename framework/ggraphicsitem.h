@@ -130,6 +130,7 @@ public:
     enum { Type = UserType + 5 };
     int type() const override { return Type; }
     void SetOwner(GGraphicsItem *o) { owner = o; }
+    GGraphicsItem *Owner() const { return owner; }
 
 protected:
     // The owner sees the event first; the embedded widget still gets what it leaves.

@@ -63,6 +63,18 @@ QMessageBox::StandardButton GPresenter::ShowMessage(const Message &message)
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+void GPresenter::ShowMessageLater(const Message &message)
+{
+    auto *box = new QMessageBox(message.icon, QString(), message.text, message.buttons,
+                                message.parent);
+    box->setInformativeText(message.informativeText);
+    box->setDefaultButton(message.defaultButton);
+    box->setWindowFlags(box->windowFlags() | Qt::WindowStaysOnTopHint);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
 GDialog *GPresenter::CreateAccountSettings(QWidget *parent, int page)
 {
     AccountSettingsFactory factory = accountSettingsFactory.load();

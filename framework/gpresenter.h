@@ -45,6 +45,9 @@ public:
     // A modal message box on top of other windows, without a title; returns the
     // button that closed it.
     virtual QMessageBox::StandardButton ShowMessage(const Message &message);
+    // The same box shown without waiting for it (no nested event loop): for messages
+    // raised while an action is being handled. It deletes itself when closed.
+    virtual void ShowMessageLater(const Message &message);
     // The account settings dialog on the given page, not yet shown; null when no
     // account module is present.
     virtual GDialog *CreateAccountSettings(QWidget *parent, int page);

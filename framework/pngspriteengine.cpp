@@ -1,10 +1,12 @@
 #include "pngspriteengine.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 #include <QSaveFile>
 #include <QtMath>
 #include <algorithm>
+#include "savefile.h"
 
 namespace {
 constexpr int ResultNoRoom = 0x100000;
@@ -198,13 +200,13 @@ QRectF PngSpriteEngine::Rect(int index) const
     return m_sprites[size_t(index)]->m_sprite;
 }
 
-int PngSpriteEngine::Save(const QString &path)
+QByteArray PngSpriteEngine::Encode() const
 {
     if (!m_root)
-        return ResultNullKey;
+        return QByteArray();
     const QSize used(qRound(m_root->m_used.width()), qRound(m_root->m_used.height()));
     if (used.isEmpty())
-        return ResultNotWritable;
+        return QByteArray();
     QImage sheet(used, QImage::Format_ARGB32_Premultiplied);
     sheet.fill(Qt::transparent);
     {
@@ -212,15 +214,29 @@ int PngSpriteEngine::Save(const QString &path)
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QPoint(0, 0), m_canvas, QRect(QPoint(0, 0), used));
     }
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !sheet.save(&buffer, "png", 80))
+        return QByteArray();
+    return png;
+}
+
+int PngSpriteEngine::Save(const QString &path)
+{
+    if (!m_root)
+        return ResultNullKey;
+    const QByteArray png = Encode();
+    if (png.isEmpty())
+        return ResultNotWritable;
     // The old sheet stays in place until the new one is complete.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return ResultNotWritable;
-    if (!sheet.save(&file, "png", 80)) {
+    if (file.write(png) != png.size()) {
         file.cancelWriting();
         return ResultNotWritable;
     }
-    return file.commit() ? 0 : ResultNotWritable;
+    return CommitSaveFile(file) ? 0 : ResultNotWritable;
 }
 
 QString GSpriteEngine::FileName(const QString &imagePath, const QString &folder) const

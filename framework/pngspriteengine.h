@@ -25,6 +25,8 @@ public:
     using GSpriteEngine::AddObject;
     QRectF Rect(int index) const override;
     int Save(const QString &path) override;
+    // The PNG bytes Save writes; empty when there is nothing to write.
+    QByteArray Encode() const;
 
     int Count() const { return int(m_sprites.size()); }
     // The smallest size from the origin that holds every sprite; what Save keeps.

@@ -9,8 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -132,6 +135,28 @@ QString Settings::ReadPath()
     return QFileInfo::exists(BesideApp()) ? BesideApp() : path;
 }
 
+namespace {
+// Writes the data to a new owner-only file beside path and renames it over path. The
+// rename replaces whatever name stands there, a symbolic link included, and never writes
+// through it.
+bool WritePrivately(const QString &path, const QByteArray &data)
+{
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open())
+        return false;
+    file.setPermissions(OwnerOnly);
+    if (file.write(data) != data.size() || !file.flush() || ::fsync(file.handle()) != 0)
+        return false;
+    file.close();
+    if (std::rename(QFile::encodeName(file.fileName()).constData(),
+                    QFile::encodeName(path).constData())
+        != 0)
+        return false;
+    file.setAutoRemove(false);
+    return true;
+}
+} // namespace
+
 void Settings::SetFilePath(const QString &path)
 {
     s_filePath = path;
@@ -157,15 +182,20 @@ int Settings::Load()
         return NoProvider;
     RegisterElements(provider);
     const QString path = ReadPath();
+    // A link planted at the settings file is never read through; the next save replaces
+    // the link itself.
+    if (QFileInfo(path).isSymLink())
+        return XMLProvider::FileError;
     const int result = provider->Load(path.toUtf8().constData(), SettingsTag);
     // The settings then start empty, and the next save would overwrite what may still be
-    // repaired by hand: keep a damaged or unreadable file aside.
+    // repaired by hand: keep a damaged or unreadable file aside. The codes share bits, so
+    // they are compared whole.
     const QString kept = path + QStringLiteral(".broken");
-    if (result & XMLProvider::InvalidFile) {
+    if (result == XMLProvider::InvalidFile) {
         QFile::remove(kept);
         QFile::copy(path, kept);
         QFile::setPermissions(kept, OwnerOnly);
-    } else if ((result & XMLProvider::FileError) && QFileInfo::exists(path)) {
+    } else if (result == XMLProvider::FileError && QFileInfo::exists(path)) {
         QFile::remove(kept);
         QFile::rename(path, kept);
     }
@@ -180,21 +210,10 @@ int Settings::Save()
     RegisterElements(provider);
     const QString path = FilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-
-    // The new file takes the permissions of the old one: make sure that is owner-only
-    // before anything is written, creating it empty when it does not exist yet.
-    const bool existed = QFile::exists(path);
-    if (existed) {
-        QFile::setPermissions(path, OwnerOnly);
-    } else {
-        QFile placeholder(path);
-        if (placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            placeholder.setPermissions(OwnerOnly);
-    }
-    const int result = provider->Save(path.toUtf8().constData(), SettingsTag);
-    if (result != 0 && !existed)
-        QFile::remove(path);
-    return result;
+    QByteArray data;
+    if (const int result = provider->SaveData(SettingsTag, &data))
+        return result;
+    return WritePrivately(path, data) ? 0 : XMLProvider::FileError;
 }
 
 void Settings::SetTranslateOption(const std::string &key, const char *value)

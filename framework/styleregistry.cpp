@@ -5,13 +5,13 @@
 #include "resourcetable.h"
 
 #include <QApplication>
-#include <QMutex>
+#include <mutex>
 #include <QStyle>
 #include <QThread>
 
 namespace {
 
-QMutex s_instanceLock;
+std::mutex s_instanceLock; // a standard lock: the thread sanitizer sees its hand-overs
 StyleRegistry *s_instance = nullptr;
 
 QString translated(const MessagePair &pair, const char *context)
@@ -36,7 +36,7 @@ GLiniarGradient gradient(const QColor &start, const QColor &stop, const QFont &l
 
 StyleRegistry *StyleRegistry::Instance()
 {
-    QMutexLocker locker(&s_instanceLock);
+    std::lock_guard<std::mutex> locker(s_instanceLock);
     if (s_instance)
         return s_instance;
     // Fonts, pens and the style need a widget application, and only its thread may make them.
@@ -63,7 +63,7 @@ StyleRegistry::StyleRegistry(QCoreApplication *app)
 StyleRegistry::~StyleRegistry()
 {
     {
-        QMutexLocker locker(&s_instanceLock);
+        std::lock_guard<std::mutex> locker(s_instanceLock);
         if (s_instance == this)
             s_instance = nullptr;
     }

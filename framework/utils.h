@@ -12,8 +12,8 @@ public:
     static Utils *Instance();
 
     // Shows code unless its condition or its presentation kind was remembered before;
-    // then nothing is shown and 0 returned. The flags choose which parts of this code
-    // are remembered from now on.
+    // then nothing is shown and 0 returned. Questions (kinds 2, 3, 7 and 8) are asked every
+    // time. The flags choose which parts of this code are remembered from now on.
     int ShowResultOnce(int code, bool rememberCondition, bool rememberKind);
 
     // ActionFormClosed forgets what was remembered.

@@ -9,6 +9,7 @@
 #include <QXmlStreamReader>
 
 #include <cstring>
+#include "savefile.h"
 
 const char *const XMLProvider::ProviderName = "XMLProvider";
 
@@ -519,7 +520,7 @@ int XMLProvider::Save(const char *path, const char *tag)
 
     QByteArray out;
     SaveData(tag, &out);
-    if (file.write(out) != out.size() || !file.commit())
+    if (file.write(out) != out.size() || !CommitSaveFile(file))
         return FileError;
 
     // A temporary file an older version of the program left behind is of no use any more.

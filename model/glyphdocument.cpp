@@ -94,25 +94,27 @@ void GlyphDocument::AddWords(qGlyphWord **words)
 {
     if (!words)
         return;
-    for (qGlyphWord **word = words; *word; ++word)
-        m_words.append(*word);
+    for (qGlyphWord **word = words; *word; ++word) {
+        if (!m_words.contains(*word))
+            m_words.append(*word);
+    }
 }
 
 void GlyphDocument::AddTranslation(qGlyphTranslation *translation)
 {
-    if (translation)
+    if (translation && !m_translations.contains(translation))
         m_translations.append(translation);
 }
 
 void GlyphDocument::AddImageArea(qImageArea *area)
 {
-    if (area)
+    if (area && !m_imageAreas.contains(area))
         m_imageAreas.append(area);
 }
 
 void GlyphDocument::RemoveGlyph(qGlyph *glyph)
 {
-    if (!glyph)
+    if (!HoldsGlyph(glyph))
         return;
     // The document's glyphs form one chain: close it over the gap, so no glyph keeps
     // pointing at the deleted one.
@@ -124,12 +126,17 @@ void GlyphDocument::RemoveGlyph(qGlyph *glyph)
         m_glyphs.removeAt(index);
     }
     m_heldGlyphs.remove(glyph);
+    // No word may keep pointing at the deleted glyph.
+    for (qGlyphWord *word : qAsConst(m_words)) {
+        while (word->RemoveGlyph(glyph) == 0) {
+        }
+    }
     delete glyph;
 }
 
 void GlyphDocument::RemoveWord(qGlyphWord *word)
 {
-    if (!word)
+    if (!HoldsWord(word))
         return;
     m_words.removeAll(word);
     delete word;
@@ -137,7 +144,7 @@ void GlyphDocument::RemoveWord(qGlyphWord *word)
 
 void GlyphDocument::RemoveTranslation(qGlyphTranslation *translation)
 {
-    if (!translation)
+    if (!HoldsTranslation(translation))
         return;
     m_translations.removeAll(translation);
     delete translation;
@@ -145,7 +152,7 @@ void GlyphDocument::RemoveTranslation(qGlyphTranslation *translation)
 
 void GlyphDocument::RemoveImageArea(qImageArea *area)
 {
-    if (!area)
+    if (!HoldsImageArea(area))
         return;
     m_imageAreas.removeAll(area);
     delete area;

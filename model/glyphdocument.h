@@ -3,8 +3,8 @@
 #include "projectdocument.h"
 
 #include <QList>
-#include <QSet>
 #include <QRectF>
+#include <QSet>
 
 class GGraphicsItem;
 class qGlyph;
@@ -38,7 +38,16 @@ public:
     void AddTranslation(qGlyphTranslation *translation);
     void AddImageArea(qImageArea *area);
 
-    // Take the object out of its list (when there) and delete it.
+    // Whether the document holds the object (adds of an object it holds add nothing).
+    bool HoldsGlyph(qGlyph *glyph) const { return glyph && m_heldGlyphs.contains(glyph); }
+    bool HoldsWord(qGlyphWord *word) const { return word && m_words.contains(word); }
+    bool HoldsTranslation(qGlyphTranslation *translation) const
+    {
+        return translation && m_translations.contains(translation);
+    }
+    bool HoldsImageArea(qImageArea *area) const { return area && m_imageAreas.contains(area); }
+    // Take the object out of its list and delete it; an object the document does not hold
+    // is left alone.
     void RemoveGlyph(qGlyph *glyph);
     void RemoveWord(qGlyphWord *word);
     void RemoveTranslation(qGlyphTranslation *translation);

@@ -82,7 +82,8 @@ double ScreenDpi(bool horizontal)
 // Pixels of a page side: whole pixels at the screen's resolution, then the zoom.
 int Pixels(double points, double dpi, double zoom)
 {
-    return int(double(int(points * dpi / 72.0)) * zoom);
+    // A zoom of a / b times b must give a, not a - 1 by a rounding error.
+    return int(double(int(points * dpi / 72.0 + 1e-9)) * zoom + 1e-9);
 }
 
 } // namespace

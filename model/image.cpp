@@ -1,5 +1,7 @@
 #include "image.h"
 
+#include "modelutil_p.h"
+
 #include "exportedimage.h"
 
 #include <QCoreApplication>
@@ -39,7 +41,7 @@ QPixmap Image::Picture()
         path = QCoreApplication::applicationDirPath() + path.mid(int(sizeof(AppPrefix) - 1));
         Set("FILE_PATH", path.toUtf8().constData());
     }
-    m_picture.load(path);
+    m_picture = QPixmap::fromImage(ModelUtil::ReadPicture(path));
     return m_picture;
 }
 

@@ -6,6 +6,8 @@
 #include "norvane/glyphpoints.h"
 #include "norvane/records.h"
 
+#include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <climits>
@@ -42,5 +44,20 @@ void FreePoints(GlyphPoint *points);
 GlyphPoint *ParsePoints(const char *text);
 GlyphPoint *ParsePoints(const QString &text);
 using GlyphPoints::AppendPoint;
+
+// Pictures named by a file are read only from regular files up to this size and decoded
+// only up to this many pixels: a device, a pipe or a decompression bomb never hangs or
+// swamps the program.
+const qint64 MaxPictureBytes = qint64(256) << 20;
+const qint64 MaxPicturePixels = qint64(256) << 20;
+
+// The whole file when it is a regular file (a link to one counts) of at most maxBytes.
+// Opened without blocking, so a pipe planted under the name never waits for a writer.
+bool ReadRegularFile(const QString &path, qint64 maxBytes, QByteArray *out);
+// The picture in the data (format from the content), null when the data holds none or
+// one larger than MaxPicturePixels.
+QImage DecodePicture(const QByteArray &data);
+// ReadRegularFile and DecodePicture; null when either fails.
+QImage ReadPicture(const QString &path);
 
 } // namespace ModelUtil

@@ -4,18 +4,26 @@
 #include "dbprovider.h"
 #include "gcobject.h"
 #include "geventmanager.h"
+#include "modelutil_p.h"
 #include "pngspriteengine.h"
 #include "projectchangewatcher_p.h"
 #include "projectdocument.h"
+#include "projectelements.h"
 #include "results.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <algorithm>
 #include <cstring>
+#include "savefile.h"
 
 const char *const Project::ElementTag = "Quillora";
 const char *const Project::SheetSuffix = ".erase.png";
 const char *const Project::FileSuffix = ".qxp";
+const char *const Project::SheetKey = "SHEET";
 
 namespace {
 // The settings read the opened project as the bag it is, to record it among the recent ones.
@@ -31,6 +39,38 @@ Project *s_current = nullptr;
 QString s_opening;
 // The project Save is writing; the writer asks for it through WriteProjectChildren.
 Project *s_saving = nullptr;
+// While Open reads: the project elements met and the problems the callbacks noted.
+bool s_reading = false;
+int s_projectElements = 0;
+int s_readProblems = 0;
+
+const char AppPrefix[] = "${app}";
+const int DigestLength = 16; // hex digits of the sheet digest in its name
+
+QString ResolveAppPath(const QString &path)
+{
+    if (path.startsWith(QLatin1String(AppPrefix)))
+        return QCoreApplication::applicationDirPath() + path.mid(int(sizeof(AppPrefix) - 1));
+    return path;
+}
+
+QString SheetDigest(const QByteArray &png)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(png, QCryptographicHash::Sha256).toHex().left(DigestLength));
+}
+
+bool IsDigest(const QStringRef &text)
+{
+    if (text.size() != DigestLength)
+        return false;
+    for (QChar c : text) {
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+              || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+            return false;
+    }
+    return true;
+}
 
 const char *const ProviderName = "XMLProvider";
 
@@ -82,6 +122,29 @@ Project *Project::Current()
     return s_current;
 }
 
+void Project::Retire(Project *project)
+{
+    if (!project)
+        return;
+    if (s_current == project)
+        s_current = nullptr;
+    std::vector<ProjectDocument *> documents;
+    documents.swap(project->m_documents);
+    for (ProjectDocument *document : documents)
+        project->PostDocumentRemoved(document);
+    project->m_watcher.reset();
+    // Deleted by the queued call, or with it when the queue is dropped unrun at exit.
+    std::shared_ptr<Project> holder(project);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [holder]() mutable { holder.reset(); }, Qt::QueuedConnection);
+}
+
+void Project::NoteReadProblem(int code)
+{
+    s_readProblems |= code;
+}
+
 void Project::MarkChanged()
 {
     if (s_current)
@@ -106,8 +169,7 @@ int Project::New(const char *path)
     if (Project *old = s_current) {
         if (const int result = AskToSave(old))
             return result;
-        s_current = nullptr;
-        delete old;
+        Retire(old);
     }
     s_current = new Project(path);
     PostAction(ActionProjectOpened, QVariant::fromValue(s_current));
@@ -124,10 +186,27 @@ int Project::Open(const char *path)
         return ResultNotAvailable;
     PostBusy(true);
     s_opening = path ? QFileInfo(QString::fromUtf8(path)).absoluteFilePath() : QString();
+    s_reading = true;
+    s_projectElements = 0;
+    s_readProblems = 0;
     int result = provider->Load(path, ElementTag);
+    s_reading = false;
+    if (s_projectElements > 1) {
+        // One file, one project: a file with more is damaged, and none of it is kept.
+        if (Project *made = s_current) {
+            PostAction(ActionProjectClosed, QVariant::fromValue(made));
+            Retire(made);
+        }
+        result = ResultFileInvalid;
+    } else if (s_projectElements == 0 && result == 0) {
+        result = ResultFileInvalid; // well-formed, but no project
+    }
     if (s_current && !s_opening.isEmpty())
         s_current->SetLocation(s_opening);
     s_opening.clear();
+    if (s_current)
+        result |= s_readProblems;
+    s_readProblems = 0;
     // A read that skipped some elements keeps the project it made: subscribers already
     // hold it from ActionProjectOpened.
     PostBusy(false);
@@ -146,8 +225,7 @@ int Project::Close(bool notify)
         PostBusy(true);
         PostAction(ActionProjectClosed, QVariant::fromValue(project));
     }
-    s_current = nullptr;
-    delete project;
+    Retire(project);
     if (notify)
         PostBusy(false);
     return 0;
@@ -180,22 +258,61 @@ int Project::Save(const char *path)
     DBProvider *provider = DBProvider::Find(ProviderName);
     if (!provider)
         return ResultNotAvailable;
-    const QString fileName = path ? QString::fromUtf8(path) : DefaultFileName();
+    const QString fileName = ResolveAppPath(path ? QString::fromUtf8(path) : DefaultFileName());
     const QByteArray file = fileName.toUtf8();
-    m_spriteEngine.reset();
     Project *outer = s_saving;
     s_saving = this;
-    int result = provider->Save(file.constData(), ElementTag);
+
+    // The sheet goes to disk first, under a name of its own content that the project file
+    // then records: whenever the project file is replaced, its sheet is already complete,
+    // and the sheet of the file it replaces is still there.
+    m_spriteEngine.reset();
+    Remove(SheetKey);
+    PackProjectSheet(this);
+    QString sheetName;
+    // Areas whose pictures cover no pixel give no sheet at all.
+    const QByteArray png = m_spriteEngine ? m_spriteEngine->Encode() : QByteArray();
+    if (!png.isEmpty()) {
+        sheetName = QFileInfo(fileName).fileName() + QLatin1Char('.') + SheetDigest(png)
+                    + QLatin1String(SheetSuffix);
+        QSaveFile sheet(QFileInfo(fileName).absoluteDir().filePath(sheetName));
+        if (!sheet.open(QIODevice::WriteOnly) || sheet.write(png) != png.size()
+            || !CommitSaveFile(sheet)) {
+            m_spriteEngine.reset();
+            s_saving = outer;
+            return ResultPictureNotLoaded;
+        }
+        Set(SheetKey, sheetName.toUtf8().constData());
+    }
+    const int result = provider->Save(file.constData(), ElementTag);
+    m_spriteEngine.reset();
     s_saving = outer;
-    std::unique_ptr<PngSpriteEngine> sheet(std::move(m_spriteEngine));
     if (result == 0) {
-        // A sheet that did not reach the disk leaves its areas unreadable: say so.
-        if (sheet && sheet->Save(fileName + QLatin1String(SheetSuffix)) != 0)
-            result |= ResultPictureNotLoaded;
-        if (result == 0)
-            m_modified = false;
+        RemoveOldSheets(fileName, sheetName);
+        m_modified = false;
     }
     return result;
+}
+
+void Project::RemoveOldSheets(const QString &projectFile, const QString &keep)
+{
+    const QFileInfo info(projectFile);
+    const QString base = info.fileName();
+    const QString legacy = base + QLatin1String(SheetSuffix);
+    const QString suffix = QLatin1String(SheetSuffix);
+    QDir folder = info.absoluteDir();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (name == keep)
+            continue;
+        const bool ofThisFile
+            = name == legacy
+              || (name.size() == base.size() + 1 + DigestLength + suffix.size()
+                  && name.startsWith(base + QLatin1Char('.')) && name.endsWith(suffix)
+                  && IsDigest(name.midRef(base.size() + 1, DigestLength)));
+        if (ofThisFile)
+            folder.remove(name);
+    }
 }
 
 int Project::AttachDocument(ProjectDocument *document)
@@ -275,18 +392,64 @@ char *Project::ExportFolder() const
     return result;
 }
 
+QString Project::SheetPath(const QString &projectFile, QString *digest) const
+{
+    digest->clear();
+    const char *named = Value(SheetKey);
+    if (!named)
+        return projectFile + QLatin1String(SheetSuffix);
+    // A bare name beside the project file, ending in its digest and the suffix; anything
+    // else names no sheet.
+    const QString name = QString::fromUtf8(named);
+    const QString suffix = QLatin1String(SheetSuffix);
+    const int digestAt = name.size() - suffix.size() - DigestLength;
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || digestAt < 1
+        || name.at(digestAt - 1) != QLatin1Char('.') || !name.endsWith(suffix)
+        || !IsDigest(name.midRef(digestAt, DigestLength)))
+        return QString();
+    *digest = name.mid(digestAt, DigestLength);
+    return QFileInfo(projectFile).absoluteDir().filePath(name);
+}
+
 QImage *Project::SpriteImage()
 {
     if (m_spriteImage)
         return m_spriteImage.get();
+    if (m_sheetRefused)
+        return nullptr;
     QString file = !s_opening.isEmpty() && s_current == this ? s_opening : m_fileName;
     if (file.isEmpty())
         file = QString::fromUtf8(Utf8(Value("FILE_PATH")));
-    QImage sheet(file + QLatin1String(SheetSuffix));
-    if (sheet.isNull())
+    QString digest;
+    const QString sheetFile = SheetPath(file, &digest);
+    QByteArray png;
+    if (sheetFile.isEmpty()
+        || !ModelUtil::ReadRegularFile(sheetFile, ModelUtil::MaxPictureBytes, &png))
+        return nullptr; // may still appear: tried again on the next call
+    // A sheet that is not the one the file names belongs to another save.
+    const QImage sheet
+        = digest.isEmpty() || SheetDigest(png) == digest ? ModelUtil::DecodePicture(png) : QImage();
+    if (sheet.isNull()) {
+        m_sheetRefused = true;
         return nullptr;
+    }
     m_spriteImage.reset(new QImage(sheet.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
+    // Cells of one save never overlap; twice the sheet leaves room for rounding.
+    m_sheetBudget = 2 * qint64(sheet.width()) * sheet.height();
     return m_spriteImage.get();
+}
+
+QImage Project::SheetCell(int x, int y, int w, int h)
+{
+    QImage *sheet = SpriteImage();
+    if (!sheet || x < 0 || y < 0 || w <= 0 || h <= 0 || x > sheet->width() - w
+        || y > sheet->height() - h)
+        return QImage();
+    const qint64 pixels = qint64(w) * h;
+    if (pixels > m_sheetBudget)
+        return QImage();
+    m_sheetBudget -= pixels;
+    return sheet->copy(x, y, w, h);
 }
 
 PngSpriteEngine *Project::SpriteEngine()
@@ -298,12 +461,14 @@ PngSpriteEngine *Project::SpriteEngine()
 
 StringProperty *Project::CreateProjectElement(StringProperty *)
 {
+    // A file holds one project: a further element is refused, and Open fails the read.
+    if (s_reading && s_projectElements++ > 0)
+        return nullptr;
     if (Project *old = s_current) {
         // Changes that cannot be saved are not dropped: the file's project is skipped.
         if (old->m_modified && old->Save() != 0)
             return nullptr;
-        s_current = nullptr;
-        delete old;
+        Retire(old);
     }
     s_current = new Project;
     return s_current;
@@ -318,6 +483,8 @@ void Project::ReadProjectElement(StringProperty *bag, StringProperty *)
     // Just read: nothing to save until the user changes something.
     project->m_modified = false;
     project->m_spriteImage.reset();
+    project->m_sheetRefused = false;
+    project->m_sheetBudget = 0;
 }
 
 std::list<StringProperty *> *Project::WriteProjectChildren(StringProperty *bag, const char *tag)

@@ -24,6 +24,10 @@ public:
     static const char *const ElementTag;  // "Quillora"
     static const char *const SheetSuffix; // ".erase.png"
     static const char *const FileSuffix;  // ".qxp"
+    // Bag key naming the sheet of the save that wrote the file: the project file's name, a
+    // digest of the sheet's bytes and SheetSuffix. Files without it have their sheet at
+    // the project file's name + SheetSuffix.
+    static const char *const SheetKey; // "SHEET"
     static const int SheetSize = 2048;
 
     // path: the project file without its ".qxp" (a trailing "/" is dropped); null leaves
@@ -40,15 +44,19 @@ public:
 
     // Replaces the current project (asking to save a changed one) by a new, unsaved one.
     static int New(const char *path);
-    // Closes the current project and reads the file; the result of the read.
+    // Closes the current project and reads the file; the result of the read. A file
+    // without a project element, or with more than one, gives 0x500 and no project; 0x400
+    // is OR-ed in when a picture the project names could not be read.
     static int Open(const char *path);
     // 0x2000 without a current project. A changed project asks whether to save first; when
     // the user wants it saved and the save fails, the project stays open and New, Open and
     // Close return the save's result.
     static int Close(bool notify);
 
-    // Writes the project file (null: where it was opened from or created for) and the
-    // erased-area sheet beside it. 0x400 is OR-ed in when the sheet could not be written.
+    // Writes the erased-area sheet and then the project file naming it (null: where it was
+    // opened from or created for; "${app}" stands for the application folder), then removes
+    // the sheets of earlier saves. A kill at any moment leaves the old or the new pair. 0x400
+    // when the sheet could not be written: then nothing was written.
     int Save(const char *path = nullptr);
 
     int AttachDocument(ProjectDocument *document);
@@ -68,6 +76,14 @@ public:
     QImage *SpriteImage();
     // The sheet builder filled while the project file is written.
     PngSpriteEngine *SpriteEngine();
+    // The cell x, y, w, h of the sheet while the project file is read; null when it does
+    // not lie inside the sheet or when the cells read so far already cover more than the
+    // sheet could hold: the pictures copied stay bounded by the sheet on disk.
+    QImage SheetCell(int x, int y, int w, int h);
+
+    // Element callbacks report what failed without failing the read (a picture that
+    // could not be read, say); Open ORs it into its result.
+    static void NoteReadProblem(int code);
 
     // Whether closing must ask before dropping the project. Model edits that do not pass
     // through the project (views, forms) mark it with SetModified(true).
@@ -90,11 +106,18 @@ private:
     QString DefaultFileName() const;
     void PostDocumentRemoved(ProjectDocument *document);
     static int AskToSave(Project *project);
+    // Takes the project out of use now (documents announced as removed) and deletes it once
+    // the actions already queued, which may name it, have been delivered.
+    static void Retire(Project *project);
+    QString SheetPath(const QString &projectFile, QString *digest) const;
+    static void RemoveOldSheets(const QString &projectFile, const QString &keep);
 
     std::vector<ProjectDocument *> m_documents;
     bool m_modified = false;
     std::unique_ptr<PngSpriteEngine> m_spriteEngine;
     std::unique_ptr<QImage> m_spriteImage;
+    bool m_sheetRefused = false; // during one read: the sheet was tried and is unusable
+    qint64 m_sheetBudget = 0;    // pixels the cells of one read may still copy
     QString m_fileName;
     std::unique_ptr<ProjectChangeWatcher> m_watcher;
 };

@@ -11,6 +11,7 @@
 #include "qglyphtranslation.h"
 #include "qglyphword.h"
 #include "qimagearea.h"
+#include "results.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -77,40 +78,79 @@ const char *LanguageName(Norvane::Language *language)
     return name ? name : "";
 }
 
-// Link languages are blank-separated tokens: a blank inside a name (or the escape's own
-// "%") is written escaped. Names without either are written as they are.
-std::string LinkLanguageToken(Norvane::Language *language)
+// Symbol ids and link languages stand in blank-separated lists: white space, control
+// characters and "%" are written as "%" and two hex digits, an empty text as "-" (and a text
+// that is just "-" as "%2D"), so every value stays one token. Older files wrote the text as
+// it is, which reads back the same wherever it held none of these.
+std::string ListToken(const std::string &text)
 {
-    // A link without language still needs its token, or the groups after it shift.
-    if (!language || !*LanguageName(language))
+    if (text.empty())
         return "-";
+    if (text == "-")
+        return "%2D";
+    static const char hex[] = "0123456789ABCDEF";
+    // An id cut at its byte limit may end inside a character: such bytes would not survive
+    // the file's UTF-8 text, so a text that is not valid UTF-8 has them escaped too.
+    bool escapeHigh = false;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const QByteArray bytes(text.data(), int(text.size()));
+            escapeHigh = QString::fromUtf8(bytes).toUtf8() != bytes;
+            break;
+        }
+    }
     std::string token;
-    for (const char *c = LanguageName(language); *c; ++c) {
-        if (*c == ' ')
-            token += "%20";
-        else if (*c == '%')
-            token += "%25";
-        else
-            token += *c;
+    token.reserve(text.size());
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= ' ' || u == 0x7F || c == '%' || (escapeHigh && u >= 0x80)) {
+            token += '%';
+            token += hex[u >> 4];
+            token += hex[u & 15];
+        } else {
+            token += c;
+        }
     }
     return token;
 }
 
-std::string FromLinkLanguageToken(const std::string &token)
+int HexDigit(char c)
 {
-    std::string name;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::string FromListToken(const std::string &token)
+{
+    if (token == "-")
+        return std::string();
+    std::string text;
+    text.reserve(token.size());
     for (size_t i = 0; i < token.size(); ++i) {
-        if (token[i] == '%' && token.compare(i, 3, "%20") == 0) {
-            name += ' ';
-            i += 2;
-        } else if (token[i] == '%' && token.compare(i, 3, "%25") == 0) {
-            name += '%';
+        const int high = token[i] == '%' && i + 2 < token.size() ? HexDigit(token[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigit(token[i + 2]) : -1;
+        if (low >= 0) {
+            text += char(high << 4 | low);
             i += 2;
         } else {
-            name += token[i];
+            text += token[i];
         }
     }
-    return name;
+    return text;
+}
+
+// The longest token of an escaped symbol id.
+const size_t MaxIdToken = 3 * sizeof(Norvane::Symbol::SymbolId);
+
+std::string LinkLanguageToken(Norvane::Language *language)
+{
+    // A link without language still needs its token, or the groups after it shift.
+    return ListToken(LanguageName(language));
 }
 
 void SetFlag(StringProperty *bag, const char *key, bool on)
@@ -274,7 +314,7 @@ StringProperty *StoreGlyph(qGlyph *glyph)
             ++it;
         if (it == languages.end())
             it = languages.insert(languages.end(), {language, ValueText()});
-        it->second.Blank().Text(c->symbol->GetId()->Text()).Blank().Number(c->score);
+        it->second.Blank().Text(ListToken(c->symbol->GetId()->Text())).Blank().Number(c->score);
     }
     for (const auto &entry : languages)
         bag->Set(LanguageName(entry.first), entry.second.Get());
@@ -333,7 +373,7 @@ StringProperty *StoreWord(qGlyphWord *word, const DocumentWriteContext &context)
             const int index = entry.glyph
                                   ? context.glyphIndex.value(entry.glyph, context.glyphCount)
                                   : context.glyphCount;
-            text.Blank().Number(index).Blank().Text(entry.symbol.Text());
+            text.Blank().Number(index).Blank().Text(ListToken(entry.symbol.Text()));
         }
         bag->Set("GLYPHS", text.Get());
     }
@@ -430,6 +470,15 @@ StringProperty *StoreTranslationText(const TranslationText *text,
     return bag;
 }
 
+// Each area is packed once per sheet: the save packs them all before the file is written.
+int PackArea(PngSpriteEngine *sheet, qImageArea *area, int *index)
+{
+    QPolygonF outline;
+    for (const GlyphPoint *p = area->Points(); p; p = p->next)
+        outline << QPointF(double(p->x), double(p->y));
+    return sheet->AddObject(area, &area->Picture(), false, outline, index);
+}
+
 StringProperty *StoreImageArea(qImageArea *area, GlyphDocument *document)
 {
     auto *bag = new ImageAreaStorage;
@@ -441,7 +490,7 @@ StringProperty *StoreImageArea(qImageArea *area, GlyphDocument *document)
         return bag;
     int index = -1;
     PngSpriteEngine *sheet = project->SpriteEngine();
-    if (sheet->AddPolygon(area->Picture(), false, true, *area->Points(), &index) != 0)
+    if (PackArea(sheet, area, &index) != 0)
         return bag;
     const QRectF cell = sheet->Rect(index);
     ValueText text;
@@ -468,6 +517,26 @@ QColor UnpackColor(unsigned packed)
 {
     return QColor(int(packed >> 24), int((packed >> 16) & 255), int((packed >> 8) & 255),
                   int(packed & 255));
+}
+
+void PackProjectSheet(Project *project)
+{
+    if (!project)
+        return;
+    // In the order the writer meets them: images, then PDF documents.
+    for (const char *type : {"image", "pdf"}) {
+        for (ProjectDocument *document : project->Documents()) {
+            auto *glyphDocument
+                = document->IsA(type) ? dynamic_cast<GlyphDocument *>(document) : nullptr;
+            if (!glyphDocument || glyphDocument->GetProject() != project)
+                continue;
+            for (qImageArea *area : glyphDocument->ImageAreas()) {
+                int index = -1;
+                if (area->Points())
+                    PackArea(project->SpriteEngine(), area, &index);
+            }
+        }
+    }
 }
 
 // ---- documents ------------------------------------------------------------------------
@@ -560,8 +629,8 @@ void ReadGlyphElement(StringProperty *bag, StringProperty *parent)
         Reader reader(entry.second);
         std::string id;
         long long score;
-        while (reader.Token(id, sizeof(Norvane::Symbol::SymbolId)) && reader.Number(score)) {
-            const auto symbolId = Norvane::Symbol::SymbolId::FromText(id);
+        while (reader.Token(id, MaxIdToken) && reader.Number(score)) {
+            const auto symbolId = Norvane::Symbol::SymbolId::FromText(FromListToken(id));
             if (Norvane::Symbol *symbol = language->FindSymbol(&symbolId))
                 glyph->AddCandidate(symbol, static_cast<unsigned char>(score));
         }
@@ -578,6 +647,8 @@ void ReadGlyphElement(StringProperty *bag, StringProperty *parent)
         if (file.startsWith(QLatin1String(AppPrefix)))
             file.replace(0, int(std::strlen(AppPrefix)), QCoreApplication::applicationDirPath());
         glyph->SetImagePath(file);
+        if (!glyph->Image())
+            Project::NoteReadProblem(ResultPictureNotLoaded); // the glyph keeps its path
     }
     if (IsOn(bag->Value("DISPBEST")))
         glyph->SetDisplayBest(true);
@@ -662,10 +733,10 @@ void ReadGlyphWordElement(StringProperty *bag, StringProperty *parent)
         Reader reader(entries);
         long long index;
         std::string id;
-        while (reader.Number(index) && reader.Token(id, sizeof(Norvane::Symbol::SymbolId))) {
+        while (reader.Number(index) && reader.Token(id, MaxIdToken)) {
             qGlyph *glyph
                 = index >= 0 && index < (long long)glyphs.size() ? glyphs[size_t(index)] : nullptr;
-            const auto symbolId = Norvane::Symbol::SymbolId::FromText(id);
+            const auto symbolId = Norvane::Symbol::SymbolId::FromText(FromListToken(id));
             word->AddGlyph(glyph, &symbolId);
         }
     }
@@ -846,7 +917,7 @@ void ReadTranslationTextElement(StringProperty *bag, StringProperty *parent)
         qGlyphWord *target = words && index >= 0 && index < (long long)words->size()
                                  ? (*words)[size_t(index)]
                                  : nullptr;
-        const std::string name = FromLinkLanguageToken(token);
+        const std::string name = FromListToken(token);
         TranslationLink link{target, FindLanguage(name.c_str()), start, int(end), nullptr};
         owner->translation->AddLink(text.language, &link);
     }
@@ -866,19 +937,34 @@ void ReadImageAreaElement(StringProperty *bag, StringProperty *)
     std::unique_ptr<ImageAreaStorage> storage(static_cast<ImageAreaStorage *>(bag));
     GlyphDocument *document = storage->document;
     Project *project = document ? document->GetProject() : nullptr;
-    QImage *sheet = project ? project->SpriteImage() : nullptr;
     const char *cell = bag->Value("SPRITE_AREA");
     const char *area = bag->Value("AREA");
-    if (!sheet || !cell || !area)
+    if (!project || !cell || !area)
         return;
     Reader reader(cell);
     int x, y, w, h;
     if (!(reader.Int(x) && reader.Int(y) && reader.Int(w) && reader.Int(h)))
         return;
-    const QPixmap picture = QPixmap::fromImage(sheet->copy(x, y, w, h));
-    GlyphPoint *outline = ModelUtil::ParsePoints(area);
-    document->AddImageArea(new qImageArea(outline, 0, 0, picture));
-    ModelUtil::FreePoints(outline);
+    std::unique_ptr<GlyphPoint, void (*)(GlyphPoint *)> outline(ModelUtil::ParsePoints(area),
+                                                                ModelUtil::FreePoints);
+    // The picture covers part of the page: neither it nor its outline reaches beyond a
+    // page of known size.
+    // An image's page is its picture; any other document is asked only for the size it
+    // stored, never to open its file while the project is read.
+    const QSize page
+        = document->IsA("image") ? document->GetSize(-1) : document->GlyphDocument::GetSize(-1);
+    if (page.width() > 0 && page.height() > 0) {
+        if (w > page.width() || h > page.height())
+            return;
+        for (const GlyphPoint *p = outline.get(); p; p = p->next) {
+            if (p->x > unsigned(page.width()) || p->y > unsigned(page.height()))
+                return;
+        }
+    }
+    const QImage picture = project->SheetCell(x, y, w, h);
+    if (picture.isNull())
+        return;
+    document->AddImageArea(new qImageArea(outline.get(), 0, 0, QPixmap::fromImage(picture)));
 }
 
 // ---- registration ---------------------------------------------------------------------

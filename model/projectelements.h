@@ -18,6 +18,12 @@ class StringProperty;
 // Registers the whole element tree (project, documents, model elements) with the provider.
 int RegisterProjectElements(DBProvider *provider);
 
+class Project;
+
+// Packs the erased-area pictures of the project's documents into its sheet builder
+// (Project::SpriteEngine), each area once; the writer then finds every area placed.
+void PackProjectSheet(Project *project);
+
 // red << 24 | green << 16 | blue << 8 | alpha.
 unsigned PackColor(const QColor &colour);
 QColor UnpackColor(unsigned packed);

@@ -93,7 +93,7 @@ void qGlyph::SetImagePath(const QString &path)
     m_imagePath = path;
     delete m_image;
     m_image = nullptr;
-    QPixmap picture(path);
+    const QPixmap picture = QPixmap::fromImage(ModelUtil::ReadPicture(path));
     if (!picture.isNull())
         m_image = new QPixmap(picture);
 }

@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QLibrary>
-#include <QMutexLocker>
 #include <QObject>
 
 #include <algorithm>
@@ -133,7 +132,7 @@ qGlyphManager::~qGlyphManager()
 {
     QList<QLibrary *> libraries;
     {
-        QMutexLocker locker(&m_lock);
+        std::lock_guard<std::mutex> locker(m_lock);
         // Destroy functions must not use languages; none may be made any more either.
         m_locked = true;
         qDeleteAll(m_languages);
@@ -168,14 +167,14 @@ int qGlyphManager::Finalize()
     if (!manager)
         return 0x50000;
     {
-        QMutexLocker locker(&manager->m_lock);
+        std::lock_guard<std::mutex> locker(manager->m_lock);
         // Byte order as unsigned values: upper case sorts before lower case.
         std::stable_sort(
             manager->m_languages.begin(), manager->m_languages.end(),
             [](qLanguage *a, qLanguage *b) { return strcmp(a->GetName(), b->GetName()) < 0; });
     }
     InitPlaceholderSymbol();
-    QMutexLocker locker(&manager->m_lock);
+    std::lock_guard<std::mutex> locker(manager->m_lock);
     manager->m_locked = true;
     return 0;
 }
@@ -191,7 +190,7 @@ int qGlyphManager::Release()
 
 bool qGlyphManager::IsLocked() const
 {
-    QMutexLocker locker(&m_lock);
+    std::lock_guard<std::mutex> locker(m_lock);
     return m_locked;
 }
 
@@ -220,7 +219,7 @@ Norvane::Language *qGlyphManager::GetLanguage(const char *name)
     if (!name)
         return nullptr;
     const QByteArray key = AsciiLower(name);
-    QMutexLocker locker(&m_lock);
+    std::lock_guard<std::mutex> locker(m_lock);
     if (qLanguage *language = m_index.value(key))
         return language;
     if (m_locked)
@@ -253,7 +252,7 @@ Norvane::GlyphOcr *qGlyphManager::FindOcr(const char *name, const char *language
 {
     QList<Norvane::GlyphOcr *> ocrs;
     {
-        QMutexLocker locker(&m_lock);
+        std::lock_guard<std::mutex> locker(m_lock);
         ocrs = m_ocrs;
     }
     if (name) {
@@ -281,7 +280,7 @@ int qGlyphManager::RegisterOcr(Norvane::GlyphOcr *ocr)
         return 0x10000;
     if (FindOcr(ocr->GetName() ? ocr->GetName() : "", nullptr))
         return 0x20000;
-    QMutexLocker locker(&m_lock);
+    std::lock_guard<std::mutex> locker(m_lock);
     m_ocrs.append(ocr);
     return 0;
 }
@@ -305,7 +304,7 @@ Norvane::Translator *qGlyphManager::FindTranslator(const char *source, const cha
         return nullptr;
     QList<Norvane::Translator *> translators;
     {
-        QMutexLocker locker(&m_lock);
+        std::lock_guard<std::mutex> locker(m_lock);
         translators = m_translators;
     }
     for (Norvane::Translator *translator : qAsConst(translators)) {
@@ -329,7 +328,7 @@ Norvane::Translator *qGlyphManager::FindTranslatorByName(const char *name)
         return nullptr;
     QList<Norvane::Translator *> translators;
     {
-        QMutexLocker locker(&m_lock);
+        std::lock_guard<std::mutex> locker(m_lock);
         translators = m_translators;
     }
     for (Norvane::Translator *translator : qAsConst(translators)) {
@@ -351,7 +350,7 @@ int qGlyphManager::RegisterTranslator(Norvane::Translator *translator)
         for (int i = 0; names && i < count; ++i)
             GetLanguage(names[i]);
     }
-    QMutexLocker locker(&m_lock);
+    std::lock_guard<std::mutex> locker(m_lock);
     m_translators.append(translator);
     return 0;
 }
@@ -360,7 +359,7 @@ Norvane::NorvaneAccount *qGlyphManager::FindAccount(const char *name)
 {
     QList<Account> accounts;
     {
-        QMutexLocker locker(&m_lock);
+        std::lock_guard<std::mutex> locker(m_lock);
         accounts = m_accounts;
     }
     if (!name)
@@ -389,9 +388,20 @@ int qGlyphManager::RegisterAccount(Norvane::NorvaneAccount *service)
             delete static_cast<PassThroughAccount *>(wrapper);
         };
     }
-    QMutexLocker locker(&m_lock);
+    std::lock_guard<std::mutex> locker(m_lock);
     m_accounts.append(account);
     return 0;
+}
+
+void qGlyphManager::CloseAccounts()
+{
+    QList<Account> accounts;
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        accounts.swap(m_accounts);
+    }
+    for (const Account &account : qAsConst(accounts))
+        account.deleter(account.wrapper);
 }
 
 int qGlyphManager::RegisterPluginInfo(const PluginInfo *info)
@@ -416,7 +426,7 @@ int qGlyphManager::RegisterPluginInfo(const PluginInfo *info)
 
 QList<qLanguage *> qGlyphManager::LanguagesSnapshot() const
 {
-    QMutexLocker locker(&m_lock);
+    std::lock_guard<std::mutex> locker(m_lock);
     return m_languages;
 }
 

@@ -4,7 +4,7 @@
 
 #include <QHash>
 #include <QList>
-#include <QMutex>
+#include <mutex>
 #include <QStringList>
 
 #include <functional>
@@ -61,6 +61,10 @@ public:
     int RegisterAccount(Norvane::NorvaneAccount *service) override;
     int RegisterPluginInfo(const PluginInfo *info) override;
 
+    // Deletes the account wrappers (each logs a logged-in user out) while the plug-ins'
+    // services still exist: shutdown calls it before the destroy functions.
+    void CloseAccounts();
+
     Norvane::Language *GetLanguageByName(const QString &name);
     // New lists in language order; the caller deletes them.
     QStringList *GetLanguageGroups();
@@ -91,7 +95,7 @@ private:
         AccountWrapperDeleter deleter;
     };
 
-    mutable QMutex m_lock;
+    mutable std::mutex m_lock; // standard: the thread sanitizer sees its hand-overs
     QList<qLanguage *> m_languages;
     QHash<QByteArray, qLanguage *> m_index;
     QList<Norvane::GlyphOcr *> m_ocrs;

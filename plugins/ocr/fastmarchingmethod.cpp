@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 FastMarchingMethod::FastMarchingMethod(Image2D<float> &times, Image2D<int> &flags,
@@ -21,12 +22,65 @@ FastMarchingMethod::FastMarchingMethod(Image2D<float> &times, Image2D<int> &flag
 
 FastMarchingMethod::~FastMarchingMethod() = default;
 
+uint64_t FastMarchingMethod::Key(float time, uint32_t order)
+{
+    time += 0.0f; // -0 becomes +0
+    uint32_t bits;
+    std::memcpy(&bits, &time, sizeof bits);
+    return uint64_t(bits) << 32 | order;
+}
+
+void FastMarchingMethod::Push(Entry entry)
+{
+    size_t i = m_band.size();
+    m_band.push_back(entry);
+    while (i > 0) {
+        const size_t parent = (i - 1) / 4;
+        if (m_band[parent].key <= entry.key)
+            break;
+        m_band[i] = m_band[parent];
+        i = parent;
+    }
+    m_band[i] = entry;
+}
+
+FastMarchingMethod::Entry FastMarchingMethod::PopTop()
+{
+    const Entry top = m_band.front();
+    const Entry last = m_band.back();
+    m_band.pop_back();
+    const size_t n = m_band.size();
+    if (n == 0)
+        return top;
+    size_t i = 0;
+    for (;;) {
+        const size_t first = 4 * i + 1;
+        if (first >= n)
+            break;
+        size_t best = first;
+        const size_t end = std::min(first + 4, n);
+        for (size_t c = first + 1; c < end; ++c) {
+            if (m_band[c].key < m_band[best].key)
+                best = c;
+        }
+        if (last.key <= m_band[best].key)
+            break;
+        m_band[i] = m_band[best];
+        i = best;
+    }
+    m_band[i] = last;
+    return top;
+}
+
 void FastMarchingMethod::Insert(int index, float time)
 {
     const uint32_t order = m_nextOrder++;
     m_ticket[size_t(index)] = order;
-    m_band.push_back({time, order, index});
-    std::push_heap(m_band.begin(), m_band.end(), Later());
+    const Entry entry{Key(time, order), index};
+    if (time < std::numeric_limits<float>::infinity())
+        Push(entry);
+    else
+        m_unreached.push_back(entry);
 }
 
 void FastMarchingMethod::Remove(int index)
@@ -37,10 +91,18 @@ void FastMarchingMethod::Remove(int index)
 bool FastMarchingMethod::PopEarliest(int *index)
 {
     while (!m_band.empty()) {
-        std::pop_heap(m_band.begin(), m_band.end(), Later());
-        const Entry entry = m_band.back();
-        m_band.pop_back();
-        if (m_ticket[size_t(entry.index)] == entry.order) {
+        const Entry entry = PopTop();
+        if (m_ticket[size_t(entry.index)] == uint32_t(entry.key)) {
+            m_ticket[size_t(entry.index)] = 0;
+            *index = entry.index;
+            return true;
+        }
+    }
+    // Fixing an unreached pixel adds nothing to the band (its time is beyond any stop), so
+    // these leave last, in the order they came.
+    while (m_unreachedNext < m_unreached.size()) {
+        const Entry entry = m_unreached[m_unreachedNext++];
+        if (m_ticket[size_t(entry.index)] == uint32_t(entry.key)) {
             m_ticket[size_t(entry.index)] = 0;
             *index = entry.index;
             return true;

@@ -37,24 +37,25 @@ protected:
     Image2D<int> &m_flags;
 
 private:
+    // A band entry: arrival time and order of insertion in one key (the bits of a
+    // non-negative float order like the float), so the heap compares one integer.
     struct Entry
     {
-        float time;
-        uint32_t order;
+        uint64_t key;
         int index;
     };
-    struct Later
-    {
-        bool operator()(const Entry &a, const Entry &b) const
-        {
-            return a.time > b.time || (a.time == b.time && a.order > b.order);
-        }
-    };
+    static uint64_t Key(float time, uint32_t order);
+    void Push(Entry entry);
+    Entry PopTop();
     bool PopEarliest(int *index);
 
-    // The band: a binary heap ordered by (time, order of insertion). A replaced or removed
-    // entry stays in the heap but no longer matches its pixel's current ticket.
+    // The band: a four-way heap ordered by (time, order of insertion), with the pixels not
+    // reached yet (infinite time) in a list of their own, in insertion order, since they
+    // leave after every reached one. A replaced or removed entry stays where it is but no
+    // longer matches its pixel's current ticket.
     std::vector<Entry> m_band;
+    std::vector<Entry> m_unreached;
+    size_t m_unreachedNext = 0;
     std::vector<uint32_t> m_ticket; // per pixel: order of its live entry, 0 when none
     uint32_t m_nextOrder = 1;
     long long m_maxSteps;

@@ -102,7 +102,7 @@ l_uint32 pack(float r, float g, float b)
     auto channel = [](float v) {
         if (!(v > 0.0f)) // also NaN
             return 0u;
-        return v >= 255.0f ? 255u : unsigned(std::lround(v));
+        return v >= 255.0f ? 255u : unsigned(v); // truncated, not rounded
     };
     return channel(r) << 24 | channel(g) << 16 | channel(b) << 8 | 0xffu;
 }

@@ -108,11 +108,13 @@ void ModifiedFastMarchingMethod::InpaintPixel(int x, int y)
         return;
     }
 
-    // First-order correction: the weighted mean change of colour from q to p. The sums hold
-    // central differences over two pixels, hence the halving. Scaling it to unit length
-    // instead would add up to 1.4 levels to every erased pixel whatever the slope, so flat
-    // ground would drift and gradients would be biased.
-    auto term = [&](double gx, double gy) { return (gx / xWeightSum + gy / yWeightSum) / 2.0; };
+    // The correction along the level lines: the x and y changes of colour, summed and scaled
+    // by their length, so a pixel moves by at most the square root of two levels.
+    auto term = [&](double sumX, double sumY) {
+        const double gx = sumX / xWeightSum, gy = sumY / yWeightSum;
+        const double length = std::sqrt(gx * gx + gy * gy);
+        return length > 1e-5 ? (gx + gy) / length : gx + gy;
+    };
     m_colours.red[p] = float(sumR / weightSum + term(xR, yR));
     m_colours.green[p] = float(sumG / weightSum + term(xG, yG));
     m_colours.blue[p] = float(sumB / weightSum + term(xB, yB));

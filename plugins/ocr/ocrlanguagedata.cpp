@@ -59,9 +59,9 @@ OcrLanguageData::~OcrLanguageData()
 
 OcrLanguageData::Language *OcrLanguageData::LanguageForAdd(const char *name, const char *code)
 {
-    const std::size_t length = std::strlen(name);
+    // Names match whole: "Chinese" is not a part of "Chinese Traditional".
     for (auto &language : m_languages) {
-        if (BeginsWith(language->name, name, length))
+        if (language->name == name)
             return language.get();
     }
     auto language = std::make_unique<Language>();
@@ -110,10 +110,11 @@ const OcrLanguageData::Language *OcrLanguageData::FindLanguage(const char *name)
 {
     if (!name)
         return nullptr;
-    auto *found = FindByPrefix(
-        m_languages, std::string(name),
-        [](const std::unique_ptr<Language> &l) -> const std::string & { return l->name; });
-    return found ? found->get() : nullptr;
+    for (const auto &language : m_languages) {
+        if (language->name == name)
+            return language.get();
+    }
+    return nullptr;
 }
 
 const OcrLanguageData::DataFile *OcrLanguageData::FindFile(const char *path,

@@ -3,6 +3,21 @@
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+// A word read from bytes b0 b1 b2 b3 in memory becomes b0 << 24 | b1 << 16 | b2 << 8 | b3.
+inline l_uint32 FromBytes(l_uint32 word)
+{
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    return __builtin_bswap32(word);
+#else
+    return word;
+#endif
+}
+
+} // namespace
 
 namespace OcrPix {
 
@@ -54,9 +69,10 @@ Pix *ImageToPix(const unsigned char *data, int width, int height, int bytesPerPi
                 line[x] = l_uint32(src[0]) << 24 | l_uint32(src[1]) << 16 | l_uint32(src[2]) << 8;
             break;
         case 4:
-            for (int x = 0; x < width; ++x, src += 4)
-                line[x] = l_uint32(src[0]) << 24 | l_uint32(src[1]) << 16 | l_uint32(src[2]) << 8
-                          | src[3];
+            // Whole words, byte order reversed: a loop the compiler turns into vector code.
+            std::memcpy(line, src, std::size_t(width) * 4);
+            for (int x = 0; x < width; ++x)
+                line[x] = FromBytes(line[x]);
             break;
         }
     }

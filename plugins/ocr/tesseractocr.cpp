@@ -530,24 +530,37 @@ void TesseractOcr::CollectGlyphs(Norvane::Glyph **glyphs)
         Norvane::Glyph *glyph = m_currentLanguage->CreateGlyph(corners);
         if (!glyph)
             continue;
+        std::vector<std::pair<std::string, float>> choices;
         tesseract::ChoiceIterator choice(*it);
         do {
-            const char *text = choice.GetUTF8Text();
-            if (!text)
-                continue;
-            const auto id = Norvane::Symbol::SymbolId::FromText(text);
-            const auto score = static_cast<unsigned char>(int(choice.Confidence()) & 0xff);
-            // A symbol the language lacks, or a zero score, adds nothing.
-            Norvane::Symbol *candidate = m_currentLanguage->FindSymbol(&id);
-            if (candidate && score)
-                glyph->AddCandidate(candidate, score);
+            if (const char *text = choice.GetUTF8Text())
+                choices.emplace_back(text, choice.Confidence());
         } while (choice.Next());
+        AddChoices(m_currentLanguage, glyph, choices);
         if (last)
             last->SetNext(glyph);
         else
             *glyphs = glyph;
         last = glyph;
     } while (it->Next(symbol));
+}
+
+void TesseractOcr::AddChoices(Norvane::Language *language, Norvane::Glyph *glyph,
+                              const std::vector<std::pair<std::string, float>> &choices)
+{
+    if (!language || !glyph)
+        return;
+    // A glyph puts a new candidate before those of equal score, so the choices go in from the
+    // last: two choices whose confidences truncate alike keep the library's order, and a
+    // symbol named twice keeps the score of its better choice.
+    for (auto choice = choices.rbegin(); choice != choices.rend(); ++choice) {
+        const auto id = Norvane::Symbol::SymbolId::FromText(choice->first.c_str());
+        const auto score = static_cast<unsigned char>(int(choice->second) & 0xff);
+        // A symbol the language lacks, or a zero score, adds nothing.
+        Norvane::Symbol *candidate = language->FindSymbol(&id);
+        if (candidate && score)
+            glyph->AddCandidate(candidate, score);
+    }
 }
 
 std::uint32_t TesseractOcr::EstimateColour(int x, int y, int width, int height)

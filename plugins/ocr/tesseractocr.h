@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct Pix;
@@ -93,6 +94,12 @@ public:
     int EngineMode() const;
     Norvane::Language *CurrentLanguage() const { return m_currentLanguage; }
     OcrLanguageData &Data() { return m_data; }
+
+    // One recognised symbol's choices (text, confidence), best first as the library gives
+    // them, become the glyph's candidates. Scores are the confidences truncated to whole
+    // numbers; among equal scores the library's order stays.
+    static void AddChoices(Norvane::Language *language, Norvane::Glyph *glyph,
+                           const std::vector<std::pair<std::string, float>> &choices);
 
     // The engine mode for a language's flags when every data file to load holds components
     // (OcrLanguageData::Component bits, and-ed over the files); -1 when no engine fits.

@@ -119,14 +119,7 @@ int TesseractOcr::EraseText(const OcrRect *rect, OcrImageTile *tile)
         || rect->y >= unsigned(m_imageHeight))
         return 0; // nothing of the picture to erase: a tile without pixels
 
-    // Every symbol's box is wanted, including those of glyph-language data.
-    std::string saved;
-    const bool hasChoices = m_api->GetVariableAsString("save_blob_choices", &saved);
-    m_api->SetVariable("save_blob_choices", "T");
-    const int code = RunRecognition(rect, EraseBudgetMs);
-    if (hasChoices && m_apiReady)
-        m_api->SetVariable("save_blob_choices", saved.c_str());
-    if (code)
+    if (int code = RunRecognition(rect, EraseBudgetMs))
         return code;
 
     tesseract::ResultIterator *iterator = m_api->GetIterator();

@@ -1,12 +1,13 @@
 // Entry points of the built-in OCR plug-in, exported by the executable.
 
+#include "maker.h"
 #include "norvane/pluginentry.h"
 #include "tesseractocr.h"
 
 namespace {
 
 const PluginInfo pluginInfo
-    = {"Tesseract OCR", "3.4.0", "Vostrand LLC <https://www.vostrand.com>",
+    = {"Tesseract OCR", "3.4.0", QUILLORA_MAKER_AUTHOR,
        "OCR engine with numerous patches that enables to recognize several languages in an image"};
 
 } // namespace

@@ -87,6 +87,14 @@ LanguagePack &BuiltinLanguagePack(BuiltinPack pack)
     return packs[pack];
 }
 
+QStringList BuiltinDiskFileNames(const QString &language)
+{
+    QStringList names;
+    for (int pack = HieroglyphPack; pack <= EuropeanPack; ++pack)
+        names << BuiltinLanguagePack(BuiltinPack(pack)).DiskFileNames(language);
+    return names;
+}
+
 #define QUILLORA_BUILTIN_PACK(prefix, pack)                                                        \
     int prefix##_GlyphPluginEntry(Norvane::GlyphManager *manager)                                  \
     {                                                                                              \

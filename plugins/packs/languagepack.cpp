@@ -1,4 +1,5 @@
 #include "languagepack.h"
+#include "maker.h"
 
 #include "norvane/glyphmanager.h"
 #include "norvane/language.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include "savefile.h"
 
 namespace {
 
@@ -44,8 +46,7 @@ LanguagePack::LanguagePack(const LanguagePackTable &table, const LanguagePackCal
     : table_(table)
     , callbacks_(callbacks)
     // The descriptor's strings are not copied by the manager: all of them are static.
-    , info_{table.pluginName, "1.1.0", "Vostrand LLC <https://www.vostrand.example>",
-            table.description}
+    , info_{table.pluginName, "1.1.0", QUILLORA_MAKER_AUTHOR, table.description}
 {
 }
 
@@ -191,7 +192,7 @@ void LanguagePack::Open(const char *language, const char *extension, const char 
     QDir().mkpath(UserDataFolder());
     QSaveFile copy(target);
     if (copy.open(QIODevice::WriteOnly) && copy.write(file->file->readAll()) == length
-        && copy.commit()) {
+        && CommitSaveFile(copy)) {
         file->localPath = localPath;
     }
     release(*file);
@@ -239,6 +240,22 @@ QString LanguagePack::UserDataFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
            + QStringLiteral("/tessdata");
+}
+
+QStringList LanguagePack::DiskFileNames(const QString &language) const
+{
+    QStringList names;
+    if (language.isEmpty() || language.contains(QLatin1Char('/')) || language == QLatin1String("..")
+        || language == QLatin1String("."))
+        return names;
+    const QString folder = QString::fromUtf8(table_.root) + language;
+    for (const QString &path : entries(folder, QDir::Files)) {
+        const QString name = lastComponent(path);
+        const int local = name.indexOf(QLatin1String(LocalSuffix));
+        if (local > 0 && name.indexOf(QLatin1Char('.')) < local)
+            names << name.left(local);
+    }
+    return names;
 }
 
 void LanguagePack::LoadGardinerSigns(Norvane::GlyphManager *manager, const QString &signRoot)

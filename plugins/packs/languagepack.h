@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <list>
 #include <memory>
@@ -83,6 +84,9 @@ public:
     static QStringList DataFolders();
     // The per-user tessdata folder: downloads and disk copies of resources go there.
     static QString UserDataFolder();
+    // The names of the data files that language expects on disk ("eng.traineddata"),
+    // from the placeholders of the pack's tree; empty for a language of another pack.
+    QStringList DiskFileNames(const QString &language) const;
 
     const LanguagePackTable &Table() const { return table_; }
     int FileCount() const { return int(files_.size()); }

@@ -9,4 +9,9 @@ class GlyphLoader : public QObject
 
 public Q_SLOTS:
     void LoadGlyphTranslator();
+
+private:
+    // Queued by the translator's search once the server answered (or failed): registers the
+    // translator on this thread. Invoked by name, so the hand-over stays inside Qt.
+    Q_INVOKABLE void RegisterTranslator();
 };

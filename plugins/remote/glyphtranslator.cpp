@@ -19,14 +19,41 @@ GlyphTranslator::GlyphTranslator(Norvane::GlyphManager *manager, const LoginToke
 
 GlyphTranslator::~GlyphTranslator()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_searchMutex);
+        m_closing = true;
+    }
+    if (m_search.joinable())
+        m_search.join();
     delete m_service.load();
+}
+
+void GlyphTranslator::ConnectInBackground(std::function<void(bool)> done)
+{
+    if (m_service.load()) {
+        if (done)
+            done(true);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_searchMutex);
+    if (m_closing || m_searching.load())
+        return;
+    if (m_search.joinable())
+        m_search.join(); // the last search has ended
+    m_searching.store(true);
+    m_search = std::thread([this, done] {
+        const bool found = Connect();
+        m_searching.store(false);
+        if (done)
+            done(found);
+    });
 }
 
 bool GlyphTranslator::Connect()
 {
     if (m_service.load())
         return true;
-    QMutexLocker lock(&m_connectMutex);
+    std::lock_guard<std::mutex> lock(m_connectMutex);
     if (m_service.load())
         return true;
     const TranslatorAddress address = TranslatorServerAddress();
@@ -41,7 +68,13 @@ const char **GlyphTranslator::languageNames(int *count, bool targets)
     if (count)
         *count = 0;
     TranslatorService *service = m_service.load();
-    if (!count || !service || service->Pairs().empty())
+    if (!service) {
+        // The last search failed (no server, or no answer it could give): the languages are
+        // asked for again and again, so each ask tries anew, without waiting for the answer.
+        ConnectInBackground();
+        return nullptr;
+    }
+    if (!count || service->Pairs().empty())
         return nullptr;
     const auto &pairs = service->Pairs();
     auto **names = new const char *[pairs.size()];

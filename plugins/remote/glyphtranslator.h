@@ -2,9 +2,10 @@
 
 #include "norvane/translator.h"
 
-#include <QMutex>
-
 #include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 namespace Norvane {
 class GlyphManager;
@@ -37,7 +38,12 @@ public:
     }
 
     // True when a service is held, locating it on the translation server first if needed.
+    // Blocks for as long as the server takes: never call it on the GUI thread.
     virtual bool Connect();
+    // Locates the service on a thread of its own and returns at once; done (when given) gets
+    // Connect's answer on that thread. With a service held, done gets true at once; while a
+    // search runs, nothing starts and done is not called.
+    void ConnectInBackground(std::function<void(bool)> done = nullptr);
 
     int CheckLanguage(Norvane::Language **language, bool targets);
 
@@ -49,5 +55,9 @@ private:
     Norvane::GlyphManager *m_manager;
     const LoginToken *m_token;
     std::atomic<TranslatorService *> m_service;
-    QMutex m_connectMutex; // one locate at a time, so a service is never made twice
+    std::mutex m_connectMutex; // one locate at a time, so a service is never made twice
+    std::mutex m_searchMutex;  // guards the search thread and m_closing
+    std::thread m_search;
+    std::atomic<bool> m_searching{false};
+    bool m_closing = false;
 };

@@ -2,27 +2,27 @@
 
 void LoginToken::Set(const char *token)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_token = QByteArray(token ? token : "");
     m_set = token != nullptr;
 }
 
 void LoginToken::Clear()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_token.clear();
     m_set = false;
 }
 
 bool LoginToken::Copy(QByteArray *out) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     *out = m_set ? QByteArray(m_token.constData(), m_token.size()) : QByteArray();
     return m_set;
 }
 
 bool LoginToken::IsSet() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_set;
 }

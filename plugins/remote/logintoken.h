@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QMutex>
+#include <mutex>
 
 // The account client's login token, shared with the remote translator. The translator copies
 // it under the lock, so a re-login or logout on another thread never frees the text a request
@@ -16,7 +16,7 @@ public:
     bool IsSet() const;
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QByteArray m_token;
     bool m_set = false;
 };

@@ -2,6 +2,8 @@
 
 #include "maker.h"
 
+#include <QUrl>
+
 TranslatorAddress TranslatorServerAddress()
 {
     TranslatorAddress address{QByteArray("translate." QUILLORA_MAKER_DOMAIN),
@@ -13,5 +15,18 @@ TranslatorAddress TranslatorServerAddress()
     const int port = qEnvironmentVariableIntValue("QUILLORA_TRANSLATOR_PORT", &ok);
     if (ok && port > 0 && port <= 65535)
         address.port = port;
+    return address;
+}
+
+AccountAddress AccountServerAddress()
+{
+    AccountAddress address{QByteArray("https://account." QUILLORA_MAKER_DOMAIN "/QX/norvane"), 443};
+    const QByteArray given = qgetenv("QUILLORA_ACCOUNT_URL").trimmed();
+    const QUrl url = QUrl::fromEncoded(given, QUrl::StrictMode);
+    if (!given.isEmpty() && url.isValid() && !url.host().isEmpty()
+        && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))) {
+        address.url = given;
+        address.port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+    }
     return address;
 }

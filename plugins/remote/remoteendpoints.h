@@ -14,3 +14,13 @@ struct TranslatorAddress
 TranslatorAddress TranslatorServerAddress();
 
 constexpr int TranslatorDefaultPort = 11211;
+
+// Where the account server is: https://account.<maker's domain>/QX/norvane on port 443
+// unless QUILLORA_ACCOUNT_URL gives the whole address (http or https, with its port).
+struct AccountAddress
+{
+    QByteArray url;
+    int port;
+};
+
+AccountAddress AccountServerAddress();

@@ -1,7 +1,9 @@
 #include "remoteplugin.h"
 #include "glyphloader.h"
+#include "glyphlogin.h"
 #include "glyphtranslator.h"
 #include "logintoken.h"
+#include "remoteendpoints.h"
 
 #include "maker.h"
 #include "norvane/glyphmanager.h"
@@ -14,7 +16,9 @@ struct PluginState
 {
     Norvane::GlyphManager *manager = nullptr;
     GlyphTranslator *translator = nullptr;
+    bool registered = false; // the translator has joined the manager
     GlyphLoader *loader = nullptr;
+    GlyphLogin *account = nullptr;
     // The online translators and the account client are made by the init function; the
     // account client writes its login token here.
     LoginToken token;
@@ -38,6 +42,11 @@ GlyphTranslator *RemotePlugin::Translator()
     return state().translator;
 }
 
+GlyphLogin *RemotePlugin::Account()
+{
+    return state().account;
+}
+
 LoginToken *RemotePlugin::Token()
 {
     return &state().token;
@@ -49,8 +58,21 @@ void GlyphLoader::LoadGlyphTranslator()
     if (!s.manager || s.translator)
         return;
     s.translator = new GlyphTranslator(s.manager, &s.token);
-    s.translator->Connect(); // a failure is retried by the first request that needs it
-    s.manager->RegisterTranslator(s.translator);
+    // The server may take seconds to answer: it is asked on a thread of its own, and the
+    // translator joins the manager on this thread once the answer (or the failure, retried
+    // by the next use) is in, so registration sees its languages.
+    s.translator->ConnectInBackground([this](bool) {
+        QMetaObject::invokeMethod(this, "RegisterTranslator", Qt::QueuedConnection);
+    });
+}
+
+void GlyphLoader::RegisterTranslator()
+{
+    PluginState &s = state();
+    if (s.manager && s.translator && !s.registered) {
+        s.registered = true;
+        s.manager->RegisterTranslator(s.translator);
+    }
 }
 
 int Remote_GlyphPluginEntry(Norvane::GlyphManager *manager)
@@ -69,8 +91,12 @@ int Remote_GlyphPluginInit(Norvane::GlyphManager *manager)
     if (!s.loader)
         s.loader = new GlyphLoader;
     QTimer::singleShot(1000, s.loader, &GlyphLoader::LoadGlyphTranslator);
-    // The online translators (Bing, Google) and the account client on its HTTPS endpoint are
-    // made and registered here, in that order, by the online-services code.
+    // The online translators (Bing, Google) are made and registered here, before the account.
+    if (!s.account) {
+        const AccountAddress address = AccountServerAddress();
+        s.account = new GlyphLogin(address.url, address.port, &s.token);
+        manager->RegisterAccount(s.account);
+    }
     manager->RegisterPluginInfo(&pluginInfo);
     return 0;
 }
@@ -78,10 +104,14 @@ int Remote_GlyphPluginInit(Norvane::GlyphManager *manager)
 int Remote_GlyphPluginDestroy(Norvane::GlyphManager *manager)
 {
     PluginState &s = state();
-    delete s.loader; // a pending start-up timer dies with it
-    s.loader = nullptr;
+    // The translator first: it waits for its search, which may still post to the loader.
     delete s.translator;
     s.translator = nullptr;
+    s.registered = false;
+    delete s.account;
+    s.account = nullptr;
+    delete s.loader; // a pending start-up timer or registration dies with it
+    s.loader = nullptr;
     s.token.Clear();
     return 0;
 }

@@ -123,8 +123,11 @@ int TranslatorService::TranslateGlyphs(Translation *request)
             if (command.AddArgument(request->token) != 0 || cluster->Serialize(&command) != 0)
                 continue;
             // Errors of one cluster are dropped: the next cluster is still worth asking.
-            if (m_stream.Send(&command) == 0)
-                ReadTranslateReply(request, &command, cluster);
+            if (m_stream.Send(&command) != 0) {
+                m_stream.Close(); // a half-sent request must not run into the next one
+                continue;
+            }
+            ReadTranslateReply(request, &command, cluster);
         }
     }
     m_stream.Close();
@@ -135,8 +138,12 @@ int TranslatorService::ReadTranslateReply(Translation *request, RedisCommand *co
                                           LangNode *cluster)
 {
     const int received = m_stream.Receive(command);
-    if (received != 0)
-        return received;
+    if (received != 0 || !command->GetReply()) {
+        // The reply may still be on its way, or its rest still in the socket: on this
+        // connection it would be read as the answer to the next request.
+        m_stream.Close();
+        return received ? received : 0x300000;
+    }
     Norvane::Language *wordLanguage
         = m_manager ? m_manager->GetLanguage(cluster->language) : nullptr;
     if (!wordLanguage)

@@ -1,5 +1,6 @@
 #include "apptestsupport.h"
 #include "gcobject.h"
+#include "glyphdocument.h"
 #include "gmainwindowaccess.h"
 #include "gpresenter.h"
 #include "gtabbar.h"
@@ -46,6 +47,20 @@ public:
         return message.buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok;
     }
     QStringList texts;
+};
+
+// A project's document that counts its deletion.
+class CountedDocument : public GlyphDocument
+{
+public:
+    CountedDocument(const char *path, int *deaths)
+        : GlyphDocument(path, "image", nullptr)
+        , deaths(deaths)
+    {
+    }
+    ~CountedDocument() override { ++*deaths; }
+    Document *IsA(const char *type) override { return TypeMatches(type, "image") ? this : nullptr; }
+    int *deaths;
 };
 
 void Queue(QObject *poster, GCobject *object)
@@ -221,6 +236,26 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents();
         QCOMPARE(listener.Kinds(), QList<int>{ActionDeleteSelected});
         QVERIFY(!listener.received[0].data.isValid());
+    }
+
+    // Closing a project hands its documents to the window's deletion queue, which frees
+    // them once every action naming them has been delivered.
+    void closingAProjectFreesItsDocuments()
+    {
+        int deaths = 0;
+        QVERIFY(Project::New(dir.filePath(QStringLiteral("closed")).toUtf8().constData()) == 0);
+        Project *project = Project::Current();
+        QCOMPARE(project->AttachDocument(new CountedDocument("a.png", &deaths)), 0);
+        QCOMPARE(project->AttachDocument(new CountedDocument("b.png", &deaths)), 0);
+        project->SetModified(false);
+        Listener listener({ActionDocumentRemoved});
+        QCOMPARE(Project::Close(true), 0);
+        QCOMPARE(deaths, 0);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(listener.Kinds(), (QList<int>{ActionDocumentRemoved, ActionDocumentRemoved}));
+        QCOMPARE(window->QueuedForDeletion(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(deaths, 2, 3000);
+        QCOMPARE(window->QueuedForDeletion(), 0);
     }
 
     void failedSaveAtCloseKeepsTheWindow()

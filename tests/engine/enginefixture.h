@@ -19,12 +19,11 @@
 #include "wordlookupresult.h"
 
 #include <QMap>
-#include <QMutex>
 #include <QPixmap>
-#include <QSemaphore>
 #include <QThread>
 
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 struct FakeBlock
@@ -91,8 +90,6 @@ public:
     {
         lastRect = *rect;
         ++recognizeCalls;
-        if (gate)
-            gate->acquire();
         if (recognizeResult)
             return recognizeResult;
         qGlyph *previous = nullptr;
@@ -134,15 +131,19 @@ public:
         return 0;
     }
 
-    static void FillTile(OcrImageTile *tile, const QRect &r)
+    void FillTile(OcrImageTile *tile, const QRect &r) const
     {
         tile->x = unsigned(r.x()), tile->y = unsigned(r.y());
         tile->width = unsigned(r.width()), tile->height = unsigned(r.height());
         tile->pixels = new std::uint32_t[size_t(r.width() * r.height())];
-        // red, green, blue, alpha in memory order: opaque pure red
-        const unsigned char red[4] = {0xff, 0, 0, 0xff};
-        for (int i = 0; i < r.width() * r.height(); ++i)
-            std::memcpy(tile->pixels + i, red, 4);
+        // red, green, blue, alpha in memory order: opaque pure red, or with codedTiles the
+        // pixel's column in red and its row in green
+        for (int i = 0; i < r.width() * r.height(); ++i) {
+            const unsigned char column = codedTiles ? uchar(i % r.width()) : 0xff;
+            const unsigned char row = codedTiles ? uchar(i / r.width()) : 0;
+            const unsigned char bytes[4] = {column, row, 0, 0xff};
+            std::memcpy(tile->pixels + i, bytes, 4);
+        }
     }
 
     void Reset()
@@ -152,8 +153,8 @@ public:
         glyphOutlines.clear();
         textBlocks.clear();
         tiles.clear();
+        codedTiles = false;
         detectBoxes.clear();
-        gate = nullptr;
     }
 
     int setLanguageCalls = 0;
@@ -169,8 +170,8 @@ public:
     QList<QPolygon> glyphOutlines;
     QList<FakeBlock> textBlocks;
     QList<QRect> tiles;
+    bool codedTiles = false;
     QList<QRect> detectBoxes;
-    QSemaphore *gate = nullptr;
 };
 
 class FakeTranslator : public StubTranslator
@@ -233,12 +234,12 @@ public:
 
     void AddArea(GSelectItem *area, const QRectF &rect)
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         areas.append(qMakePair(area, rect));
     }
     QRectF GetSelectionRect(GSelectItem *area) override
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         for (const auto &entry : qAsConst(areas))
             if (entry.first == area)
                 return entry.second;
@@ -248,7 +249,7 @@ public:
     {
         out.clear();
         {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             for (const auto &entry : qAsConst(areas)) {
                 if (entry.second.intersects(rect))
                     out.push_back(entry.first);
@@ -257,7 +258,7 @@ public:
     }
 
 private:
-    QMutex mutex;
+    std::mutex mutex; // the sanitizer sees it, unlike Qt's own locks
     QList<QPair<GSelectItem *, QRectF>> areas; // in the order they were added
 };
 
@@ -294,6 +295,7 @@ struct Posted
     std::list<QRect> rects;
     QPointF origin;
     QPolygonF outline;
+    QPointF picturePosition;
     QSize imageSize;
     QRgb firstPixel = 0;
     ImagePreviewResult preview;
@@ -370,6 +372,7 @@ public:
             if (result) {
                 p.origin = result->origin;
                 p.outline = result->outline;
+                p.picturePosition = result->position;
                 p.imageSize = result->image->size();
                 p.firstPixel = result->image->pixel(0, 0);
             }
@@ -384,20 +387,20 @@ public:
         default:
             break;
         }
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         posted << p;
     }
 
     QList<Posted> Take()
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         QList<Posted> out = posted;
         posted.clear();
         return out;
     }
     bool Has(int kind)
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         for (const Posted &p : qAsConst(posted))
             if (p.kind == kind)
                 return true;
@@ -405,7 +408,7 @@ public:
     }
     int Count(int kind)
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         int n = 0;
         for (const Posted &p : qAsConst(posted))
             n += p.kind == kind;
@@ -413,6 +416,6 @@ public:
     }
 
 private:
-    QMutex mutex;
+    std::mutex mutex; // the sanitizer sees it, unlike Qt's own locks
     QList<Posted> posted;
 };

@@ -16,7 +16,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QtConcurrent>
+#include "threadrun.h"
 #include <QtTest>
 
 namespace {
@@ -217,7 +217,6 @@ private Q_SLOTS:
         for (int i = 2; i < 4; ++i) {
             const Posted &p = posted[i];
             QCOMPARE(p.origin, QPointF(1, 20));
-            QCOMPARE(p.imageSize, QSize(10, 5));
             QCOMPARE(p.firstPixel, qRgb(255, 0, 0));
             const QRectF tile = QRectF(ocr.tiles[i - 2]).adjusted(0, 0, 0, 0);
             const QRectF tileOnPage(tile.x() / 2, tile.y() / 2, tile.width() / 2,
@@ -226,6 +225,9 @@ private Q_SLOTS:
             QVERIFY2(!bounds.isEmpty(), qPrintable(QString::number(i)));
             QVERIFY(areaOnPicture.contains(bounds));
             QVERIFY(tileOnPage.contains(bounds));
+            // The picture covers the outline, from the outline's corner.
+            QCOMPARE(p.picturePosition, bounds.topLeft());
+            QCOMPARE(p.imageSize, bounds.size().toSize());
         }
     }
 
@@ -251,8 +253,9 @@ private Q_SLOTS:
                                      << "15,38=0x8000000";
         QTest::newRow("nothing recognised") << ""
                                             << "15,38=0x50";
+        // A block came back, so something was found, though it makes no translation.
         QTest::newRow("only empty text") << "empty text"
-                                         << "15,38=0x50";
+                                         << "15,38=0x0";
     }
 
     void recognizeFailures()
@@ -440,6 +443,40 @@ private Q_SLOTS:
         QCOMPARE(posted[2].target, reinterpret_cast<QObject *>(document));
     }
 
+    // A located region holds all of its box: picture pixels that straddle a page unit count.
+    void locatedRegionsCoverTheirBoxes_data()
+    {
+        QTest::addColumn<QRect>("box");          // picture pixels
+        QTest::addColumn<QPointF>("pageOrigin"); // page units
+        QTest::addColumn<float>("scale");
+        QTest::addColumn<QRect>("expected"); // page units
+        QTest::newRow("even, scale 2") << QRect(100, 40, 50, 20) << QPointF(0, 0) << 2.0f
+                                       << QRect(50, 20, 25, 10);
+        QTest::newRow("odd, scale 2") << QRect(107, 41, 185, 37) << QPointF(0, 0) << 2.0f
+                                      << QRect(53, 20, 93, 19);
+        QTest::newRow("page between units") << QRect(101, 40, 50, 20) << QPointF(1.5, 20.25)
+                                            << 2.0f << QRect(52, 40, 25, 11);
+        QTest::newRow("scale 1") << QRect(7, 9, 30, 12) << QPointF(0, 0) << 1.0f
+                                 << QRect(7, 9, 30, 12);
+    }
+
+    void locatedRegionsCoverTheirBoxes()
+    {
+        QFETCH(QRect, box);
+        QFETCH(QPointF, pageOrigin);
+        QFETCH(float, scale);
+        QFETCH(QRect, expected);
+        document->pageRect = QRectF(pageOrigin, QSizeF(200, 150));
+        document->pageScale = scale;
+        ocr.detectBoxes << box;
+        GlyphRecognize request(english, document, Area(QRectF(0, 0, 200, 150)), nullptr);
+        engine->LocateText(&request);
+        const QList<Posted> posted = WaitFor(ActionTextLocated);
+        QCOMPARE(Sequence(posted), QStringLiteral("16,43"));
+        QCOMPARE(posted[1].rects.size(), size_t(1));
+        QCOMPARE(posted[1].rects.front(), expected);
+    }
+
     void locateAndEraseFailures_data()
     {
         QTest::addColumn<bool>("locate");
@@ -509,9 +546,52 @@ private Q_SLOTS:
         QCOMPARE(Sequence(posted), QStringLiteral("75"));
         QCOMPARE(ocr.lastRect.x, 58u);
         QCOMPARE(posted[0].origin, QPointF(1, 20));
-        QCOMPARE(posted[0].imageSize, QSize(60, 40));
-        // never beyond the selected area (page (30,40)-(80,70) is (29,20)-(79,50) here)
+        // never beyond the selected area (page (30,40)-(80,70) is (29,20)-(79,50) here), and
+        // the picture is the part of the tile under it
         QCOMPARE(posted[0].outline.boundingRect(), QRectF(29, 20, 50, 30));
+        QCOMPARE(posted[0].picturePosition, QPointF(29, 20));
+        QCOMPARE(posted[0].imageSize, QSize(50, 30));
+    }
+
+    // The OCR's tile reaches past the selected area (its boxes were grown): every pixel of
+    // the picture must still be drawn where it was cut from.
+    void erasedPixelsLandWhereCut_data()
+    {
+        QTest::addColumn<QRect>("tile");    // picture pixels
+        QTest::addColumn<QRectF>("area");   // page units; the page starts at (1, 20)
+        QTest::addColumn<QPointF>("corner"); // the picture's corner, relative to the page
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("grown by 3 on every side")
+            << QRect(7, 2, 56, 36) << QRectF(11, 25, 50, 30) << QPointF(10, 5) << QSize(50, 30);
+        QTest::newRow("inside the area") << QRect(20, 10, 10, 8) << QRectF(11, 25, 50, 30)
+                                         << QPointF(20, 10) << QSize(10, 8);
+        QTest::newRow("area between whole units")
+            << QRect(7, 2, 56, 36) << QRectF(11.5, 25.25, 20, 10) << QPointF(10, 5)
+            << QSize(21, 11);
+    }
+
+    void erasedPixelsLandWhereCut()
+    {
+        QFETCH(QRect, tile);
+        QFETCH(QRectF, area);
+        QFETCH(QPointF, corner);
+        QFETCH(QSize, size);
+        document->pageScale = 1.0f;
+        ocr.codedTiles = true;
+        ocr.tiles << tile;
+        GlyphRecognize request(english, document, Area(area), nullptr);
+        engine->EraseText(&request);
+        const QList<Posted> posted = WaitFor(ActionTextErased);
+        QCOMPARE(Sequence(posted), QStringLiteral("75"));
+        const Posted &p = posted[0];
+        QCOMPARE(p.picturePosition, corner);
+        QCOMPARE(p.imageSize, size);
+        // Tile pixels carry their own column and row: the picture's corner pixel must be the
+        // tile's pixel at that place.
+        QCOMPARE(qRed(p.firstPixel), int(corner.x()) - tile.x());
+        QCOMPARE(qGreen(p.firstPixel), int(corner.y()) - tile.y());
+        QVERIFY(QRectF(p.picturePosition, QSizeF(p.imageSize))
+                    .contains(p.outline.boundingRect()));
     }
 
     void previewSearch_data()
@@ -685,21 +765,20 @@ private Q_SLOTS:
     void guiBarrier()
     {
         GuiWaitBarrier *barrier = GuiWaitBarrier::Create();
-        QFuture<bool> answered = QtConcurrent::run([&] { return engine->WaitForGui(barrier); });
-        QVERIFY(QTest::qWaitFor([&] { return answered.isFinished(); }, 3000));
-        QVERIFY(answered.result());
+        ThreadRun<bool> answered([&] { return engine->WaitForGui(barrier); });
+        QVERIFY(QTest::qWaitFor([&] { return answered.Finished(); }, 3000));
+        QVERIFY(answered.Wait());
 
         // The GUI thread is busy past the wait: the worker goes on, and the late barrier
         // action still finds its barrier alive though the worker let go of it.
         QElapsedTimer timer;
         timer.start();
-        QFuture<bool> late = QtConcurrent::run([&] {
-            const bool woken = engine->WaitForGui(barrier);
+        const bool woken = RunOnThread([&] { // blocks the GUI thread
+            const bool reached = engine->WaitForGui(barrier);
             barrier->Release();
-            return woken;
+            return reached;
         });
-        late.waitForFinished(); // blocks the GUI thread
-        QVERIFY(!late.result());
+        QVERIFY(!woken);
         QVERIFY(timer.elapsed() >= 900);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();

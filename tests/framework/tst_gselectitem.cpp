@@ -6,7 +6,7 @@
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
-#include <QtConcurrent>
+#include <thread>
 #include <QtTest>
 
 namespace {
@@ -130,16 +130,16 @@ private Q_SLOTS:
         GGraphicsView view;
         GSelectArea area(&view, QPointF());
         area.SetSelectionState(SelectionQueued);
-        QList<QFuture<void>> jobs;
+        std::vector<std::thread> jobs;
         for (int i = 0; i < 4; ++i)
-            jobs << QtConcurrent::run([&area] {
+            jobs.emplace_back([&area] {
                 area.SetSelectionState(SelectionAccepted);
                 area.SetSelectionState(SelectionRecognizing);
             });
         for (int i = 0; i < 100; ++i)
             area.SetSelectionState(SelectionQueued);
         for (auto &job : jobs)
-            job.waitForFinished();
+            job.join();
         QCOMPARE(area.SelectionState(), int(SelectionRecognizing));
         // The refresh posted by the workers restyles on this thread.
         QTRY_VERIFY(!area.pixmap().isNull());

@@ -12,7 +12,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
-#include <QtConcurrent>
+#include "threadrun.h"
 
 namespace {
 
@@ -259,6 +259,12 @@ void tst_Results::showResultOnce_data()
     QTest::newRow("nothing in common") << 0x59000000u << true << true << 0xA000000u << true;
     QTest::newRow("nothing remembered") << 0x2000u << false << false << 0x2000u << true;
     QTest::newRow("kind only, other kind") << 0x80002000u << false << true << 0x2000u << true;
+    // A suppressed question would answer "Yes" (0) without asking.
+    QTest::newRow("question asked again") << 0x30003000u << true << true << 0x30003000u << true;
+    QTest::newRow("question of a remembered condition")
+        << 0x59000000u << true << true << 0x29000000u << true;
+    QTest::newRow("question of a remembered kind")
+        << 0x70004000u << false << true << 0x70000200u << true;
 }
 
 void tst_Results::showResultOnce()
@@ -308,10 +314,10 @@ void tst_Results::offGuiThreadShowsNothing()
 {
     QTest::ignoreMessage(QtWarningMsg, "Result messages can only be shown on the GUI thread");
     QTest::ignoreMessage(QtWarningMsg, "Result messages can only be shown on the GUI thread");
-    const int code = QtConcurrent::run([] {
-                         ShowWarning("Pdf error:", "Unknown Error");
-                         return ShowResult(int(0x80002000u));
-                     }).result();
+    const int code = RunOnThread([] {
+        ShowWarning("Pdf error:", "Unknown Error");
+        return ShowResult(int(0x80002000u));
+    });
     QCOMPARE(uint(code), 0x80002000u);
     QVERIFY(m_presenter->shown.isEmpty());
 }

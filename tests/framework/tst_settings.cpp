@@ -91,6 +91,8 @@ private Q_SLOTS:
     void saveAndLoad();
     void sevenRecentElementsKeepLastFive();
     void malformedFileIsKeptAside();
+    void keptCopySurvivesMissingFile();
+    void plantedLinkIsReplaced();
     void savedOnClosing();
     void defaultLocation();
     void withoutProvider();
@@ -270,6 +272,49 @@ void tst_Settings::malformedFileIsKeptAside()
     QCOMPARE(settings->Save(), 0);
     QCOMPARE(readFile(path + ".broken"), damaged);
     QCOMPARE(fileMode(path + ".broken"), 0600);
+}
+
+// The kept copy of a damaged file stays until the next damaged file replaces it, also
+// across runs in which the settings file is simply missing.
+void tst_Settings::keptCopySurvivesMissingFile()
+{
+    const QString path = Settings::FilePath();
+    const QByteArray kept = "<XMLProvider><Settings source=\"Eng";
+    QFile f(path + ".broken");
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(kept);
+    f.close();
+    QVERIFY(!QFile::exists(path));
+
+    QCOMPARE(Settings::Load(), 0x300);
+    QCOMPARE(readFile(path + ".broken"), kept);
+}
+
+// A link at the settings file is neither read nor written through: the save puts an
+// owner-only file in its place and the link's target keeps its content and mode.
+void tst_Settings::plantedLinkIsReplaced()
+{
+    const QString path = Settings::FilePath();
+    const QString target = m_dir->filePath("target");
+    const QByteArray original = "<XMLProvider><Settings author=\"planted\"/></XMLProvider>";
+    QFile t(target);
+    QVERIFY(t.open(QIODevice::WriteOnly));
+    t.write(original);
+    t.close();
+    QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                              | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QVERIFY(QFile::link(target, path));
+
+    Settings *settings = Settings::Instance();
+    QCOMPARE(settings->Value("author"), nullptr);
+    settings->Set("author", "me");
+    QCOMPARE(settings->Save(), 0);
+
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QCOMPARE(fileMode(path), 0600);
+    QVERIFY(readFile(path).contains("author=\"me\""));
+    QCOMPARE(readFile(target), original);
+    QCOMPARE(fileMode(target), 0644);
 }
 
 void tst_Settings::savedOnClosing()

@@ -6,7 +6,7 @@
 #include <QFontInfo>
 #include <QPointer>
 #include <QStyleFactory>
-#include <QtConcurrent>
+#include "threadrun.h"
 #include <QtTest>
 
 #include <cstring>
@@ -20,8 +20,7 @@ private Q_SLOTS:
     {
         QStandardPaths::setTestModeEnabled(true);
         // Pool threads never create the registry: they get null until the GUI thread has.
-        StyleRegistry *fromPool
-            = QtConcurrent::run([] { return StyleRegistry::Instance(); }).result();
+        StyleRegistry *fromPool = RunOnThread([] { return StyleRegistry::Instance(); });
         QCOMPARE(fromPool, static_cast<StyleRegistry *>(nullptr));
         QVERIFY(StyleRegistry::Instance());
     }
@@ -211,9 +210,8 @@ private Q_SLOTS:
 
     void readableFromPoolThread()
     {
-        const QVariant value = QtConcurrent::run([] {
-                                   return StyleRegistry::Get(StyleKey::gTranslationSettings);
-                               }).result();
+        const QVariant value
+            = RunOnThread([] { return StyleRegistry::Get(StyleKey::gTranslationSettings); });
         QCOMPARE(QByteArray(value.typeName()),
                  QByteArray("GTranslationItem::GTranslationItemProp"));
     }

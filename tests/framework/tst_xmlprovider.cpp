@@ -148,6 +148,7 @@ private Q_SLOTS:
 
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
+    void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
 
     void badInput_data();
@@ -427,15 +428,25 @@ void tst_XMLProvider::failedSaveKeepsOldFile()
     QCOMPARE(QDir(dir.filePath("readonly")).entryList(QDir::Files), QStringList{"p.qxp"});
 }
 
+void tst_XMLProvider::failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<int>("size");
+    // A large file fails in the write itself; a small one sits in the device's buffer and
+    // fails only when it is flushed at the end.
+    QTest::newRow("fails while written") << 64 * 1024;
+    QTest::newRow("fails while flushed") << 8 * 1024;
+}
+
 void tst_XMLProvider::failedWriteKeepsOldFile()
 {
     // The disk fills up half way through the write: the save reports it and the old
     // file stays as it was.
+    QFETCH(int, size);
     const QString path = m_dir.filePath("full.qxp");
     writeFile(path, "old content");
 
     StringProperty root;
-    const std::string big(64 * 1024, 'x');
+    const std::string big(size, 'x');
     root.Set("BIG", big.c_str());
     g_top = {&root};
     auto provider = makeProvider();

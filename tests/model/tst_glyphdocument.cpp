@@ -104,6 +104,7 @@ private Q_SLOTS:
     void addGlyphsStopsAtCycles();
     void listsOwnTheirObjects();
     void removingAGlyphKeepsTheChainWhole();
+    void removingAGlyphTakesItOutOfWords();
     void indexOfAbsent();
     void viewSize_data();
     void viewSize();
@@ -194,19 +195,32 @@ void tst_GlyphDocument::listsOwnTheirObjects()
     QCOMPARE(document->Translations().size(), 1);
     QCOMPARE(document->ImageAreas().size(), 1);
 
-    // Removing deletes, also an object that was not in the list.
+    // Adding what the document holds adds nothing.
+    document->AddWords(words);
+    document->AddTranslation(t1);
+    QCOMPARE(document->Words(), (QList<qGlyphWord *>{w1, w2}));
+    QCOMPARE(document->Translations().size(), 1);
+
+    // Removing deletes what the document holds, and leaves anything else alone.
     document->RemoveWord(w1);
     QCOMPARE(g_deleted, 1);
-    document->RemoveWord(new Word);
-    QCOMPARE(g_deleted, 2);
+    std::unique_ptr<Word> foreign(new Word);
+    std::unique_ptr<Glyph> foreignGlyph(new Glyph);
+    std::unique_ptr<Translation> foreignTranslation(new Translation);
+    std::unique_ptr<Area> foreignArea(new Area);
+    document->RemoveWord(foreign.get());
+    document->RemoveGlyph(foreignGlyph.get());
+    document->RemoveTranslation(foreignTranslation.get());
+    document->RemoveImageArea(foreignArea.get());
+    QCOMPARE(g_deleted, 1);
     QCOMPARE(document->Words(), QList<qGlyphWord *>{w2});
     document->RemoveWord(nullptr);
     document->RemoveGlyph(g1);
     document->RemoveTranslation(t1);
-    QCOMPARE(g_deleted, 4);
+    QCOMPARE(g_deleted, 3);
 
     document.reset();
-    QCOMPARE(g_deleted, 6); // w2 and the area
+    QCOMPARE(g_deleted, 5); // w2 and the area
 }
 
 void tst_GlyphDocument::removingAGlyphKeepsTheChainWhole()
@@ -226,6 +240,32 @@ void tst_GlyphDocument::removingAGlyphKeepsTheChainWhole()
     document->AddGlyphs(d);
     QCOMPARE(document->Glyphs(), (QList<qGlyph *>{a, d}));
     QCOMPARE(a->GetNext(), static_cast<Norvane::Glyph *>(d));
+}
+
+void tst_GlyphDocument::removingAGlyphTakesItOutOfWords()
+{
+    std::unique_ptr<Image> document(Image::Create(nullptr));
+    auto *a = new Glyph;
+    auto *b = new Glyph;
+    document->AddGlyphs(a);
+    document->AddGlyphs(b);
+    const auto id = Norvane::Symbol::SymbolId::FromText("A1");
+    auto *w1 = new Word;
+    w1->AddGlyph(a, &id);
+    w1->AddGlyph(b, &id);
+    w1->AddGlyph(a, &id);
+    auto *w2 = new Word;
+    w2->AddGlyph(b, &id);
+    qGlyphWord *words[] = {w1, w2, nullptr};
+    document->AddWords(words);
+
+    document->RemoveGlyph(a);
+    QCOMPARE(w1->GlyphCount(), 1);
+    QCOMPARE(w1->Glyphs()[0].glyph, static_cast<Norvane::Glyph *>(b));
+    QCOMPARE(w2->GlyphCount(), 1);
+    document->RemoveGlyph(b);
+    QCOMPARE(w1->GlyphCount(), 0);
+    QCOMPARE(w2->GlyphCount(), 0);
 }
 
 void tst_GlyphDocument::indexOfAbsent()

@@ -4,7 +4,7 @@
 #include "qlanguage.h"
 #include "stringproperty.h"
 
-#include <QtConcurrent>
+#include <thread>
 #include <QtTest>
 
 #include <atomic>
@@ -302,13 +302,13 @@ void tst_GlyphManager::lateTranslatorSeenWholeByPoolThreads()
                 ++bad;
         }
     };
-    QFuture<void> a = QtConcurrent::run(reader);
-    QFuture<void> b = QtConcurrent::run(reader);
+    std::thread a(reader);
+    std::thread b(reader);
     for (auto &t : translators)
         manager->RegisterTranslator(t.get());
     done = true;
-    a.waitForFinished();
-    b.waitForFinished();
+    a.join();
+    b.join();
     QCOMPARE(bad.load(), 0);
     QCOMPARE(manager->FindTranslatorByName("199"), translators.back().get());
 }

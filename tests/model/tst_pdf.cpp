@@ -1,5 +1,7 @@
 #include "exportedpdf.h"
 #include "gpdfium.h"
+#include "geventmanager.h"
+#include "gobject.h"
 #include "gpresenter.h"
 #include "gtab.h"
 #include "pdf.h"
@@ -12,7 +14,7 @@
 #include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtConcurrent>
+#include "threadrun.h"
 #include <QtTest>
 
 #include <atomic>
@@ -64,6 +66,17 @@ QRectF VisibleArea(GTab *tab)
 {
     return static_cast<FakeTab *>(tab)->visible;
 }
+
+// Deletes what a closed project queues for deletion, as the main window does.
+class Collector : public GObject
+{
+    Q_OBJECT
+
+public:
+    Collector() { GEventManager::Instance()->Subscribe(ActionDeleteLater, this); }
+    ~Collector() override { GEventManager::Instance()->Unsubscribe(ActionDeleteLater, this); }
+    void HandleAction(const Action &action) override { delete action.data.value<GCobject *>(); }
+};
 
 const QSizeF Letter(612, 792);
 
@@ -370,8 +383,7 @@ private Q_SLOTS:
         m_presenter.answers = QStringList{QStringLiteral("right")};
         std::unique_ptr<Pdf> pdf(Pdf::Create(nullptr));
         ProjectDocument::SetNameFields(pdf.get(), Encrypted().toUtf8().constData());
-        const QPixmap picture
-            = QtConcurrent::run([&] { return pdf->RenderPage(0, 1, 1); }).result();
+        const QPixmap picture = RunOnThread([&] { return pdf->RenderPage(0, 1, 1); });
         QVERIFY(picture.isNull());
         QVERIFY(!pdf->Wrapper(false));
         QCOMPARE(m_presenter.prompts, 0);
@@ -383,7 +395,7 @@ private Q_SLOTS:
         std::unique_ptr<Pdf> pdf = OpenPdf(ThreeLetters());
         std::atomic<bool> stop{false};
         std::atomic<int> wrong{0};
-        QFuture<void> worker = QtConcurrent::run([&] {
+        std::thread worker([&] {
             for (int i = 0; !stop && i < 200; ++i) {
                 const double zoom = (i % 2) ? 0.25 : 0.5;
                 if (pdf->RenderPage(i % 3, zoom, zoom).width() != int(816 * zoom))
@@ -396,7 +408,7 @@ private Q_SLOTS:
             QCOMPARE(pdf->GetSize(-1), QSize(816, 3188));
         }
         stop = true;
-        worker.waitForFinished();
+        worker.join();
         QCOMPARE(wrong.load(), 0);
     }
 
@@ -442,6 +454,7 @@ private Q_SLOTS:
     // A project with a PDF document keeps its pages and glyphs through save and open.
     void projectRoundTrip()
     {
+        Collector collector;
         RegisterDocumentType(Pdf::TypeName,
                              [](Project *owner) -> Document * { return Pdf::Create(owner); });
         auto *provider = new XMLProvider;

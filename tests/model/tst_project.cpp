@@ -256,7 +256,7 @@ private Q_SLOTS:
         QCOMPARE(project->Save(), 0);
         QVERIFY(!project->IsModified());
         QVERIFY(QFile::exists(Path("p.qxp")));
-        QVERIFY(!QFile::exists(Path("p.qxp.erase.png"))); // no image areas, no sheet
+        QCOMPARE(QDir(m_dir->path()).entryList({"*.erase.png"}), QStringList()); // no areas
 
         // A result that lands in a document marks the project again.
         Action action;
@@ -326,7 +326,9 @@ private Q_SLOTS:
         QTest::newRow("missing file") << QByteArray() << 0x300;
         QTest::newRow("not XML") << QByteArray("<XMLProvider><Quillora>") << 0x500;
         QTest::newRow("no project element")
-            << QByteArray("<?xml version=\"1.0\"?>\n<XMLProvider/>\n") << 0;
+            << QByteArray("<?xml version=\"1.0\"?>\n<XMLProvider/>\n") << 0x500;
+        QTest::newRow("only other elements")
+            << QByteArray("<XMLProvider><Settings/><Unknown/></XMLProvider>") << 0x500;
     }
     void openFailures()
     {
@@ -343,21 +345,49 @@ private Q_SLOTS:
         QCOMPARE(Project::Current(), nullptr);
     }
 
-    // The sheet goes through a temporary file: when it cannot be written the save says so.
-    void sheetFailureIsReported()
+    // An area whose outline covers no pixel has nothing for the sheet; the project still
+    // saves.
+    void degenerateAreaSavesWithoutSheet()
+    {
+        QCOMPARE(Project::New(Utf8(Path("p")).constData()), 0);
+        Project *project = Project::Current();
+        project->AddDocument("a.png", "image");
+        auto *document = dynamic_cast<GlyphDocument *>(project->DocumentAt(0));
+        document->AddImageArea(new qImageArea(QStringLiteral(" 2 3"), SamplePicture(6, 4, 1)));
+        QCOMPARE(project->Save(), 0);
+        QCOMPARE(project->Value(Project::SheetKey), nullptr);
+        QVERIFY(QFile::exists(Path("p.qxp")));
+    }
+
+    // The sheet is written before the project file: when it cannot be written the save says
+    // so and the project file on disk stays the one of the last save.
+    void sheetFailureWritesNothing()
     {
         QCOMPARE(Project::New(Utf8(Path("p")).constData()), 0);
         Project *project = Project::Current();
         project->AddDocument("a.png", "image");
         auto *document = dynamic_cast<GlyphDocument *>(project->DocumentAt(0));
         FillSampleDocument(document, SampleLanguages(), 0, 0, 0, 1);
-        QVERIFY(QDir().mkpath(Path("p.qxp.erase.png")));
-        QCOMPARE(project->Save(), 0x400);
-        QVERIFY(QFile::exists(Path("p.qxp")));
-        QVERIFY(project->IsModified());
-        QVERIFY(QDir().rmdir(Path("p.qxp.erase.png")));
         QCOMPARE(project->Save(), 0);
-        QVERIFY(QFile::exists(Path("p.qxp.erase.png")));
+        const QString sheet = Path(project->Value(Project::SheetKey));
+        QVERIFY(QFile::exists(sheet));
+        QFile saved(Path("p.qxp"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray before = saved.readAll();
+        saved.close();
+
+        QVERIFY(QFile::remove(sheet));
+        QVERIFY(QDir().mkpath(sheet));
+        project->Set("NOTE", "changed");
+        project->SetModified(true);
+        QCOMPARE(project->Save(), 0x400);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), before);
+        saved.close();
+        QVERIFY(project->IsModified());
+        QVERIFY(QDir().rmdir(sheet));
+        QCOMPARE(project->Save(), 0);
+        QVERIFY(QFile::exists(sheet));
     }
 };
 

@@ -5,14 +5,19 @@
 #include "project.h"
 #include "projectelements.h"
 #include "samplemodel.h"
+#include "settings.h"
 #include "xmlprovider.h"
 
 #include <QDomDocument>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 QByteArray ReadFile(const QString &path)
@@ -29,6 +34,49 @@ QByteArray WithoutLocation(QByteArray xml)
     if (start >= 0 && end > start)
         xml.remove(start, end - start);
     return xml;
+}
+
+// The sheet the current project's file names, beside it.
+QString SheetOf(const QString &file)
+{
+    const char *name = Project::Current() ? Project::Current()->Value(Project::SheetKey) : nullptr;
+    return name ? QFileInfo(file).dir().filePath(QString::fromUtf8(name)) : QString();
+}
+
+// One line per element in document order: depth, tag, sorted attributes and CDATA text.
+// The project element's location (and the sheet it names) depend on where a file lies.
+QStringList ElementLines(const QByteArray &xml)
+{
+    QDomDocument document;
+    if (!document.setContent(xml))
+        return {"not XML"};
+    QStringList lines;
+    std::function<void(const QDomElement &, int)> walk
+        = [&](const QDomElement &element, int depth) {
+              QStringList attributes;
+              const QDomNamedNodeMap map = element.attributes();
+              for (int i = 0; i < map.count(); ++i) {
+                  const QDomAttr a = map.item(i).toAttr();
+                  const bool location
+                      = element.tagName() == "Quillora"
+                        && QStringList{"NAME", "PATH", "FILE_PATH", "SHEET"}.contains(a.name());
+                  if (!location)
+                      attributes << a.name() + "=[" + a.value() + "]";
+              }
+              attributes.sort();
+              QString text;
+              for (QDomNode n = element.firstChild(); !n.isNull(); n = n.nextSibling()) {
+                  if (n.isCDATASection())
+                      text += n.toCDATASection().data();
+              }
+              lines << QString::number(depth) + ' ' + element.tagName() + ' ' + attributes.join(' ')
+                           + (text.isEmpty() ? QString() : " {" + text + '}');
+              for (QDomElement child = element.firstChildElement(); !child.isNull();
+                   child = child.nextSiblingElement())
+                  walk(child, depth + 1);
+          };
+    walk(document.documentElement(), 0);
+    return lines;
 }
 
 // Frees the bags a write callback made for the writer.
@@ -71,6 +119,37 @@ public:
     ~Collector() override { GEventManager::Instance()->Unsubscribe(ActionDeleteLater, this); }
     void HandleAction(const Action &action) override { delete action.data.value<GCobject *>(); }
 };
+
+// Reads the project named by every ActionProjectOpened when it arrives, as the main window
+// and the settings do.
+class OpenedReader : public GObject
+{
+    Q_OBJECT
+
+public:
+    OpenedReader() { GEventManager::Instance()->Subscribe(ActionProjectOpened, this); }
+    ~OpenedReader() override { GEventManager::Instance()->Unsubscribe(ActionProjectOpened, this); }
+    void HandleAction(const Action &action) override
+    {
+        if (auto *project = action.data.value<Project *>())
+            names << QString::fromUtf8(project->Value("NAME"));
+    }
+    QStringList names;
+};
+
+void WriteFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+void WritePicture(const QString &path, int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(QColor(10, 20, 30));
+    QVERIFY(image.save(path, "png"));
+}
 
 const char *const FileHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XMLProvider>\n"
                              "<Quillora NAME=\"p\" PATH=\"\" FILE_PATH=\"p.qxp\">\n"
@@ -137,7 +216,8 @@ private Q_SLOTS:
         const QString file = m_dir->filePath(QStringLiteral("p.qxp"));
         QCOMPARE(Project::Current()->Save(), 0);
         const QByteArray first = ReadFile(file);
-        const QImage firstSheet(file + QStringLiteral(".erase.png"));
+        const QString sheet = SheetOf(file);
+        const QImage firstSheet(sheet);
         QVERIFY(!firstSheet.isNull());
         QVERIFY(first.contains(" HieroGlyph=\"") || first.contains("HieroGlyph="));
         QVERIFY(first.contains("SPRITE_AREA=\"0 0 30 20\""));
@@ -155,7 +235,8 @@ private Q_SLOTS:
 
         QCOMPARE(Project::Current()->Save(), 0);
         QCOMPARE(ReadFile(file), first);
-        QCOMPARE(QImage(file + QStringLiteral(".erase.png")), firstSheet);
+        QCOMPARE(SheetOf(file), sheet);
+        QCOMPARE(QImage(sheet), firstSheet);
     }
 
     // The checked-in project (made by this program; QUILLORA_WRITE_FIXTURE=1 remakes it).
@@ -248,6 +329,344 @@ private Q_SLOTS:
             QCOMPARE(b->score, a->score);
         }
         QVERIFY(!a && !b);
+    }
+
+    // One file, one project: a second project element fails the read, and the first one
+    // outlives every action that names it.
+    void twoProjectElements()
+    {
+        Settings::SetFilePath(m_dir->filePath(QStringLiteral("settings")));
+        Settings::Instance();
+        OpenedReader reader;
+        const QString file = m_dir->filePath(QStringLiteral("two.qxp"));
+        WriteFile(file, "<XMLProvider>\n"
+                        "<Quillora NAME=\"first\"><GlyphImage type=\"image\" NAME=\"a\" "
+                        "FILE_PATH=\"a.png\"/></Quillora>\n"
+                        "<Quillora NAME=\"second\"/>\n</XMLProvider>\n");
+        QCOMPARE(Project::Open(file.toUtf8().constData()), 0x500);
+        QCOMPARE(Project::Current(), nullptr);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(reader.names, QStringList{"first"});
+        Settings::Destroy();
+    }
+
+    // A project replaced before the bus delivered its opening is still there to be read.
+    void replacedProjectOutlivesItsActions()
+    {
+        OpenedReader reader;
+        QCOMPARE(Project::New(m_dir->filePath(QStringLiteral("one")).toUtf8().constData()), 0);
+        QCOMPARE(Project::New(m_dir->filePath(QStringLiteral("two")).toUtf8().constData()), 0);
+        QCOMPARE(Project::Close(true), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(reader.names, (QStringList{"one", "two"}));
+    }
+
+    // SPRITE_AREA cells over a 16 x 16 sheet, on a page of 8 x 8.
+    void imageAreaCells_data()
+    {
+        QTest::addColumn<QByteArray>("cell");
+        QTest::addColumn<QByteArray>("outline");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<int>("restored");
+        QTest::newRow("inside") << QByteArray("2 2 4 4") << QByteArray(" 0 0 4 0 4 4") << 1 << 1;
+        QTest::newRow("far beyond the sheet")
+            << QByteArray("0 0 20000 20000") << QByteArray(" 0 0 4 4") << 1 << 0;
+        QTest::newRow("crossing the sheet's edge")
+            << QByteArray("14 0 4 4") << QByteArray(" 0 0 4 4") << 1 << 0;
+        QTest::newRow("negative") << QByteArray("-1 0 4 4") << QByteArray(" 0 0 4 4") << 1 << 0;
+        QTest::newRow("empty") << QByteArray("0 0 0 4") << QByteArray(" 0 0 4 4") << 1 << 0;
+        QTest::newRow("overflowing")
+            << QByteArray("2147483647 0 2147483647 4") << QByteArray(" 0 0 4 4") << 1 << 0;
+        QTest::newRow("larger than the page")
+            << QByteArray("0 0 12 12") << QByteArray(" 0 0 4 4") << 1 << 0;
+        QTest::newRow("outline beyond the page")
+            << QByteArray("0 0 4 4") << QByteArray(" 0 0 400 400") << 1 << 0;
+        // Cells of one save never overlap: repeated cells stop at twice the sheet.
+        QTest::newRow("one cell many times")
+            << QByteArray("0 0 8 8") << QByteArray(" 0 0 8 8") << 10 << 8;
+    }
+    void imageAreaCells()
+    {
+        QFETCH(QByteArray, cell);
+        QFETCH(QByteArray, outline);
+        QFETCH(int, copies);
+        QFETCH(int, restored);
+        const QString file = m_dir->filePath(QStringLiteral("cells.qxp"));
+        const QString page = m_dir->filePath(QStringLiteral("page.png"));
+        WritePicture(file + QStringLiteral(".erase.png"), 16, 16);
+        WritePicture(page, 8, 8);
+        QByteArray xml = "<XMLProvider><Quillora NAME=\"cells\"><GlyphImage type=\"image\" "
+                         "NAME=\"page\" FILE_PATH=\""
+                         + page.toUtf8() + "\">\n";
+        for (int i = 0; i < copies; ++i)
+            xml += "<ImageArea AREA=\"" + outline + "\" SPRITE_AREA=\"" + cell + "\"/>\n";
+        xml += "</GlyphImage></Quillora></XMLProvider>\n";
+        WriteFile(file, xml);
+        QCOMPARE(Project::Open(file.toUtf8().constData()), 0);
+        auto *document = dynamic_cast<GlyphDocument *>(Project::Current()->DocumentAt(0));
+        QVERIFY(document);
+        QCOMPARE(int(document->ImageAreas().size()), restored);
+        if (restored == 1)
+            QCOMPARE(document->ImageAreas()[0]->Picture().size(), QSize(4, 4));
+    }
+
+    // A glyph's own picture is read only from a regular file; anything else is reported,
+    // never waited for.
+    void glyphPictures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("result");
+        QTest::newRow("picture") << "picture" << 0;
+        QTest::newRow("pipe") << "pipe" << 0x400;
+        QTest::newRow("folder") << "folder" << 0x400;
+        QTest::newRow("missing") << "missing" << 0x400;
+        QTest::newRow("not a picture") << "text" << 0x400;
+    }
+    void glyphPictures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, result);
+        const QString picture = m_dir->filePath(QStringLiteral("sign"));
+        if (kind == "picture")
+            WritePicture(picture, 5, 5);
+        else if (kind == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(picture).constData(), 0600), 0);
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(picture));
+        else if (kind == "text")
+            WriteFile(picture, "no picture");
+        const QString file = m_dir->filePath(QStringLiteral("g.qxp"));
+        WriteFile(file, QByteArray(FileHead) + "<Glyph AREA=\" 1 1 5 5\" PATH=\"" + picture.toUtf8()
+                            + "\" SCALE=\"1\"/>\n" + FileTail);
+        QCOMPARE(Project::Open(file.toUtf8().constData()), result);
+        auto *document = dynamic_cast<GlyphDocument *>(Project::Current()->DocumentAt(0));
+        QVERIFY(document);
+        QCOMPARE(document->Glyphs().size(), 1);
+        qGlyph *glyph = document->Glyphs()[0];
+        QCOMPARE(glyph->ImagePath(), picture);
+        QCOMPARE(glyph->Image() != nullptr, result == 0);
+    }
+
+    // "${app}" names the application folder for the project file and its sheet alike.
+    void savedUnderTheApplicationFolder()
+    {
+        GlyphDocument *document = NewDocument();
+        FillSampleDocument(document, m_languages, 1, 0, 0, 1);
+        const QString name
+            = QStringLiteral("tst_projectfile_app_%1").arg(QCoreApplication::applicationPid());
+        const QString resolved = QCoreApplication::applicationDirPath() + '/' + name + ".qxp";
+        QCOMPARE(Project::Current()->Save(("${app}/" + name + ".qxp").toUtf8().constData()), 0);
+        const QString sheet = SheetOf(resolved);
+        QCOMPARE(Project::Open(resolved.toUtf8().constData()), 0);
+        document = dynamic_cast<GlyphDocument *>(Project::Current()->DocumentAt(0));
+        const int areas = int(document->ImageAreas().size());
+        QFile::remove(resolved);
+        QFile::remove(sheet);
+        QCOMPARE(areas, 1);
+    }
+
+    // Symbol ids stand in blank-separated lists; any id must come back as it was.
+    void symbolIds_data()
+    {
+        QTest::addColumn<QByteArray>("id");
+        QTest::newRow("plain") << QByteArray("A1");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("blank inside") << QByteArray("A 1");
+        QTest::newRow("only a blank") << QByteArray(" ");
+        QTest::newRow("percent") << QByteArray("%20");
+        QTest::newRow("dash") << QByteArray("-");
+        QTest::newRow("tab and newline") << QByteArray("\t\n");
+        QTest::newRow("eight bytes to escape") << QByteArray("        ");
+        QTest::newRow("character cut at the byte limit") << QByteArray("\xCE\xA9\xCE");
+        QTest::newRow("whole character") << QByteArray("\xCE\xA9"
+                                                       "1");
+    }
+    void symbolIds()
+    {
+        QFETCH(QByteArray, id);
+        const auto odd = Norvane::Symbol::SymbolId::FromText(id.toStdString());
+        const auto plain = SampleId("A", 2);
+        Norvane::Symbol *symbol = m_languages.hiero->GetSymbol(&odd);
+        QVERIFY(symbol);
+        GlyphDocument *document = NewDocument();
+        FillSampleDocument(document, m_languages, 2, 0, 0, 0);
+        qGlyph *first = document->Glyphs()[0];
+        first->AddCandidate(symbol, 55);
+        first->AddCandidate(m_languages.hiero->FindSymbol(&plain), 44);
+        auto *word = new qGlyphWord(m_languages.hiero);
+        word->AddGlyph(first, &odd);
+        word->AddGlyph(document->Glyphs()[1], &plain);
+        AddMeaning(word, m_languages.english, "w", 9);
+        qGlyphWord *array[] = {word, nullptr};
+        document->AddWords(array);
+        const QString file = m_dir->filePath(QStringLiteral("p.qxp"));
+        QCOMPARE(Project::Current()->Save(), 0);
+
+        QCOMPARE(Project::Open(file.toUtf8().constData()), 0);
+        document = dynamic_cast<GlyphDocument *>(Project::Current()->DocumentAt(0));
+        QCOMPARE(int(document->Words().size()), 1);
+        const std::vector<WordGlyph> &entries = document->Words()[0]->Glyphs();
+        QCOMPARE(entries.size(), size_t(2));
+        QCOMPARE(QByteArray::fromStdString(entries[0].symbol.Text()), id);
+        QCOMPARE(entries[0].glyph, static_cast<Norvane::Glyph *>(document->Glyphs()[0]));
+        QCOMPARE(QByteArray::fromStdString(entries[1].symbol.Text()), QByteArray("A2"));
+        QCOMPARE(entries[1].glyph, static_cast<Norvane::Glyph *>(document->Glyphs()[1]));
+        int seen = 0;
+        for (GlyphCandidate *c = document->Glyphs()[0]->GetCandidates(); c; c = c->next) {
+            seen += c->symbol == symbol && c->score == 55;
+            seen += c->symbol == m_languages.hiero->FindSymbol(&plain) && c->score == 44;
+        }
+        QCOMPARE(seen, 2);
+    }
+
+    // A helper saves one project over and over and is killed at random moments; whatever it
+    // left, the project read back must come with the sheet of its own save.
+    void killedSavesLeaveAPair()
+    {
+        const QString file = m_dir->filePath(QStringLiteral("p.qxp"));
+        QRandomGenerator random(7);
+        for (int run = 1; run <= 20; ++run) {
+            QProcess helper;
+            helper.start(QStringLiteral(SAVE_LOOP_HELPER),
+                         {m_dir->path(), QString::number(run * 1000)});
+            QVERIFY(helper.waitForStarted());
+            QVERIFY(helper.waitForReadyRead(10000));
+            QThread::msleep(random.bounded(40));
+            helper.kill();
+            QVERIFY(helper.waitForFinished());
+            QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+
+            QCOMPARE(Project::Open(file.toUtf8().constData()), 0);
+            const int round = QByteArray(Project::Current()->Value("ROUND")).toInt();
+            QVERIFY(round >= run * 1000);
+            auto *document = dynamic_cast<GlyphDocument *>(Project::Current()->DocumentAt(0));
+            QVERIFY(document);
+            QCOMPARE(int(document->ImageAreas().size()), 1);
+            const QImage picture = document->ImageAreas()[0]->Picture().toImage();
+            QCOMPARE(picture.pixelColor(128, 128), QColor(round & 255, (round >> 8) & 255, 77));
+        }
+    }
+
+    // A file written by hand from the element and attribute tables, every attribute used:
+    // it reads into the right model values and saves back to the same elements and values.
+    void handWrittenFile()
+    {
+        const QString fixture = QStringLiteral(QUILLORA_TEST_DATA "/handwritten.qxp");
+        const QString file = m_dir->filePath(QStringLiteral("handwritten.qxp"));
+        QVERIFY(QFile::copy(fixture, file));
+        QVERIFY(QFile::copy(fixture + ".erase.png", file + ".erase.png"));
+        WritePicture(m_dir->filePath(QStringLiteral("sign.png")), 5, 5);
+        const QString folder = QDir::currentPath();
+        QDir::setCurrent(m_dir->path()); // the glyph's picture path is relative
+        const int opened = Project::Open(file.toUtf8().constData());
+        QDir::setCurrent(folder);
+        QCOMPARE(opened, 0);
+
+        Project *project = Project::Current();
+        QCOMPARE(QByteArray(project->Value("NAME")), QByteArray("handwritten"));
+        QCOMPARE(QByteArray(project->Value("NOTE")), QByteArray("any other key"));
+        QCOMPARE(project->Documents().size(), size_t(2));
+        auto *document = dynamic_cast<GlyphDocument *>(project->DocumentAt(0));
+        QVERIFY(document && document->IsA("image"));
+        QCOMPARE(QByteArray(document->Value("VIEW")), QByteArray("800 600"));
+        QCOMPARE(QByteArray(document->Value("SOURCE")), QByteArray("scan 3"));
+        QCOMPARE(QByteArray(document->Value("FILE_PATH")), QByteArray("page.png"));
+        QVERIFY(project->DocumentAt(1)->IsA("pdf"));
+        QCOMPARE(QByteArray(project->DocumentAt(1)->Value("VIEW")), QByteArray("600 800"));
+
+        QCOMPARE(document->Glyphs().size(), 2);
+        qGlyph *glyph = document->Glyphs()[0];
+        QStringList points;
+        for (const GlyphPoint *p = glyph->GetPoints(); p; p = p->next)
+            points << QStringLiteral("%1,%2").arg(p->x).arg(p->y);
+        QCOMPARE(points, (QStringList{"1,2", "1,6", "4,6", "4,2"}));
+        QStringList candidates;
+        for (GlyphCandidate *c = glyph->GetCandidates(); c; c = c->next)
+            candidates << QString::fromUtf8(c->symbol->GetLanguage()->GetName()) + ':'
+                              + QString::fromStdString(c->symbol->GetId()->Text()) + ':'
+                              + QString::number(c->score);
+        candidates.sort();
+        QCOMPARE(candidates,
+                 (QStringList{"Ancient Greek:G3:80", "HieroGlyph:A1:90", "HieroGlyph:A2:70"}));
+        QCOMPARE(glyph->Link(), QStringLiteral("https://example.org/a?b=1&c=\"d\""));
+        QVERIFY(glyph->ExternalLink());
+        QCOMPARE(glyph->ImagePath(), QStringLiteral("sign.png"));
+        QVERIFY(glyph->Image());
+        QVERIFY(!glyph->ScaleImage());
+        QVERIFY(glyph->DisplayBest());
+        QVERIFY(glyph->DisplayImage());
+        QVERIFY(glyph->HasOpacity());
+        QCOMPARE(glyph->NormalOpacity(), 80);
+        QCOMPARE(glyph->HoverOpacity(), 100);
+        QVERIFY(glyph->HasColors());
+        QCOMPARE(glyph->Colors()[0], QColor(0, 0, 0, 255));
+        QCOMPARE(glyph->Colors()[1], QColor(255, 255, 255, 255));
+        QCOMPARE(glyph->Colors()[2], QColor(255, 0, 0, 255));
+        QCOMPARE(glyph->BorderWidth(), 2);
+        qGlyph *plain = document->Glyphs()[1];
+        QVERIFY(!plain->HasLink() && !plain->HasImagePath() && !plain->HasOpacity()
+                && !plain->HasColors() && !plain->DisplayBest());
+        QCOMPARE(plain->BorderWidth(), 1);
+
+        QCOMPARE(document->Words().size(), 1);
+        qGlyphWord *word = document->Words()[0];
+        QCOMPARE(word->GetLanguage(), m_languages.hiero);
+        QCOMPARE(word->X(), 10);
+        QCOMPARE(word->Y(), -5);
+        QCOMPARE(word->GlyphCount(), 3);
+        QCOMPARE(word->Glyphs()[0].glyph, static_cast<Norvane::Glyph *>(glyph));
+        QCOMPARE(word->Glyphs()[1].glyph, static_cast<Norvane::Glyph *>(plain));
+        QCOMPARE(word->Glyphs()[2].glyph, nullptr);
+        QCOMPARE(QString::fromStdString(word->Glyphs()[2].symbol.Text()), QStringLiteral("A3"));
+        WordMeaning *meaning = word->GetMeaning(nullptr);
+        QVERIFY(meaning);
+        QCOMPARE(meaning->language, m_languages.english);
+        QCOMPARE(QByteArray(meaning->text, meaning->length), QByteArray("sun"));
+        QCOMPARE(meaning->confidence, 200);
+        QCOMPARE(word->NormalOpacity(), 70);
+        QCOMPARE(word->HoverOpacity(), 90);
+        QCOMPARE(word->Colors()[0], QColor(10, 20, 30, 40));
+        QCOMPARE(word->Colors()[1], QColor(255, 255, 255, 255));
+        QVERIFY(word->HasFonts());
+        QCOMPARE(word->Fonts()[0].family(), QStringLiteral("Open Sans"));
+        QCOMPARE(word->Fonts()[0].pixelSize(), 12);
+        QCOMPARE(word->Fonts()[0].weight(), 50);
+        QVERIFY(!word->Fonts()[0].italic());
+        QCOMPARE(word->Fonts()[1].pixelSize(), 14);
+        QCOMPARE(word->Fonts()[1].weight(), 75);
+        QVERIFY(word->Fonts()[1].italic());
+
+        QCOMPARE(document->Translations().size(), 1);
+        qGlyphTranslation *translation = document->Translations()[0];
+        QCOMPARE(translation->X(), 3);
+        QCOMPARE(translation->Y(), -4);
+        TranslationText *text = translation->GetText(nullptr);
+        QVERIFY(text);
+        QCOMPARE(text->language, m_languages.english);
+        QCOMPARE(QByteArray(text->text, text->length), QByteArray("sun rises"));
+        QCOMPARE(QByteArray(text->family), QByteArray("Open Sans"));
+        QCOMPARE(text->pixelSize, 14);
+        QCOMPARE(text->fontFlags, 1);
+        QCOMPARE(text->colour, 255u);
+        QCOMPARE(text->boxWidth, 120u);
+        QCOMPARE(text->boxHeight, 40u);
+        QVERIFY(text->links && !text->links->next);
+        QCOMPARE(text->links->target, static_cast<Norvane::GlyphWord *>(word));
+        QCOMPARE(text->links->language, m_languages.english);
+        QCOMPARE(text->links->start, 0);
+        QCOMPARE(text->links->end, 3);
+
+        QCOMPARE(document->ImageAreas().size(), 1);
+        qImageArea *area = document->ImageAreas()[0];
+        QCOMPARE(area->Points()->x, 2u);
+        QCOMPARE(area->Points()->y, 3u);
+        QCOMPARE(area->Picture().toImage().convertToFormat(QImage::Format_ARGB32),
+                 QImage(fixture + ".erase.png").convertToFormat(QImage::Format_ARGB32));
+
+        const QString again = m_dir->filePath(QStringLiteral("again.qxp"));
+        QCOMPARE(project->Save(again.toUtf8().constData()), 0);
+        QCOMPARE(ElementLines(ReadFile(again)), ElementLines(ReadFile(fixture)));
     }
 
     void glyphSettingsRead()
@@ -481,7 +900,7 @@ private Q_SLOTS:
         QCOMPARE(Project::Current()->Save(), 0);
         QVERIFY(ReadFile(file).contains("SPRITE_AREA=\"31 0 33 20\""));
         if (!withSheet)
-            QVERIFY(QFile::remove(file + QStringLiteral(".erase.png")));
+            QVERIFY(QFile::remove(SheetOf(file)));
         QCOMPARE(Project::Open(file.toUtf8().constData()), 0);
         document = dynamic_cast<GlyphDocument *>(Project::Current()->DocumentAt(0));
         QCOMPARE(int(document->Glyphs().size()), 3);

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -202,10 +203,11 @@ public:
     QSslCertificate certificate;
     QSslKey key;
 
-    QThread thread;
-    QObject *anchor = nullptr; // lives on the server thread; target of the blocking calls
-    QTcpServer *listener = nullptr;
-    quint16 port = 0;
+    QThread *thread = nullptr;
+    QTcpServer *listener = nullptr; // lives on the server thread and is used there only
+    quint16 port = 0;               // under mutex, like everything the threads share
+    bool started = false;
+    std::condition_variable startedCondition;
 
     mutable std::mutex mutex;
     std::deque<LoopbackReply> queue;
@@ -392,35 +394,61 @@ private:
 
 } // namespace
 
+namespace {
+
+// Owns the listening socket for the life of its event loop. The hand-over to the test's
+// thread goes through a std::mutex, which the thread sanitizer sees (Qt's blocking calls it
+// does not).
+class ServerThread : public QThread
+{
+public:
+    explicit ServerThread(LoopbackServerPrivate *d)
+        : m_d(d)
+    {
+    }
+
+protected:
+    void run() override
+    {
+        Listener listener(m_d);
+        m_d->listener = &listener;
+        const bool listening = listener.listen(QHostAddress::LocalHost, 0);
+        {
+            std::lock_guard<std::mutex> lock(m_d->mutex);
+            m_d->port = listening ? listener.serverPort() : 0;
+            m_d->started = true;
+        }
+        m_d->startedCondition.notify_all();
+        if (listening)
+            exec();
+        // The connections die with the listener, here on their own thread.
+        std::lock_guard<std::mutex> lock(m_d->mutex);
+        m_d->listener = nullptr;
+    }
+
+private:
+    LoopbackServerPrivate *m_d;
+};
+
+} // namespace
+
 void LoopbackServerPrivate::Start()
 {
-    anchor = new QObject;
-    anchor->moveToThread(&thread);
-    thread.setObjectName(QStringLiteral("LoopbackServer"));
-    thread.start();
-    QMetaObject::invokeMethod(
-        anchor,
-        [this] {
-            listener = new Listener(this);
-            if (listener->listen(QHostAddress::LocalHost, 0))
-                port = listener->serverPort();
-        },
-        Qt::BlockingQueuedConnection);
+    thread = new ServerThread(this);
+    thread->setObjectName(QStringLiteral("LoopbackServer"));
+    thread->start();
+    std::unique_lock<std::mutex> lock(mutex);
+    startedCondition.wait(lock, [this] { return started; });
 }
 
 void LoopbackServerPrivate::Stop()
 {
-    // The sockets belong to the server thread: they are closed and deleted there.
-    QMetaObject::invokeMethod(
-        anchor,
-        [this] {
-            delete listener;
-            listener = nullptr;
-        },
-        Qt::BlockingQueuedConnection);
-    thread.quit();
-    thread.wait();
-    delete anchor;
+    thread->quit();
+    thread->wait();
+    // Taking the lock the thread released last orders its end before the deletes.
+    std::lock_guard<std::mutex> lock(mutex);
+    delete thread;
+    thread = nullptr;
 }
 
 void LoopbackServerPrivate::Accept(qintptr descriptor)
@@ -489,11 +517,12 @@ LoopbackServer::~LoopbackServer()
 
 bool LoopbackServer::IsListening() const
 {
-    return d->port != 0;
+    return Port() != 0;
 }
 
 quint16 LoopbackServer::Port() const
 {
+    std::lock_guard<std::mutex> lock(d->mutex);
     return d->port;
 }
 
@@ -506,7 +535,7 @@ QString LoopbackServer::Url(const QString &path) const
 {
     return QStringLiteral("%1://127.0.0.1:%2%3")
         .arg(d->https ? QStringLiteral("https") : QStringLiteral("http"))
-        .arg(d->port)
+        .arg(Port())
         .arg(path);
 }
 

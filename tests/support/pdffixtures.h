@@ -67,7 +67,9 @@ inline bool Encrypt(const QString &from, const QString &to, const char *password
     try {
         QPDF pdf;
         pdf.processFile(from.toLocal8Bit().constData());
-        QPDFWriter writer(pdf, to.toLocal8Bit().constData());
+        // The writer keeps the name it was given until it has written.
+        const QByteArray name = to.toLocal8Bit();
+        QPDFWriter writer(pdf, name.constData());
         writer.setR6EncryptionParameters(password, "owner-secret", true, true, true, true, true,
                                          true, qpdf_r3p_full, true);
         writer.write();
@@ -85,7 +87,8 @@ inline bool Rotate(const QString &from, const QString &to, int page, int degrees
         pdf.processFile(from.toLocal8Bit().constData());
         std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
         pages.at(size_t(page)).rotatePage(degrees, false);
-        QPDFWriter writer(pdf, to.toLocal8Bit().constData());
+        const QByteArray name = to.toLocal8Bit();
+        QPDFWriter writer(pdf, name.constData());
         writer.write();
         return true;
     } catch (const std::exception &) {

@@ -111,7 +111,9 @@ private Q_SLOTS:
         }
         const double mean = error / (3.0 * count);
         qInfo("erased symbols: mean error %.3f over %d pixels", mean, count);
-        QVERIFY2(mean < 1.0, qPrintable(QString::number(mean)));
+        // A few levels at most: the unit-length correction and the truncation add up to about
+        // two on this ground; a wrong fill costs tens.
+        QVERIFY2(mean < 3.0, qPrintable(QString::number(mean)));
         boxDestroy(&extent);
         pixDestroy(&result);
         pixDestroy(&pagePix);

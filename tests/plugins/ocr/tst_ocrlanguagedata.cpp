@@ -61,6 +61,8 @@ private Q_SLOTS:
     void findFile_data();
     void findFile();
     void namesAndRecords();
+    void namesMatchWhole_data();
+    void namesMatchWhole();
     void readSources();
     void readWithoutRedirection();
     void components_data();
@@ -160,8 +162,7 @@ void tst_OcrLanguageData::namesAndRecords()
              0);
     QCOMPARE(data.AddLanguageFile("Ancient Greek", "grc", "traineddata", nullptr, nullptr, nullptr),
              0);
-    // A name that begins an existing one adds to that record, as the packs rely on.
-    QCOMPARE(data.AddLanguageFile("Eng", "eng", "cube.lm", nullptr, nullptr, nullptr), 0);
+    QCOMPARE(data.AddLanguageFile("English", "eng", "cube.lm", nullptr, nullptr, nullptr), 0);
     QCOMPARE(data.AddLanguageData(nullptr, "eng", "traineddata", "x", 1), 0x10000);
     QCOMPARE(data.AddLanguageData("Empty", "emp", "traineddata", nullptr, 0), 0x10000);
 
@@ -173,7 +174,7 @@ void tst_OcrLanguageData::namesAndRecords()
     QVERIFY(english);
     QCOMPARE(english->files.size(), std::size_t(2));
     QCOMPARE(english->files.front().extension, std::string("cube.lm")); // newest first
-    QCOMPARE(data.FindLanguage("Ancient"), data.FindLanguage("Ancient Greek"));
+    QVERIFY(!data.FindLanguage("Ancient"));
     QVERIFY(!data.FindLanguage("Greek"));
 
     // More than 255 languages are all listed.
@@ -187,6 +188,42 @@ void tst_OcrLanguageData::namesAndRecords()
     QCOMPARE(data.Count(), 302);
     QCOMPARE(data.Names()[301], "Language 299.");
     QVERIFY(!data.Names()[302]);
+}
+
+void tst_OcrLanguageData::namesMatchWhole_data()
+{
+    QTest::addColumn<QStringList>("registered"); // "name=code", in registration order
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("code"); // empty: no record
+
+    QTest::newRow("longer name first")
+        << QStringList{"Chinese Traditional=chi_tra", "Chinese=chi_sim"} << "Chinese"
+        << "chi_sim";
+    QTest::newRow("shorter name first")
+        << QStringList{"Chinese=chi_sim", "Chinese Traditional=chi_tra"} << "Chinese Traditional"
+        << "chi_tra";
+    QTest::newRow("part of a name") << QStringList{"Chinese Traditional=chi_tra"} << "Chinese"
+                                    << "";
+    QTest::newRow("name and more") << QStringList{"Chinese=chi_sim"} << "Chinese Traditional"
+                                   << "";
+}
+
+void tst_OcrLanguageData::namesMatchWhole()
+{
+    QFETCH(QStringList, registered);
+    QFETCH(QString, asked);
+    QFETCH(QString, code);
+    OcrLanguageData data;
+    for (const QString &entry : registered) {
+        const QByteArray name = entry.section('=', 0, 0).toUtf8();
+        const QByteArray file = entry.section('=', 1).toUtf8();
+        QCOMPARE(data.AddLanguageFile(name.constData(), file.constData(), "traineddata", nullptr,
+                                      nullptr, nullptr),
+                 0);
+    }
+    QCOMPARE(data.Count(), registered.size());
+    const OcrLanguageData::Language *found = data.FindLanguage(asked.toUtf8().constData());
+    QCOMPARE(found ? QString::fromStdString(found->code) : QString(), code);
 }
 
 void tst_OcrLanguageData::readSources()

@@ -1,6 +1,7 @@
 #include "fakeglyphmanager.h"
 #include "norvane/pluginentry.h"
 #include "ocrresults.h"
+#include "qglyph.h"
 #include "tesseractocr.h"
 
 #include <tesseract/publictypes.h>
@@ -104,6 +105,8 @@ private Q_SLOTS:
     void recognizePolytonicGreek();
     void severalLanguages();
     void recognizeGlyphs();
+    void choicesBecomeCandidates_data();
+    void choicesBecomeCandidates();
     void engineModes_data();
     void engineModes();
     void legacyData();
@@ -330,6 +333,46 @@ void tst_TesseractOcr::recognizeGlyphs()
     QCOMPARE(count, 4);
     QCOMPARE(best, letters);
     OcrResults::freeGlyphs(glyphs);
+}
+
+void tst_TesseractOcr::choicesBecomeCandidates_data()
+{
+    // The library's choices of one symbol, best first, as "code:confidence".
+    QTest::addColumn<QStringList>("choices");
+    QTest::addColumn<QStringList>("candidates"); // "code:score", in the glyph's order
+
+    QTest::newRow("scores truncate alike")
+        << QStringList{"Z1:93.68", "Q3:93.08"} << QStringList{"Z1:93", "Q3:93"};
+    QTest::newRow("three alike after a better one")
+        << QStringList{"A1:97.2", "G17:80.9", "M17:80.5", "N35:80.0"}
+        << QStringList{"A1:97", "G17:80", "M17:80", "N35:80"};
+    QTest::newRow("distinct scores")
+        << QStringList{"A1:90.5", "B1:70.1"} << QStringList{"A1:90", "B1:70"};
+    QTest::newRow("a symbol twice keeps its better score")
+        << QStringList{"A1:88.9", "B1:60.0", "A1:40.0"} << QStringList{"A1:88", "B1:60"};
+    QTest::newRow("unknown symbol and zero score add nothing")
+        << QStringList{"X99:95.0", "A1:0.7", "B1:50.0"} << QStringList{"B1:50"};
+}
+
+void tst_TesseractOcr::choicesBecomeCandidates()
+{
+    QFETCH(QStringList, choices);
+    QFETCH(QStringList, candidates);
+    FakeLanguage language("Signs");
+    for (const char *code : {"A1", "B1", "G17", "M17", "N35", "Q3", "Z1"}) {
+        const auto id = Norvane::Symbol::SymbolId::FromText(code);
+        language.GetSymbol(&id);
+    }
+    std::vector<std::pair<std::string, float>> given;
+    for (const QString &choice : choices)
+        given.emplace_back(choice.section(':', 0, 0).toStdString(),
+                           choice.section(':', 1).toFloat());
+    qGlyph glyph;
+    TesseractOcr::AddChoices(&language, &glyph, given);
+    QStringList got;
+    for (GlyphCandidate *c = glyph.GetCandidates(); c; c = c->next)
+        got << QString::fromStdString(c->symbol->GetId()->Text()) + ':' + QString::number(c->score);
+    QCOMPARE(got, candidates);
 }
 
 void tst_TesseractOcr::engineModes_data()

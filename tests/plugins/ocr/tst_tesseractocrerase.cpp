@@ -164,7 +164,7 @@ private Q_SLOTS:
         const double error = tileError(tile, background, &opaque);
         qInfo("erased tile %dx%d, mean error %.3f", tile.width, tile.height, error);
         QVERIFY(opaque);
-        QVERIFY2(error < 1.5, qPrintable(QString::number(error)));
+        QVERIFY2(error < 2.5, qPrintable(QString::number(error))); // see tst_ocrerasing
         delete[] tile.pixels;
     }
 

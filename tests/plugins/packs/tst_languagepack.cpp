@@ -75,6 +75,8 @@ private Q_SLOTS:
     void builtinLanguages_data();
     void builtinLanguages();
     void builtinCallbacksServeTheirPack();
+    void diskFileNames_data();
+    void diskFileNames();
 
 private:
     void runBuiltins(FakeManager &manager);
@@ -406,6 +408,28 @@ void tst_LanguagePack::builtinCallbacksServeTheirPack()
     if (QFile::exists(QStringLiteral("/usr/share/tesseract-ocr/5/tessdata/swa.traineddata")))
         QSKIP("Swahili data is installed on this machine");
     QCOMPARE(swa->check("Swahili"), 0xd000000);
+}
+
+void tst_LanguagePack::diskFileNames_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("three placeholders")
+        << "English" << QStringList{"eng.cube.lm", "eng.tesseract_cube.nn", "eng.traineddata"};
+    QTest::newRow("data in the resources") << "Single" << QStringList();
+    QTest::newRow("font beside a placeholder") << "Scripted" << QStringList{"scr.traineddata"};
+    QTest::newRow("unknown language") << "Klingon" << QStringList();
+    QTest::newRow("path instead of a name") << "../testpack/ocr/English" << QStringList();
+}
+
+void tst_LanguagePack::diskFileNames()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, names);
+    LanguagePack pack(TestTable, TestCallbacks);
+    QStringList got = pack.DiskFileNames(language);
+    got.sort();
+    QCOMPARE(got, names);
 }
 
 QTEST_GUILESS_MAIN(tst_LanguagePack)

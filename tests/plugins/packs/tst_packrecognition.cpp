@@ -1,6 +1,7 @@
 #include "languagepack.h"
 #include "ocrresults.h"
 #include "qglyphmanager.h"
+#include "stringproperty.h"
 #include "tesseractocr.h"
 
 #include "norvane/norvane.h"
@@ -152,6 +153,9 @@ void tst_PackRecognition::languagesAfterStartUp()
     QCOMPARE(greek->GetFlags(), 3);
     QCOMPARE(greek->GetCode(), "grc");
     QCOMPARE(m_manager->PluginInfos().size(), 6);
+    // One maker stands behind every plug-in: the OCR and the packs name the same author.
+    for (const auto *info : m_manager->PluginInfos())
+        QCOMPARE(info->Value("AUTHOR"), m_manager->PluginInfos().front()->Value("AUTHOR"));
 
     // Languages whose data is neither installed nor downloaded are reported at the switch.
     if (!QFile::exists(QStringLiteral("/usr/share/tesseract-ocr/5/tessdata/swa.traineddata")))

@@ -8,16 +8,18 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMutex>
 #include <QProcess>
-#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QtTest>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <sys/types.h>
+#include <thread>
 
 // Sends one command (name first, then its arguments) to the server on `port`; a test step
 // that fails unless the command went out and an answer came back.
@@ -85,25 +87,35 @@ public:
 };
 
 // Serves one connection per scripted exchange, on its own thread with blocking waits (the
-// client under test blocks the test thread). Each exchange reads one whole request, then
-// writes the reply in the given pieces.
-class ScriptedRespServer : public QThread
+// client under test blocks the test thread). Each exchange reads one whole request, waits
+// delayMs, then writes the reply in the given pieces. The thread and its hand-overs use the
+// standard library, whose synchronisation the thread sanitizer sees.
+class ScriptedRespServer
 {
 public:
     struct Exchange
     {
         QList<QByteArray> replyPieces;
         bool closeAfter = true;
+        int delayMs = 0;
     };
 
-    ~ScriptedRespServer() override { wait(); }
+    ~ScriptedRespServer() { wait(); }
 
     // Starts the thread and waits until it listens; false when it could not.
     bool listen()
     {
-        start();
-        ready.acquire();
+        m_thread = std::thread([this] { run(); });
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_readyChanged.wait(lock, [this] { return m_ready; });
         return port != 0;
+    }
+
+    // Waits until the script has been played (or given up).
+    void wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
     }
 
     QList<Exchange> script;
@@ -111,18 +123,22 @@ public:
 
     QList<QByteArray> requests() const
     {
-        QMutexLocker lock(&mutex);
-        return received;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_received;
     }
 
-protected:
-    void run() override
+private:
+    void run()
     {
         QTcpServer server;
-        if (server.listen(QHostAddress::LocalHost, 0))
-            port = server.serverPort();
-        ready.release();
-        if (!port)
+        const bool listening = server.listen(QHostAddress::LocalHost, 0);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            port = listening ? server.serverPort() : 0;
+            m_ready = true;
+        }
+        m_readyChanged.notify_all();
+        if (!listening)
             return;
         QTcpSocket *socket = nullptr;
         for (const Exchange &e : script) {
@@ -138,14 +154,16 @@ protected:
                 request += socket->readAll();
             }
             {
-                QMutexLocker lock(&mutex);
-                received << request;
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_received << request;
             }
+            if (e.delayMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(e.delayMs));
             for (const QByteArray &piece : e.replyPieces) {
                 socket->write(piece);
                 socket->waitForBytesWritten(1000);
                 if (e.replyPieces.size() > 1)
-                    QThread::msleep(30);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(30));
             }
             if (e.closeAfter) {
                 socket->disconnectFromHost();
@@ -182,7 +200,9 @@ private:
         return true;
     }
 
-    QSemaphore ready;
-    mutable QMutex mutex;
-    QList<QByteArray> received;
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_readyChanged;
+    bool m_ready = false;
+    QList<QByteArray> m_received;
 };

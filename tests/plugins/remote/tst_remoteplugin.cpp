@@ -1,6 +1,7 @@
 #include "fakemodel.h"
 #include "redisserver.h"
 
+#include "glyphloader.h"
 #include "glyphtranslator.h"
 #include "logintoken.h"
 #include "rediscommand.h"
@@ -11,6 +12,8 @@
 
 #include <QElapsedTimer>
 #include <QtTest>
+
+#include <thread>
 
 namespace {
 
@@ -34,6 +37,9 @@ private Q_SLOTS:
     void entryPointsRefuseNoManager();
     void translatorFoundOneSecondAfterStart();
     void unreachableServer();
+    void slowServerNeverHoldsTheCaller();
+    void failedDiscoveryIsRetried_data();
+    void failedDiscoveryIsRetried();
     void serverAddressFromEnvironment();
     void checkLanguage_data();
     void checkLanguage();
@@ -134,6 +140,55 @@ void TestRemotePlugin::unreachableServer()
     redisCommand(m_redis.port, {"DEL", "TRANSLATOR"});
 }
 
+void TestRemotePlugin::slowServerNeverHoldsTheCaller()
+{
+    ScriptedRespServer server;
+    ScriptedRespServer::Exchange slow{{"*2\r\n$8\r\nEgyptian\r\n$7\r\nEnglish\r\n"}, true, 1500};
+    server.script = {slow};
+    QVERIFY(server.listen());
+    qputenv("QUILLORA_TRANSLATOR_PORT", QByteArray::number(server.port));
+    FakeManager manager;
+    QCOMPARE(Remote_GlyphPluginEntry(&manager), 0);
+    GlyphLoader loader;
+    QElapsedTimer timer;
+    timer.start();
+    loader.LoadGlyphTranslator();
+    QVERIFY2(timer.elapsed() < 100, QByteArray::number(timer.elapsed()));
+    // Registered once the answer is in, with the server's languages.
+    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 1, 6000);
+    QVERIFY(manager.find("Egyptian"));
+    int count = 0;
+    delete[] manager.translators[0]->GetSourceLanguages(&count);
+    QCOMPARE(count, 1);
+    QCOMPARE(Remote_GlyphPluginDestroy(&manager), 0);
+    server.wait();
+}
+
+void TestRemotePlugin::failedDiscoveryIsRetried_data()
+{
+    QTest::addColumn<QByteArray>("firstReply");
+    QTest::newRow("null array") << QByteArray("*-1\r\n");
+    QTest::newRow("null bulk") << QByteArray("$-1\r\n");
+    QTest::newRow("error") << QByteArray("-LOADING\r\n");
+}
+
+void TestRemotePlugin::failedDiscoveryIsRetried()
+{
+    QFETCH(QByteArray, firstReply);
+    ScriptedRespServer server;
+    server.script = {{{firstReply}, true}, {{"*2\r\n$8\r\nEgyptian\r\n$7\r\nEnglish\r\n"}, true}};
+    QVERIFY(server.listen());
+    qputenv("QUILLORA_TRANSLATOR_PORT", QByteArray::number(server.port));
+    FakeManager manager;
+    GlyphTranslator translator(&manager, nullptr);
+    QVERIFY(!translator.Connect());
+    // Asking for its languages again tries the server again, without waiting for it.
+    int count = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((delete[] translator.GetSourceLanguages(&count), count == 1), 5000);
+    server.wait();
+    QCOMPARE(server.requests().size(), 2);
+}
+
 void TestRemotePlugin::serverAddressFromEnvironment()
 {
     qunsetenv("QUILLORA_TRANSLATOR_HOST");
@@ -219,15 +274,14 @@ void TestRemotePlugin::tokenReplacedWhileCopied()
     LoginToken token;
     const QByteArray longToken(200, 'a');
     std::atomic<bool> done{false};
-    QScopedPointer<QThread> writer(QThread::create([&] {
+    std::thread writer([&] {
         for (int i = 0; i < 20000; ++i) {
             token.Set(longToken.constData());
             token.Set("b");
             token.Clear();
         }
         done = true;
-    }));
-    writer->start();
+    });
     int bad = 0;
     while (!done) {
         QByteArray copy;
@@ -235,7 +289,7 @@ void TestRemotePlugin::tokenReplacedWhileCopied()
         if (set ? (copy != longToken && copy != "b") : !copy.isEmpty())
             ++bad;
     }
-    writer->wait();
+    writer.join();
     QCOMPARE(bad, 0);
 }
 

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void translateMalformedReplies();
     void translateWithoutToken();
     void twoSourcesOfOneTarget();
+    void lateReplyAnswersNoOtherRequest();
     void translateRepliesFromRealServer();
     void lookupExchange_data();
     void lookupExchange();
@@ -121,6 +122,8 @@ void TestTranslatorService::locateReplyShapes_data()
     QTest::newRow("mixed pairs") << QByteArray("*4\r\n$1\r\na\r\n:2\r\n$1\r\nb\r\n$1\r\nc\r\n")
                                  << 1;
     QTest::newRow("empty hash") << QByteArray("*0\r\n") << 0;
+    QTest::newRow("null array") << QByteArray("*-1\r\n") << -1;
+    QTest::newRow("null bulk") << QByteArray("$-1\r\n") << -1;
     QTest::newRow("not an array") << QByteArray("+OK\r\n") << -1;
     QTest::newRow("error") << QByteArray("-ERR no\r\n") << -1;
     QTest::newRow("protocol error") << QByteArray("?\r\n") << -1;
@@ -264,6 +267,33 @@ void TestTranslatorService::twoSourcesOfOneTarget()
     QCOMPARE(describe(request.words, &chain),
              (QList<QByteArray>{"from/1/English", "water/2/English 0:alpha"}));
     QCOMPARE(request.words[1]->GetLanguage(), static_cast<Norvane::Language *>(greek));
+    freeWords(request.words);
+}
+
+void TestTranslatorService::lateReplyAnswersNoOtherRequest()
+{
+    // The first cluster's reply comes after the receive gave up; the second cluster must get
+    // its own reply, on a new connection, and never the late one.
+    ScriptedRespServer server;
+    ScriptedRespServer::Exchange late{{"*1\r\n*2\r\n:1\r\n$4\r\nfrom\r\n"}, true, 1500};
+    server.script = {late, {{"*1\r\n*4\r\n:0\r\n$5\r\nalpha\r\n:2\r\n$5\r\nwater\r\n"}, true}};
+    QVERIFY(server.listen());
+    TranslatorService service(&m_manager, "127.0.0.1", server.port, "TRANSLATE", "LOOKUPWORD",
+                              Pairs{{"HieroGlyph", "English"}, {"Greek", "English"}});
+    auto *hiero = static_cast<FakeLanguage *>(m_manager.GetLanguage("HieroGlyph"));
+    auto *greek = static_cast<FakeLanguage *>(m_manager.GetLanguage("Greek"));
+    GlyphChain chain;
+    chain.add(40, 40, greek->symbol("alpha"));
+    chain.add(50, 40, hiero->symbol("G17"));
+    Translation request = glyphRequest(chain.first(), m_manager.GetLanguage("English"), "tok");
+    QCOMPARE(service.Execute(&request, 0), 0);
+    server.wait();
+    const QList<QByteArray> requests = server.requests();
+    QCOMPARE(requests.size(), 2);
+    QVERIFY(requests[0].contains("$10\r\nHieroGlyph\r\n"));
+    QVERIFY(requests[1].contains("$5\r\nGreek\r\n"));
+    QCOMPARE(describe(request.words, &chain), QList<QByteArray>{"water/2/English 0:alpha"});
+    QCOMPARE(request.words[0]->GetLanguage(), static_cast<Norvane::Language *>(greek));
     freeWords(request.words);
 }
 

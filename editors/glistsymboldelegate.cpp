@@ -1,0 +1,73 @@
+#include "glistsymboldelegate.h"
+
+#include "styleregistry.h"
+
+#include <QPainter>
+
+namespace {
+constexpr int ClearIconResource = 10;
+constexpr int CornerSize = 16;
+} // namespace
+
+GListSymbolDelegate::GListSymbolDelegate(int width, int height, int selectedWidth,
+                                         int selectedHeight, bool cornerIcon)
+    : width(width)
+    , height(height)
+    , selectedWidth(selectedWidth)
+    , selectedHeight(selectedHeight)
+    , cornerIcon(cornerIcon)
+{
+    if (cornerIcon) {
+        cornerPixmap
+            = QPixmap(StyleRegistry::ResourcePath(ClearIconResource))
+                  .scaled(CornerSize, CornerSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+}
+
+void GListSymbolDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return;
+    const QVariant value = index.data(Qt::DisplayRole);
+    void *pointer = nullptr;
+    if (value.userType() == QMetaType::VoidStar)
+        pointer = value.value<void *>();
+    else if (value.canConvert<void *>())
+        pointer = value.value<void *>();
+    if (!pointer)
+        return;
+
+    QPixmap picture = *static_cast<const QPixmap *>(pointer);
+    QSize size = picture.size();
+    bool drawCorner = cornerIcon;
+    if (option.state & QStyle::State_Selected) {
+        if (width == selectedWidth && height == selectedHeight) {
+            drawCorner = false;
+        } else if (width > 0 && height > 0) {
+            size.setWidth(int(size.width() * (float(selectedWidth) / float(width))));
+            size.setHeight(int(size.height() * (float(selectedHeight) / float(height))));
+            picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        }
+    } else {
+        drawCorner = false;
+    }
+
+    const QRect &r = option.rect;
+    painter->save();
+    painter->drawPixmap(QRect(r.left() + (r.right() - r.left() - size.width() + 1) / 2,
+                              r.top() + (r.bottom() - r.top() - size.height() + 1) / 2,
+                              size.width(), size.height()),
+                        picture);
+    if (drawCorner)
+        painter->drawPixmap(QRect(r.right() - CornerSize, r.top(), CornerSize, CornerSize),
+                            cornerPixmap);
+    painter->restore();
+}
+
+QSize GListSymbolDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return QSize(-1, -1);
+    return QSize(selectedWidth, selectedHeight);
+}

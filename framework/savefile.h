@@ -1,0 +1,8 @@
+#pragma once
+
+class QSaveFile;
+
+// Finishes a QSaveFile write. QSaveFile::commit() flushes the device's buffer without
+// checking it, so a write that fails only then (disk full, file size limit) would still
+// replace the target with a cut-short file: flush first, and commit only what was written.
+bool CommitSaveFile(QSaveFile &file);

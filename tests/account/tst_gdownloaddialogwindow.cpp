@@ -1,0 +1,61 @@
+// The download dialog as a person first sees it, on a real (virtual) screen; the picture
+// is kept under build/artifacts/.
+
+#include "gdownloaddialog.h"
+#include "norvanestubs.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QtTest>
+
+namespace {
+
+class Greek : public StubLanguage
+{
+public:
+    const char *GetName() override { return "Ancient Greek"; }
+};
+
+} // namespace
+
+class tst_GDownloadDialogWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstLook();
+};
+
+void tst_GDownloadDialogWindow::firstLook()
+{
+    Greek language;
+    GDownloadDialog dialog(nullptr, &language);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.objectName(), QStringLiteral("GDownloadDialog"));
+    QCOMPARE(dialog.size(), QSize(480, 242));
+    QVERIFY(dialog.isModal());
+
+    // Asking: title, icon, description, storage note and the button; nothing of the transfer.
+    for (const char *shown : {"lbTitle", "lbIcon", "lbDownloadDescr", "lbSaveDescr", "btnDownload"})
+        QVERIFY2(dialog.findChild<QWidget *>(QLatin1String(shown))->isVisible(), shown);
+    for (const char *hidden : {"lbAction", "prgDownload", "lbExtract"})
+        QVERIFY2(!dialog.findChild<QWidget *>(QLatin1String(hidden))->isVisible(), hidden);
+    QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("lbDownloadDescr"))
+                ->text()
+                .contains(GDownloadDialog::DownloadBase().host()));
+    QVERIFY(
+        !dialog.findChild<QLabel *>(QStringLiteral("lbIcon"))->pixmap(Qt::ReturnByValue).isNull());
+
+    QTest::qWait(50);
+    const QPixmap shot = dialog.screen()->grabWindow(dialog.winId());
+    QVERIFY(!shot.isNull());
+    QDir().mkpath(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts"));
+    QVERIFY(shot.save(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/gdownloaddialog.png")));
+}
+
+QTEST_MAIN(tst_GDownloadDialogWindow)
+#include "tst_gdownloaddialogwindow.moc"

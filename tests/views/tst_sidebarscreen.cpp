@@ -1,0 +1,64 @@
+#include "gbuttonview.h"
+#include "gdialogitem.h"
+#include "styleregistry.h"
+
+#include <QDir>
+#include <QGraphicsProxyWidget>
+#include <QtTest>
+
+// The side bar as a person sees it: the background, two buttons and one panel slid open
+// into its slot under the buttons.
+class TestSideBarScreen : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void onePanelOpen()
+    {
+        QVERIFY(StyleRegistry::Instance());
+        GButtonView bar;
+        bar.resize(200, 600);
+        bar.SetBackground(QColor(230, 230, 230), QColor(65, 94, 95), Qt::black, QPointF(0, 0), 200,
+                          100);
+        auto *first = new QWidget;
+        first->resize(190, 150);
+        first->setStyleSheet(QStringLiteral("background-color: rgb(200, 30, 30);"));
+        auto *second = new QWidget;
+        second->resize(190, 120);
+        second->setStyleSheet(QStringLiteral("background-color: rgb(30, 30, 200);"));
+        bar.AddButton(QPolygonF(QRectF(5, 20, 40, 40)), Qt::yellow, Qt::yellow, Qt::yellow, 0.3,
+                      0.4, 0.5, QStringLiteral("Click to recognize text"), QStringLiteral("OCR"),
+                      first, 3, 0);
+        bar.AddButton(QPolygonF(QRectF(55, 20, 40, 40)), Qt::yellow, Qt::yellow, Qt::yellow, 0.3,
+                      0.4, 0.5, QStringLiteral("Click to translate"), QStringLiteral("Translation"),
+                      second, 3, 0);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QCOMPARE(bar.ToggleButton(1, true), 0);
+        ButtonDialog *open = bar.Records().at(1)->open ? bar.Records().at(1) : bar.Records().at(0);
+        QVERIFY(open->open);
+        QGraphicsProxyWidget *proxy = open->dialogItem->Proxy();
+        QTRY_COMPARE(proxy->pos(), QPointF(5, 100));
+        QTRY_COMPARE(open->dialogItem->Zvalue(), 5.0);
+        QTest::qWait(600); // the fade ends
+
+        const QImage shot = bar.grab().toImage();
+        QDir().mkpath(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts"));
+        shot.save(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/sidebar.png"));
+        const QPoint inSlot = bar.mapFromScene(QPointF(60, 160));
+        const QColor colour = shot.pixelColor(inSlot);
+        QVERIFY2(qAbs(colour.red() - 30) <= 4 && qAbs(colour.blue() - 200) <= 4,
+                 qPrintable(colour.name()));
+        // The closed red panel shows nowhere.
+        for (int y = 0; y < shot.height(); y += 4) {
+            for (int x = 0; x < shot.width(); x += 4) {
+                const QColor c = shot.pixelColor(x, y);
+                QVERIFY2(!(c.red() > 150 && c.green() < 80 && c.blue() < 80),
+                         qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestSideBarScreen)
+#include "tst_sidebarscreen.moc"

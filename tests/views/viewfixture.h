@@ -1,0 +1,120 @@
+#pragma once
+
+// Shared pieces of the page view tests: a white page on disk, an image document showing it,
+// glyphs with outlines and scores, a recorder of posted actions and a presenter that
+// answers at once.
+
+#include "geventmanager.h"
+#include "gpresenter.h"
+#include "image.h"
+#include "norvanestubs.h"
+#include "qglyph.h"
+#include "qglyphword.h"
+#include "settings.h"
+
+#include <QImage>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+inline QString WhitePage(QTemporaryDir &dir, QSize size = QSize(400, 300))
+{
+    QImage page(size, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    const QString path = dir.filePath(QStringLiteral("page.png"));
+    page.save(path);
+    return path;
+}
+
+inline Image *PageDocument(const QString &path, const char *name = "page.png")
+{
+    Image *doc = Image::Create(nullptr);
+    doc->Set("FILE_PATH", path.toUtf8().constData());
+    doc->Set("NAME", name);
+    return doc;
+}
+
+class TestSymbol : public StubSymbol
+{
+public:
+    const SymbolId *GetId() override { return &id; }
+    SymbolId id = SymbolId::FromText("A1");
+};
+
+inline Norvane::Symbol *Symbol()
+{
+    static TestSymbol symbol;
+    return &symbol;
+}
+
+// A glyph with a rectangular outline and, when score > 0, one candidate of that score.
+inline qGlyph *Glyph(QRect r, int score = -1)
+{
+    const QString points = QStringLiteral(" %1 %2 %3 %2 %3 %4 %1 %4")
+                               .arg(r.left())
+                               .arg(r.top())
+                               .arg(r.right())
+                               .arg(r.bottom());
+    auto *glyph = new qGlyph(points);
+    if (score > 0)
+        glyph->AddCandidate(Symbol(), static_cast<unsigned char>(score));
+    return glyph;
+}
+
+// Everything posted on the bus of the kinds asked for, in order.
+class BusRecorder : public GObject
+{
+    Q_OBJECT
+
+public:
+    explicit BusRecorder(QList<int> kinds)
+        : kinds(kinds)
+    {
+        for (int kind : kinds)
+            GEventManager::Instance()->Subscribe(kind, this);
+    }
+    ~BusRecorder() override
+    {
+        for (int kind : kinds)
+            GEventManager::Instance()->Unsubscribe(kind, this);
+    }
+    void HandleAction(const Action &action) override
+    {
+        seen << action;
+        if (forward)
+            forward(action);
+    }
+    QList<int> Kinds() const
+    {
+        QList<int> out;
+        for (const Action &a : seen)
+            out << a.kind;
+        return out;
+    }
+
+    QList<int> kinds;
+    QList<Action> seen;
+    // Runs while the payload is still alive (the poster frees it after delivery).
+    std::function<void(const Action &)> forward;
+};
+
+// Answers questions with a fixed button and counts what was shown.
+class AnsweringPresenter : public GPresenter
+{
+public:
+    AnsweringPresenter() { previous = GPresenter::Install(this); }
+    ~AnsweringPresenter() override { GPresenter::Install(nullptr); }
+    QMessageBox::StandardButton ShowMessage(const Message &message) override
+    {
+        shown << message.text;
+        return answer;
+    }
+    void ShowMessageLater(const Message &message) override { later << message; }
+
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    QStringList shown;
+    QList<Message> later;
+    GPresenter *previous = nullptr;
+};
