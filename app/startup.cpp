@@ -81,18 +81,15 @@ void ShowSplash()
     // The first use of the registry creates it with its default styles.
     splash = std::make_unique<GSplashScreen>(QPixmap(StyleRegistry::ResourcePath(11)));
     SplashMessage(SplashLoadingSettings, QString());
-    qGlyphManager::SetSplashSink(
-        [](int kind, const QString &name) { SplashMessage(kind, name); });
+    qGlyphManager::SetSplashSink([](int kind, const QString &name) { SplashMessage(kind, name); });
 }
 
 void RegisterDocumentTypes()
 {
-    RegisterDocumentType(Image::TypeName, [](Project *owner) -> Document * {
-        return Image::Create(owner);
-    });
-    RegisterDocumentType(Pdf::TypeName, [](Project *owner) -> Document * {
-        return Pdf::Create(owner);
-    });
+    RegisterDocumentType(Image::TypeName,
+                         [](Project *owner) -> Document * { return Image::Create(owner); });
+    RegisterDocumentType(Pdf::TypeName,
+                         [](Project *owner) -> Document * { return Pdf::Create(owner); });
 }
 
 void RegisterProjectElements()
@@ -162,6 +159,10 @@ void StopWork(Quillora *window, int waitMs)
     QCoreApplication::sendPostedEvents();
     if (window)
         window->RunGC();
+    // The accounts log out while the window that shows them and the services they wrap
+    // still exist.
+    if (jobsEnded)
+        qGlyphManager::Instance()->CloseAccounts();
 }
 
 void Shutdown()
@@ -170,7 +171,7 @@ void Shutdown()
     // that never ends keeps them (and the manager) for the rest of the process.
     jobsEnded = jobsEnded && qGlyphEngine::WaitForJobs(qGlyphEngine::ClosingLockWaitMs);
     if (jobsEnded) {
-        // The accounts log out while the services they wrap still exist.
+        // Those not closed yet log out while the services they wrap still exist.
         qGlyphManager::Instance()->CloseAccounts();
         for (const BuiltinPlugin &plugin : builtinPlugins)
             plugin.destroy(qGlyphManager::Instance());
