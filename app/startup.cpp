@@ -2,8 +2,11 @@
 
 #include "dbprovider.h"
 #include "geventmanager.h"
+#include "gmainwindowaccess.h"
 #include "gexporthtml.h"
 #include "gsplashscreen.h"
+#include "gtranslationselection.h"
+#include "gtranslationview.h"
 #include "image.h"
 #include "maker.h"
 #include "norvane/pluginentry.h"
@@ -107,6 +110,8 @@ void EnterBuiltinPlugins()
 {
     // The manager makes the engine when it is created, and deletes it with itself.
     qGlyphEngine::Register();
+    // A translation a form asks for without naming a page goes to the page in view.
+    qGlyphEngine::SetCurrentDocumentSource(&GMainWindowAccess::CurrentDocument);
     // Every account service a plug-in registers gets the application's account object.
     qNorvaneAccount::Install();
     qGlyphManager *manager = qGlyphManager::Instance();
@@ -139,6 +144,9 @@ void RegisterHtmlTemplates()
 
 Quillora *CreateMainWindow()
 {
+    // The pages make the editors' translation builder and viewer from now on.
+    GTranslationSelection::Register();
+    GTranslationView::Register();
     auto *window = new Quillora;
     window->showMaximized();
     if (splash)

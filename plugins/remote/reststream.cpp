@@ -248,6 +248,7 @@ int RestStream::Receive(RestCommand *command)
     if (!m_reply || WaitForData() != 0)
         return 0x300000;
     const int outcome = Outcome();
+    command->SetHttpStatus(m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
     QByteArray body = outcome == 0 ? m_reply->readAll() : QByteArray();
     DropReply();
     if (outcome != 0)
