@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "dbprovider.h"
+#include "geditorforms.h"
 #include "geventmanager.h"
 #include "gmainwindowaccess.h"
 #include "gexporthtml.h"
@@ -144,6 +145,8 @@ void RegisterHtmlTemplates()
 
 Quillora *CreateMainWindow()
 {
+    // The page views open the editors' forms from now on.
+    GEditorForms::Register();
     // The pages make the editors' translation builder and viewer from now on.
     GTranslationSelection::Register();
     GTranslationView::Register();
