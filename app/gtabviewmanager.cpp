@@ -64,10 +64,10 @@ GTab *GTabViewManager::CreateView(Document *document, GTabBar *tabBar)
     for (const ViewRow &row : viewRows) {
         if (document->IsA(row.type) == document) {
             GTab *page = row.make(document);
-            // A project owns its documents and the view only shows one; an exported
-            // picture or PDF belongs to no project, so its view owns it.
-            auto *member = dynamic_cast<ProjectDocument *>(document);
-            page->ownsDocument = !(member && member->GetProject());
+            // A project owns its documents; the view only shows one. Anything else (an
+            // exported picture, a web page) is the page's own.
+            auto *projectDocument = dynamic_cast<ProjectDocument *>(document);
+            page->ownsDocument = !(projectDocument && projectDocument->GetProject());
             return page;
         }
     }

@@ -38,11 +38,11 @@ public:
     // Each is safe to call while no window exists.
     static Quillora *Instance();
     static GTabBar *TabBar();
+    // The current page when it is a document view, else null.
+    static GImageViewer *CurrentImageViewer();
     static GExportedHTML *CurrentExportedHTML();
     static QString &CurrentFolder();
     static QSize CurrentViewSize();
-    // The current page when it shows a document's pages, else null.
-    static GImageViewer *CurrentImageViewer();
 
     void UpdateActions(int tabKind);
     QuilloraForm *Form() const { return form; }

@@ -5,6 +5,7 @@
 #include "bingtranslatedoc.h"
 #include "gaboutdialog.h"
 #include "gaccountsettings.h"
+#include "gbuttonview.h"
 #include "geventmanager.h"
 #include "gexportedhtml.h"
 #include "gexportimage.h"
@@ -23,7 +24,6 @@
 #include "quilloraform.h"
 #include "results.h"
 #include "settings.h"
-#include "sidebarstandin.h"
 #include "stylekeys.h"
 #include "styleregistry.h"
 #include "webdocument.h"
@@ -98,12 +98,6 @@ void PostWebDocument(Quillora *window, Document *document)
 }
 
 } // namespace
-
-GImageViewer *Quillora::CurrentImageViewer()
-{
-    GTabBar *tabs = TabBar();
-    return tabs ? qobject_cast<GImageViewer *>(tabs->CurrentTab()) : nullptr;
-}
 
 void Quillora::ShowPathDialog(const QString &title, const QList<PathRow> &rows,
                               const QString &browseTitle, const QString &kind,

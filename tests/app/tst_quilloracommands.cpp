@@ -3,6 +3,8 @@
 #include "exportedpdf.h"
 #include "exportedwebdoc.h"
 #include "gaccountsettings.h"
+#include "gbuttonview.h"
+#include "gdialogitem.h"
 #include "gexportedhtml.h"
 #include "glogindialog.h"
 #include "gpresenter.h"
@@ -17,9 +19,9 @@
 #include "quillora.h"
 #include "quilloraform.h"
 #include "settings.h"
-#include "sidebarstandin.h"
 #include "startup.h"
 #include "styleregistry.h"
+#include <QGraphicsProxyWidget>
 
 #include <QAction>
 #include <QApplication>
@@ -95,10 +97,15 @@ QString FilePath()
     return path ? QString::fromUtf8(path) : QString();
 }
 
+// The classes of the side-bar panels that are open, in button order.
 QString OpenPanelClass(Quillora *window)
 {
-    QWidget *panel = window->Form()->gButtonView->OpenPanel();
-    return panel ? QString::fromLatin1(panel->metaObject()->className()) : QString();
+    QStringList open;
+    for (const ButtonDialog *record : window->Form()->gButtonView->Records()) {
+        if (record->open && record->dialogItem && record->dialogItem->Proxy()->widget())
+            open << record->dialogItem->Proxy()->widget()->metaObject()->className();
+    }
+    return open.join(QLatin1Char(','));
 }
 
 } // namespace
