@@ -548,8 +548,10 @@ private Q_SLOTS:
         Settle();
         QVERIFY(listener.received.isEmpty());
         QVERIFY(presenter.texts.isEmpty());
+        // No dialog opened (the side-bar panels live in the bar's scene).
         for (QWidget *top : QApplication::topLevelWidgets())
-            QVERIFY2(top == window.get() || !top->isVisible(), top->metaObject()->className());
+            QVERIFY2(!top->isVisible() || top == window.get() || top->graphicsProxyWidget(),
+                     top->metaObject()->className());
     }
 };
 
