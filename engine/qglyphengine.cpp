@@ -1052,16 +1052,21 @@ void qGlyphEngine::LookupWords(WordLookup *request)
 
 void qGlyphEngine::TranslateItem(GlyphTranslate *request)
 {
+    TranslateOne(request, true);
+}
+
+void qGlyphEngine::TranslateOne(GlyphTranslate *request, bool namedByForm)
+{
     if (!request || (!request->translation && !request->word) || request->targets.empty()) {
         PostStatus(ActionTranslationDone, StatusBadRequest, request ? request->document : nullptr);
         return;
     }
-    // GUI thread: which document the results go to, whether the objects are still there,
-    // and copies for the translator. A request that names no document comes from an editing
-    // form, which keeps its object until the answer; any other object must still be in the
-    // request's document, or it was deleted.
+    // GUI thread: which document the results go to (a form that names none asks for the
+    // page in view), whether the objects are still there, and copies for the translator.
+    // An object the document holds must still be there when the results come; one it does
+    // not hold is an editing form's own, which the form keeps until the answer. The engine's
+    // own requests name only objects of the document.
     Document *document = request->document;
-    const bool namedByForm = !document;
     bool translationHeld = false;
     bool wordHeld = false;
     std::unique_ptr<qGlyphTranslation> translation;
@@ -1190,14 +1195,14 @@ void qGlyphEngine::TranslateItemsInArea(GlyphTranslateArea *request)
         for (qGlyphTranslation *translation : qAsConst(translations)) {
             each.translation = translation;
             each.word = nullptr;
-            TranslateItem(&each);
+            TranslateOne(&each, false);
         }
         QList<qGlyphWord *> words;
         glyphs->WordsInArea(rect, words);
         for (qGlyphWord *word : qAsConst(words)) {
             each.translation = nullptr;
             each.word = word;
-            TranslateItem(&each);
+            TranslateOne(&each, false);
         }
     }
     PostRemoveArea(item, document);

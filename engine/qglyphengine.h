@@ -108,6 +108,9 @@ public:
     void Stop();
 
 private:
+    // TranslateItem's work. namedByForm: the request came from an editing form (action 45),
+    // so an object its document does not hold is the form's own and alive until the answer.
+    void TranslateOne(GlyphTranslate *request, bool namedByForm);
     // CanProcess and the move to state 5 as one step, so that two overlapping jobs posted
     // together are never both admitted.
     bool Admit(int kind, Document *document, GSelectItem *item);
