@@ -2,8 +2,8 @@
 
 #include "dbprovider.h"
 #include "geventmanager.h"
-#include "gmainwindowaccess.h"
 #include "gexporthtml.h"
+#include "gmainwindowaccess.h"
 #include "gsplashscreen.h"
 #include "gtranslationselection.h"
 #include "gtranslationview.h"

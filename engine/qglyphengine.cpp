@@ -14,9 +14,9 @@
 #include "commonhelpers.h"
 #include "document.h"
 #include "geventmanager.h"
+#include "glyphdocument.h"
 #include "gselectionview.h"
 #include "gselectitem.h"
-#include "glyphdocument.h"
 #include "gtab.h"
 #include "norvane/glyphocr.h"
 #include "norvane/language.h"
@@ -879,7 +879,7 @@ std::atomic<Document *(*)()> currentDocumentSource{nullptr};
 GlyphDocument *AsGlyphDocument(Document *document)
 {
     return document && document->IsGlyphDocument() ? static_cast<GlyphDocument *>(document)
-                                                    : nullptr;
+                                                   : nullptr;
 }
 
 // A glyph with the same outline and candidates (in the same order), chained to nothing.
@@ -1074,7 +1074,8 @@ void qGlyphEngine::TranslateOne(GlyphTranslate *request, bool namedByForm)
     const bool copied = RunOnGui(
         [&] {
             if (!document) {
-                if (Document *(*source)() = currentDocumentSource.load())
+                using Source = Document *(*)();
+                if (const Source source = currentDocumentSource.load())
                     document = source();
             }
             GlyphDocument *glyphs = AsGlyphDocument(document);
@@ -1132,9 +1133,8 @@ void qGlyphEngine::TranslateOne(GlyphTranslate *request, bool namedByForm)
             GlyphDocument *glyphs = AsGlyphDocument(document);
             if (translation) {
                 qGlyphTranslation *live = request->translation;
-                const bool alive = translationHeld
-                                       ? glyphs && glyphs->HoldsTranslation(live)
-                                       : namedByForm;
+                const bool alive
+                    = translationHeld ? glyphs && glyphs->HoldsTranslation(live) : namedByForm;
                 if (alive) {
                     for (TranslationText *t = translation->Texts(); t; t = t->next) {
                         const QByteArray now(t->text, t->length);
@@ -1263,9 +1263,9 @@ void qGlyphEngine::TranslateGlyphs(GlyphTranslateArea *request, bool partOfArea)
             continue;
         if (!first) {
             Norvane::Language *language = best->symbol ? best->symbol->GetLanguage() : nullptr;
-            translator = language
-                             ? qGlyphManager::Instance()->FindTranslator(language->GetName(), nullptr)
-                             : nullptr;
+            translator
+                = language ? qGlyphManager::Instance()->FindTranslator(language->GetName(), nullptr)
+                           : nullptr;
             if (!translator) {
                 freeCopies();
                 PostRemoveArea(item, document);
@@ -1394,9 +1394,8 @@ void qGlyphEngine::TranslateArea(GlyphTranslateArea *request)
                 if (!area || area->SelectionState() > SelectionDrawing)
                     continue;
                 area->SetSelectionState(SelectionQueued);
-                auto *region = new GlyphTranslateArea(request->language, document,
-                                                      QPolygonF(view->GetSelectionRect(area)),
-                                                      area);
+                auto *region = new GlyphTranslateArea(
+                    request->language, document, QPolygonF(view->GetSelectionRect(area)), area);
                 region->eraseToo = request->eraseToo;
                 region->recognizeFirst = request->recognizeFirst;
                 region->targets = request->targets;
