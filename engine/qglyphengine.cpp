@@ -13,6 +13,7 @@
 
 #include "commonhelpers.h"
 #include "document.h"
+#include "gevent.h"
 #include "geventmanager.h"
 #include "glyphdocument.h"
 #include "gselectionview.h"
@@ -961,6 +962,37 @@ void DeleteWords(Norvane::GlyphWord **words)
 
 } // namespace
 
+namespace {
+
+// Carries a piece of work to the GUI thread for RunOnGui.
+class GuiTurnEvent : public QEvent
+{
+public:
+    explicit GuiTurnEvent(std::function<void()> run)
+        : QEvent(TypeNumber())
+        , run(std::move(run))
+    {
+    }
+    static QEvent::Type TypeNumber()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    std::function<void()> run;
+};
+
+} // namespace
+
+void qGlyphEngine::customEvent(QEvent *event)
+{
+    if (event->type() == GuiTurnEvent::TypeNumber()) {
+        tsanAcquire(event);
+        static_cast<GuiTurnEvent *>(event)->run();
+        return;
+    }
+    GObject::customEvent(event);
+}
+
 void qGlyphEngine::SetCurrentDocumentSource(Document *(*source)())
 {
     currentDocumentSource.store(source);
@@ -983,17 +1015,16 @@ bool qGlyphEngine::RunOnGui(const std::function<void()> &work, int timeoutMs)
     auto turn = std::make_shared<Turn>();
     // The work refers to the waiting thread's data: it runs only while that thread waits,
     // under the turn's lock, which the waiter takes to give up.
-    QMetaObject::invokeMethod(
-        this,
-        [turn, &work] {
-            std::lock_guard<std::mutex> lock(turn->mutex);
-            if (turn->abandoned)
-                return;
-            work();
-            turn->done = true;
-            turn->condition.notify_all();
-        },
-        Qt::QueuedConnection);
+    auto *event = new GuiTurnEvent([turn, &work] {
+        std::lock_guard<std::mutex> lock(turn->mutex);
+        if (turn->abandoned)
+            return;
+        work();
+        turn->done = true;
+        turn->condition.notify_all();
+    });
+    tsanRelease(event); // the event, made here, is read by the GUI thread
+    QCoreApplication::postEvent(this, event);
     std::unique_lock<std::mutex> lock(turn->mutex);
     if (turn->condition.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                  [&turn] { return turn->done; }))

@@ -66,6 +66,8 @@ public:
     bool HandleActionAsync(const Action &action) override;
     // GUI thread: 68 closing, 78 translator settings changed, 80 barrier reached.
     void HandleAction(const Action &action) override;
+    // Also runs the work RunOnGui hands to the GUI thread.
+    void customEvent(QEvent *event) override;
 
     virtual void LookupWords(WordLookup *request);
     virtual void MakeImagePreview(GlyphImagePreview *request);
