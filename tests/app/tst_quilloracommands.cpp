@@ -15,6 +15,7 @@
 #include "project.h"
 #include "projectdocument.h"
 #include "qglyphmanager.h"
+#include "qlanguage.h"
 #include "qnorvaneaccount.h"
 #include "quillora.h"
 #include "quilloraform.h"
@@ -357,28 +358,38 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("language"); // announced first; empty: none
         QTest::newRow("identify") << "actionIdentifyGlyph"
-                                  << "GLanguageDialog";
+                                  << "GLanguageDialog"
+                                  << "HieroGlyph";
         QTest::newRow("recognize") << "actionRecognizeWords"
-                                   << "GLanguageDialog";
+                                   << "GLanguageDialog"
+                                   << "English";
         QTest::newRow("erase") << "actionEraseText"
-                               << "GLanguageDialog";
+                               << "GLanguageDialog" << QString();
         QTest::newRow("create") << "actionCreateTranslations"
-                                << "GTranslationDialog";
+                                << "GTranslationDialog" << QString();
         QTest::newRow("translate") << "actionTranslateDocument"
-                                   << "GLoginDialog";
+                                   << "GLoginDialog" << QString();
         QTest::newRow("multiple") << "actionTranslateMultipleLanguages"
-                                  << "GGlyphSelectionDialog";
+                                  << "GGlyphSelectionDialog" << QString();
         QTest::newRow("search") << "actionSearchHieroglyphs"
-                                << "GWordSymbolsDialog";
+                                << "GWordSymbolsDialog" << QString();
     }
     void sideBarCommands()
     {
         QFETCH(QString, action);
         QFETCH(QString, panel);
+        QFETCH(QString, language);
         QCOMPARE(OpenPanelClass(window.get()), QStringLiteral("GLoginDialog")); // at start
+        Listener chosen({ActionLanguageChosen});
         window->findChild<QAction *>(action)->trigger();
         QCOMPARE(OpenPanelClass(window.get()), panel);
+        Settle();
+        QStringList names;
+        for (const Action &a : qAsConst(chosen.received))
+            names << QString::fromUtf8(a.data.value<Norvane::Language *>()->GetName());
+        QCOMPARE(names, language.isEmpty() ? QStringList() : QStringList{language});
     }
 
     void accountSettingsKeepsAccountPanelOpen()
