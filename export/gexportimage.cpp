@@ -97,6 +97,8 @@ QString KeywordPart(const QString &text)
 void Append(Property<Norvane::Language *, QString> &map, Norvane::Language *language,
             const QString &part, QChar separator)
 {
+    if (part.isEmpty())
+        return; // nothing long enough to be a keyword
     QString existing;
     if (map.Get(language, existing) == 0)
         map.Set(language, existing + separator + part);
@@ -351,7 +353,12 @@ void GExportImage::LoadPage()
     if (!document)
         return;
     exportArea = QRectF();
-    const QPixmap picture = document->GetPixmap(&exportArea, &page, nullptr);
+    QPixmap picture = document->GetPixmap(&exportArea, &page, nullptr);
+    if (picture.isNull() && page < 0) {
+        // No page in sight (the view is not shown yet): the first one.
+        page = 0;
+        picture = document->GetPixmap(&exportArea, &page, nullptr);
+    }
     if (!picture.isNull())
         SizeRenderImage(picture);
     byteSize = 0;
