@@ -207,7 +207,7 @@ void GGlyphSelectionDialog::on_btnAutoTranslate_clicked()
     GSelectItem *area = view->AddSelectArea(rect.topLeft(), rect.size());
     request->item = area;
     if (area)
-        area->SetState(4);
+        area->SetSelectionState(SelectionQueued);
     request->eraseToo = (source->GetFlags() & 1) != 0;
     auto *glyphs = document->IsGlyphDocument() ? static_cast<GlyphDocument *>(document) : nullptr;
     request->recognizeFirst = !(glyphs && glyphs->HasLanguageInArea(rect, source));
