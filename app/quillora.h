@@ -13,6 +13,7 @@
 
 class GExportedHTML;
 class GHideButtonView;
+class GImageViewer;
 class GLoginDialog;
 class GTab;
 class GTabBar;
@@ -34,6 +35,8 @@ public:
     // Each is safe to call while no window exists.
     static Quillora *Instance();
     static GTabBar *TabBar();
+    // The current page when it is a document view, else null.
+    static GImageViewer *CurrentImageViewer();
     static GExportedHTML *CurrentExportedHTML();
     static QString &CurrentFolder();
     static QSize CurrentViewSize();

@@ -1,9 +1,13 @@
 #include "startup.h"
 
 #include "dbprovider.h"
+#include "geditorforms.h"
 #include "geventmanager.h"
+#include "gmainwindowaccess.h"
 #include "gexporthtml.h"
 #include "gsplashscreen.h"
+#include "gtranslationselection.h"
+#include "gtranslationview.h"
 #include "image.h"
 #include "maker.h"
 #include "norvane/pluginentry.h"
@@ -19,6 +23,7 @@
 #include "xmlprovider.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontDatabase>
 
@@ -80,18 +85,15 @@ void ShowSplash()
     // The first use of the registry creates it with its default styles.
     splash = std::make_unique<GSplashScreen>(QPixmap(StyleRegistry::ResourcePath(11)));
     SplashMessage(SplashLoadingSettings, QString());
-    qGlyphManager::SetSplashSink(
-        [](int kind, const QString &name) { SplashMessage(kind, name); });
+    qGlyphManager::SetSplashSink([](int kind, const QString &name) { SplashMessage(kind, name); });
 }
 
 void RegisterDocumentTypes()
 {
-    RegisterDocumentType(Image::TypeName, [](Project *owner) -> Document * {
-        return Image::Create(owner);
-    });
-    RegisterDocumentType(Pdf::TypeName, [](Project *owner) -> Document * {
-        return Pdf::Create(owner);
-    });
+    RegisterDocumentType(Image::TypeName,
+                         [](Project *owner) -> Document * { return Image::Create(owner); });
+    RegisterDocumentType(Pdf::TypeName,
+                         [](Project *owner) -> Document * { return Pdf::Create(owner); });
 }
 
 void RegisterProjectElements()
@@ -109,6 +111,8 @@ void EnterBuiltinPlugins()
 {
     // The manager makes the engine when it is created, and deletes it with itself.
     qGlyphEngine::Register();
+    // A translation a form asks for without naming a page goes to the page in view.
+    qGlyphEngine::SetCurrentDocumentSource(&GMainWindowAccess::CurrentDocument);
     // Every account service a plug-in registers gets the application's account object.
     qNorvaneAccount::Install();
     qGlyphManager *manager = qGlyphManager::Instance();
@@ -141,6 +145,11 @@ void RegisterHtmlTemplates()
 
 Quillora *CreateMainWindow()
 {
+    // The page views open the editors' forms from now on.
+    GEditorForms::Register();
+    // The pages make the editors' translation builder and viewer from now on.
+    GTranslationSelection::Register();
+    GTranslationView::Register();
     auto *window = new Quillora;
     window->showMaximized();
     if (splash)
@@ -161,6 +170,10 @@ void StopWork(Quillora *window, int waitMs)
     QCoreApplication::sendPostedEvents();
     if (window)
         window->RunGC();
+    // The accounts log out while the window that shows them and the services they wrap
+    // still exist.
+    if (jobsEnded)
+        qGlyphManager::Instance()->CloseAccounts();
 }
 
 void Shutdown()
@@ -169,7 +182,7 @@ void Shutdown()
     // that never ends keeps them (and the manager) for the rest of the process.
     jobsEnded = jobsEnded && qGlyphEngine::WaitForJobs(qGlyphEngine::ClosingLockWaitMs);
     if (jobsEnded) {
-        // The accounts log out while the services they wrap still exist.
+        // Those not closed yet log out while the services they wrap still exist.
         qGlyphManager::Instance()->CloseAccounts();
         for (const BuiltinPlugin &plugin : builtinPlugins)
             plugin.destroy(qGlyphManager::Instance());
@@ -186,6 +199,28 @@ void Shutdown()
     if (QAbstractEventDispatcher *dispatcher = QCoreApplication::eventDispatcher())
         dispatcher->flush();
     splash.reset();
+}
+
+int Run()
+{
+    SetIdentity();
+    AddApplicationFonts();
+    ShowSplash();
+    RegisterDocumentTypes();
+    RegisterProjectElements();
+    LoadSettings();
+    EnterBuiltinPlugins();
+    LoadPluginLibraries();
+    FinalizeGlyphManager();
+    RegisterHtmlTemplates();
+
+    std::unique_ptr<Quillora> window(CreateMainWindow());
+    const int exitCode = QApplication::exec();
+    StopWork(window.get());
+    // The window, its pages and panels go while the plug-ins and the bus still exist.
+    window.reset();
+    Shutdown();
+    return exitCode;
 }
 
 } // namespace Startup

@@ -40,6 +40,8 @@ public:
     QSize TextSize();
 
     Norvane::Language *ShownLanguage() const { return language; }
+    // The translation shown, without committing.
+    qGlyphTranslation *ShownTranslation() const { return translation; }
 
 public Q_SLOTS:
     // 27 pastes a word's meaning at the caret, 28 links the selection to a word.

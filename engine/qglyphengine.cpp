@@ -16,6 +16,7 @@
 #include "geventmanager.h"
 #include "gselectionview.h"
 #include "gselectitem.h"
+#include "glyphdocument.h"
 #include "gtab.h"
 #include "norvane/glyphocr.h"
 #include "norvane/language.h"
@@ -36,11 +37,15 @@
 #include <QFontMetrics>
 #include <QImageWriter>
 #include <QPixmap>
+#include <QThread>
 
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -852,41 +857,577 @@ void qGlyphEngine::EraseText(GlyphRecognize *request)
 }
 
 // ---- Translation and look-up --------------------------------------------------------------
-// The translation services are not part of this build: every request ends at once with
-// 0x50000 (service not available), its selection area released, so no panel waits for an
-// answer that never comes.
+// The translators work on copies taken on the GUI thread: the document's glyphs, words and
+// translations are only ever written there, where the results are applied to the objects
+// the document still holds (or that a form's own request named) before the views refresh.
 
-void qGlyphEngine::LookupWords(WordLookup *)
+namespace {
+
+enum : unsigned {
+    StatusNoTranslatorForPair = 0x9000000,
+    StatusTranslatorFailed = 0xa000000,
+    StatusNoGlyph = 0xb000000,
+    StatusNoOnlineTranslator = 0x59000000,
+    StatusNoTargetLanguage = 0x63000000,
+    // The GUI thread did not take its turn in time: the job's results could not be had or
+    // handed over safely.
+    StatusGuiNotAnswering = StatusServiceMissing,
+};
+
+std::atomic<Document *(*)()> currentDocumentSource{nullptr};
+
+GlyphDocument *AsGlyphDocument(Document *document)
+{
+    return document && document->IsGlyphDocument() ? static_cast<GlyphDocument *>(document)
+                                                    : nullptr;
+}
+
+// A glyph with the same outline and candidates (in the same order), chained to nothing.
+qGlyph *CopyGlyph(qGlyph *glyph)
+{
+    auto *copy = new qGlyph(glyph->GetPoints());
+    std::vector<GlyphCandidate *> candidates;
+    for (GlyphCandidate *c = glyph->GetCandidates(); c; c = c->next)
+        candidates.push_back(c);
+    // Equal scores go before each other: adding from the last keeps the order.
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it)
+        copy->AddCandidate((*it)->symbol, static_cast<unsigned char>((*it)->score));
+    return copy;
+}
+
+qGlyphWord *CopyWord(qGlyphWord *word)
+{
+    auto *copy = new qGlyphWord(word->GetLanguage());
+    for (WordMeaning *meaning : word->Meanings())
+        copy->AddMeaning(meaning);
+    if (WordMeaning *meaning = word->DefaultMeaning())
+        copy->SetDefaultMeaning(meaning->language);
+    return copy;
+}
+
+TranslationLink *const NoLinks = reinterpret_cast<TranslationLink *>(std::intptr_t(-1));
+
+qGlyphTranslation *CopyTranslation(qGlyphTranslation *translation)
+{
+    auto *copy = new qGlyphTranslation;
+    std::vector<TranslationText *> texts;
+    for (TranslationText *t = translation->Texts(); t; t = t->next)
+        texts.push_back(t);
+    // The newest text comes first: add from the oldest.
+    for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
+        TranslationText text = **it;
+        text.links = NoLinks;
+        text.next = nullptr;
+        copy->SetText(&text);
+    }
+    if (TranslationText *current = translation->GetText(nullptr))
+        copy->SetCurrentText(current->language);
+    return copy;
+}
+
+// Every meaning of a word and every text of a translation by language, to see afterwards
+// what a translator changed.
+std::map<Norvane::Language *, QByteArray> MeaningsOf(qGlyphWord *word)
+{
+    std::map<Norvane::Language *, QByteArray> out;
+    for (WordMeaning *m : word->Meanings())
+        out[m->language] = QByteArray(m->text, m->length);
+    return out;
+}
+
+std::map<Norvane::Language *, QByteArray> TextsOf(qGlyphTranslation *translation)
+{
+    std::map<Norvane::Language *, QByteArray> out;
+    for (TranslationText *t = translation->Texts(); t; t = t->next)
+        out[t->language] = QByteArray(t->text, t->length);
+    return out;
+}
+
+bool Changed(const std::map<Norvane::Language *, QByteArray> &before, Norvane::Language *language,
+             const QByteArray &now)
+{
+    const auto it = before.find(language);
+    return it == before.end() || it->second != now;
+}
+
+void DeleteWords(Norvane::GlyphWord **words)
+{
+    if (!words)
+        return;
+    for (Norvane::GlyphWord **w = words; *w; ++w)
+        delete *w;
+    delete[] words;
+}
+
+} // namespace
+
+void qGlyphEngine::SetCurrentDocumentSource(Document *(*source)())
+{
+    currentDocumentSource.store(source);
+}
+
+bool qGlyphEngine::RunOnGui(const std::function<void()> &work, int timeoutMs)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == thread()) {
+        work();
+        return true;
+    }
+    struct Turn
+    {
+        std::mutex mutex;
+        std::condition_variable condition;
+        bool done = false;
+        bool abandoned = false;
+    };
+    auto turn = std::make_shared<Turn>();
+    // The work refers to the waiting thread's data: it runs only while that thread waits,
+    // under the turn's lock, which the waiter takes to give up.
+    QMetaObject::invokeMethod(
+        this,
+        [turn, &work] {
+            std::lock_guard<std::mutex> lock(turn->mutex);
+            if (turn->abandoned)
+                return;
+            work();
+            turn->done = true;
+            turn->condition.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(turn->mutex);
+    if (turn->condition.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                 [&turn] { return turn->done; }))
+        return true;
+    turn->abandoned = true;
+    return false;
+}
+
+void qGlyphEngine::LookupWords(WordLookup *request)
 {
     auto *result = new WordLookupResult;
-    result->result = int(StatusServiceMissing);
-    Post(ActionWordLookupResult, QVariant::fromValue(result), nullptr, DeleteWordLookupResult);
+    auto post = [this, result] {
+        Post(ActionWordLookupResult, QVariant::fromValue(result), nullptr, DeleteWordLookupResult);
+    };
+    if (!request || !request->meaningLanguage || !request->wordLanguage) {
+        result->result = int(StatusBadRequest);
+        post();
+        return;
+    }
+    Norvane::Translator *translator = qGlyphManager::Instance()->FindTranslator(
+        request->wordLanguage->GetName(), request->meaningLanguage->GetName());
+    if (!translator) {
+        result->result = int(StatusNoTranslatorForPair);
+        post();
+        return;
+    }
+    const QByteArray text = request->text.toUtf8();
+    std::unique_lock<std::timed_mutex> lock(translationLock);
+    if (stopping.load()) {
+        delete result;
+        return;
+    }
+    Norvane::GlyphWord **words = nullptr;
+    result->result = translator->LookupWords(request->meaningLanguage, text.constData(),
+                                             request->wordLanguage, &words);
+    lock.unlock();
+    if (words) {
+        // The receivers take the application's words; anything else cannot be shown.
+        int count = 0;
+        while (words[count])
+            ++count;
+        auto **own = new qGlyphWord *[size_t(count) + 1];
+        int kept = 0;
+        for (int i = 0; i < count; ++i) {
+            if (auto *word = dynamic_cast<qGlyphWord *>(words[i]))
+                own[kept++] = word;
+            else
+                delete words[i];
+        }
+        own[kept] = nullptr;
+        delete[] words;
+        result->words = own;
+    }
+    post();
 }
 
 void qGlyphEngine::TranslateItem(GlyphTranslate *request)
 {
-    PostStatus(ActionTranslationDone, StatusServiceMissing, request ? request->document : nullptr);
+    if (!request || (!request->translation && !request->word) || request->targets.empty()) {
+        PostStatus(ActionTranslationDone, StatusBadRequest, request ? request->document : nullptr);
+        return;
+    }
+    // GUI thread: which document the results go to, whether the objects are still there,
+    // and copies for the translator. A request that names no document comes from an editing
+    // form, which keeps its object until the answer; any other object must still be in the
+    // request's document, or it was deleted.
+    Document *document = request->document;
+    const bool namedByForm = !document;
+    bool translationHeld = false;
+    bool wordHeld = false;
+    std::unique_ptr<qGlyphTranslation> translation;
+    std::unique_ptr<qGlyphWord> word;
+    const bool copied = RunOnGui(
+        [&] {
+            if (!document) {
+                if (Document *(*source)() = currentDocumentSource.load())
+                    document = source();
+            }
+            GlyphDocument *glyphs = AsGlyphDocument(document);
+            translationHeld = glyphs && glyphs->HoldsTranslation(request->translation);
+            wordHeld = glyphs && glyphs->HoldsWord(request->word);
+            if (request->translation && (translationHeld || namedByForm))
+                translation.reset(CopyTranslation(request->translation));
+            if (request->word && (wordHeld || namedByForm))
+                word.reset(CopyWord(request->word));
+        },
+        GEventManager::WaitTimeoutMs);
+    const DocumentJob tracked(document);
+    if (!copied) {
+        PostStatus(ActionTranslationDone, StatusGuiNotAnswering, document);
+        return;
+    }
+    if (!translation && !word) {
+        // Deleted while the request waited: nothing left to translate.
+        PostStatus(ActionTranslationDone, 0, document);
+        return;
+    }
+
+    std::unique_lock<std::timed_mutex> lock(translationLock);
+    if (stopping.load())
+        return;
+    Norvane::Translator *translator = PrimaryTranslator();
+    if (!translator) {
+        lock.unlock();
+        PostStatus(ActionTranslationDone, StatusNoOnlineTranslator, document);
+        return;
+    }
+    std::vector<Norvane::Language *> targets(request->targets.begin(), request->targets.end());
+    const int n = int(targets.size());
+    unsigned status = 0;
+    int textCount = 0;
+    std::map<Norvane::Language *, QByteArray> textsBefore;
+    int meaningCount = 0;
+    std::map<Norvane::Language *, QByteArray> meaningsBefore;
+    if (translation) {
+        textCount = translation->GetTextCount();
+        textsBefore = TextsOf(translation.get());
+        status = unsigned(translator->TranslateTranslation(translation.get(), targets.data(), n));
+    }
+    if (word) {
+        meaningCount = word->Meanings().size();
+        meaningsBefore = MeaningsOf(word.get());
+        status |= unsigned(translator->TranslateWord(word.get(), targets.data(), n));
+    }
+    lock.unlock();
+
+    // GUI thread: the new texts and meanings go to the objects that are still alive, then
+    // the views learn of them.
+    const bool applied = RunOnGui(
+        [&] {
+            GlyphDocument *glyphs = AsGlyphDocument(document);
+            if (translation) {
+                qGlyphTranslation *live = request->translation;
+                const bool alive = translationHeld
+                                       ? glyphs && glyphs->HoldsTranslation(live)
+                                       : namedByForm;
+                if (alive) {
+                    for (TranslationText *t = translation->Texts(); t; t = t->next) {
+                        const QByteArray now(t->text, t->length);
+                        if (!Changed(textsBefore, t->language, now))
+                            continue;
+                        TranslationText text = *t;
+                        text.links = NoLinks;
+                        text.next = nullptr;
+                        live->SetText(&text);
+                    }
+                    if (translation->GetTextCount() >= textCount) {
+                        live->SetCurrentText(targets.front());
+                        Post(ActionOpenTranslation, QVariant::fromValue(live), document);
+                    }
+                }
+            }
+            if (word) {
+                qGlyphWord *live = request->word;
+                const bool alive = wordHeld ? glyphs && glyphs->HoldsWord(live) : namedByForm;
+                if (alive) {
+                    for (WordMeaning *m : word->Meanings()) {
+                        if (Changed(meaningsBefore, m->language, QByteArray(m->text, m->length)))
+                            live->AddMeaning(m);
+                    }
+                    if (word->Meanings().size() > meaningCount) {
+                        live->SetDefaultMeaning(targets.front());
+                        Post(ActionWordSaved, QVariant::fromValue(live), document);
+                    }
+                }
+            }
+        },
+        GEventManager::WaitTimeoutMs);
+    PostStatus(ActionTranslationDone, applied ? status : unsigned(StatusGuiNotAnswering), document);
 }
 
 void qGlyphEngine::TranslateItemsInArea(GlyphTranslateArea *request)
 {
     Document *document = request ? request->document : nullptr;
-    PostRemoveArea(request ? request->item : nullptr, document);
-    PostStatus(ActionAreaTranslated, StatusServiceMissing, document);
+    GSelectItem *item = request ? request->item : nullptr;
+    if (!request || !request->language || !document || request->targets.empty()) {
+        PostRemoveArea(item, document);
+        PostStatus(ActionAreaTranslated, StatusBadRequest, document);
+        return;
+    }
+    if (request->targets.size() == 1 && request->targets.front() == request->language) {
+        PostStatus(ActionAreaTranslated, 0, document);
+        return;
+    }
+    if (item)
+        item->SetSelectionState(SelectionTranslating);
+    GlyphTranslate each;
+    each.document = document;
+    each.targets = request->targets;
+    if (GlyphDocument *glyphs = AsGlyphDocument(document)) {
+        const QRectF rect = request->area.boundingRect();
+        QList<qGlyphTranslation *> translations;
+        glyphs->TranslationsInArea(rect, translations);
+        for (qGlyphTranslation *translation : qAsConst(translations)) {
+            each.translation = translation;
+            each.word = nullptr;
+            TranslateItem(&each);
+        }
+        QList<qGlyphWord *> words;
+        glyphs->WordsInArea(rect, words);
+        for (qGlyphWord *word : qAsConst(words)) {
+            each.translation = nullptr;
+            each.word = word;
+            TranslateItem(&each);
+        }
+    }
+    PostRemoveArea(item, document);
+    PostStatus(ActionAreaTranslated, 0, document);
 }
 
-void qGlyphEngine::TranslateGlyphs(GlyphTranslateArea *request, bool)
+void qGlyphEngine::TranslateGlyphs(GlyphTranslateArea *request, bool partOfArea)
 {
     Document *document = request ? request->document : nullptr;
-    PostRemoveArea(request ? request->item : nullptr, document);
-    PostStatus(ActionTranslationDone, StatusServiceMissing, document);
+    GSelectItem *item = request ? request->item : nullptr;
+    if (!request || !document) {
+        PostRemoveArea(item, document);
+        PostStatus(ActionTranslationDone, StatusBadRequest, document);
+        return;
+    }
+    if (item)
+        item->SetSelectionState(SelectionTranslating);
+
+    // GUI thread: the area's glyphs, in the view's order, as copies the translator may chain
+    // and link as it likes; the document's own chain is left as it is.
+    struct Pair
+    {
+        qGlyph *copy;
+        qGlyph *original;
+    };
+    std::vector<Pair> glyphs;
+    auto freeCopies = [&glyphs] {
+        for (const Pair &p : glyphs)
+            delete p.copy;
+        glyphs.clear();
+    };
+    const QRectF rect = request->area.boundingRect();
+    const bool copied = RunOnGui(
+        [&] {
+            GlyphDocument *own = AsGlyphDocument(document);
+            if (!own)
+                return;
+            QList<qGlyph *> found;
+            own->GlyphsInArea(rect, found);
+            for (qGlyph *glyph : qAsConst(found)) {
+                if (own->HoldsGlyph(glyph))
+                    glyphs.push_back({CopyGlyph(glyph), glyph});
+            }
+        },
+        GEventManager::WaitTimeoutMs);
+    if (!copied) {
+        PostRemoveArea(item, document);
+        PostStatus(ActionTranslationDone, StatusGuiNotAnswering, document);
+        return;
+    }
+
+    Norvane::Translator *translator = nullptr;
+    qGlyph *first = nullptr;
+    qGlyph *last = nullptr;
+    for (const Pair &p : glyphs) {
+        GlyphCandidate *best = p.copy->GetCandidates();
+        if (!best)
+            continue;
+        if (!first) {
+            Norvane::Language *language = best->symbol ? best->symbol->GetLanguage() : nullptr;
+            translator = language
+                             ? qGlyphManager::Instance()->FindTranslator(language->GetName(), nullptr)
+                             : nullptr;
+            if (!translator) {
+                freeCopies();
+                PostRemoveArea(item, document);
+                PostStatus(ActionTranslationDone, StatusNoOnlineTranslator, nullptr);
+                return;
+            }
+            first = p.copy;
+        } else {
+            last->SetNext(p.copy);
+        }
+        last = p.copy;
+    }
+    if (!first) {
+        freeCopies();
+        PostRemoveArea(item, document);
+        PostStatus(ActionTranslationDone, partOfArea ? 0u : unsigned(StatusNoGlyph), document);
+        return;
+    }
+    last->SetNext(nullptr);
+
+    std::unique_lock<std::timed_mutex> lock(translationLock);
+    if (stopping.load()) {
+        lock.unlock();
+        freeCopies();
+        return;
+    }
+    Norvane::GlyphWord **words = nullptr;
+    const int result = translator->TranslateGlyphs(first, nullptr, &words);
+    lock.unlock();
+    if (result) {
+        DeleteWords(words);
+        freeCopies();
+        PostRemoveArea(item, document);
+        PostStatus(ActionTranslationDone, StatusTranslatorFailed, document);
+        return;
+    }
+
+    // GUI thread: the words point at the document's own glyphs (a glyph deleted meanwhile
+    // leaves its symbol without a glyph), join the document and are shown.
+    unsigned status = StatusNothingFound;
+    const bool applied = RunOnGui(
+        [&] {
+            GlyphDocument *own = AsGlyphDocument(document);
+            if (!own || !words || !words[0])
+                return;
+            std::map<Norvane::Glyph *, qGlyph *> originals;
+            for (const Pair &p : glyphs)
+                originals[p.copy] = own->HoldsGlyph(p.original) ? p.original : nullptr;
+            std::vector<qGlyphWord *> made;
+            for (Norvane::GlyphWord **w = words; *w; ++w) {
+                auto *word = dynamic_cast<qGlyphWord *>(*w);
+                if (!word) {
+                    delete *w;
+                    continue;
+                }
+                auto *placed = new qGlyphWord(word->GetLanguage());
+                for (const WordGlyph &entry : word->Glyphs()) {
+                    const auto it = originals.find(entry.glyph);
+                    placed->AddGlyph(it == originals.end() ? nullptr : it->second, &entry.symbol);
+                }
+                for (WordMeaning *meaning : word->Meanings())
+                    placed->AddMeaning(meaning);
+                if (WordMeaning *meaning = word->DefaultMeaning())
+                    placed->SetDefaultMeaning(meaning->language);
+                placed->SetPosition(word->X(), word->Y());
+                delete word;
+                made.push_back(placed);
+            }
+            delete[] words;
+            words = nullptr;
+            if (made.empty())
+                return;
+            auto **array = new qGlyphWord *[made.size() + 1];
+            std::copy(made.begin(), made.end(), array);
+            array[made.size()] = nullptr;
+            // In the document at once, so a glyph deleted before the views refresh is taken
+            // out of these words too.
+            own->AddWords(array);
+            Post(ActionAddWords, QVariant::fromValue(array), document, DeleteGlyphWordArray);
+            status = 0;
+        },
+        GEventManager::WaitTimeoutMs);
+    DeleteWords(words);
+    freeCopies();
+    PostRemoveArea(item, document);
+    PostStatus(ActionTranslationDone, applied ? status : unsigned(StatusGuiNotAnswering), document);
 }
 
 void qGlyphEngine::TranslateArea(GlyphTranslateArea *request)
 {
     Document *document = request ? request->document : nullptr;
-    PostRemoveArea(request ? request->item : nullptr, document);
-    PostStatus(ActionAreaTranslated, StatusServiceMissing, document);
+    GSelectItem *item = request ? request->item : nullptr;
+    if (!request || !request->language || !document) {
+        PostRemoveArea(item, document);
+        PostStatus(ActionAreaTranslated, StatusBadRequest, document);
+        return;
+    }
+    if (request->targets.empty()) {
+        PostRemoveArea(item, document);
+        PostStatus(ActionTranslationDone, StatusNoTargetLanguage, document);
+        return;
+    }
+    GuiWaitBarrier *barrier = GuiWaitBarrier::Create();
+    // A step whose results the GUI thread did not take in time: the rest would work on a
+    // page that does not show them yet.
+    auto notReached = [&] {
+        PostRemoveArea(item, document);
+        PostStatus(ActionAreaTranslated, StatusGuiNotAnswering, document);
+    };
+
+    if (request->locateFirst) {
+        GlyphRecognize locate(request->language, document, request->area, item);
+        LocateText(&locate);
+        if (!WaitForGui(barrier)) {
+            notReached();
+            barrier->Release();
+            return;
+        }
+        auto *view = dynamic_cast<GSelectionView *>(document->GetTab());
+        if (view) {
+            const QRect bounds = request->area.boundingRect().toAlignedRect();
+            std::list<GGraphicsItem *> areas;
+            view->GetSelectionsInArea(bounds, areas);
+            for (GGraphicsItem *each : areas) {
+                auto *area = qobject_cast<GSelectItem *>(each);
+                if (!area || area->SelectionState() > SelectionDrawing)
+                    continue;
+                area->SetSelectionState(SelectionQueued);
+                auto *region = new GlyphTranslateArea(request->language, document,
+                                                      QPolygonF(view->GetSelectionRect(area)),
+                                                      area);
+                region->eraseToo = request->eraseToo;
+                region->recognizeFirst = request->recognizeFirst;
+                region->targets = request->targets;
+                Post(ActionTranslateArea, QVariant::fromValue(region), nullptr,
+                     DeleteGlyphTranslateArea);
+            }
+        }
+        barrier->Release();
+        return;
+    }
+
+    if (request->recognizeFirst) {
+        if (item)
+            item->SetSelectionState(SelectionRecognizing);
+        GlyphRecognize recognize(request->language, document, request->area, nullptr);
+        Recognize(&recognize, request->eraseToo);
+        if (!WaitForGui(barrier)) {
+            notReached();
+            barrier->Release();
+            return;
+        }
+    }
+    GlyphTranslateArea working(request->language, document, request->area, nullptr);
+    working.targets = request->targets;
+    if (item)
+        item->SetSelectionState(SelectionTranslating);
+    TranslateGlyphs(&working, true);
+    if (!WaitForGui(barrier)) {
+        notReached();
+        barrier->Release();
+        return;
+    }
+    TranslateItemsInArea(&working);
+    barrier->Release();
+    PostRemoveArea(item, document);
+    PostStatus(ActionAreaTranslated, 0, document);
 }
 
 Norvane::Translator *qGlyphEngine::PrimaryTranslator()

@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -97,6 +98,12 @@ public:
     Norvane::Translator *PrimaryTranslator();
 
     bool IsStopping() const { return stopping.load(); }
+    // Where the results of a request that names no document go: the document of the page
+    // the user looks at (the main window installs it; null without).
+    static void SetCurrentDocumentSource(Document *(*source)());
+    // Runs work on the GUI thread and waits for it at most timeoutMs; false (and the work
+    // never runs) when the GUI thread did not take it in time. Runs at once on the GUI thread.
+    bool RunOnGui(const std::function<void()> &work, int timeoutMs);
     // Closing: running OCR is cancelled and no further job starts.
     void Stop();
 

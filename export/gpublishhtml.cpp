@@ -34,7 +34,7 @@ void GPublishHTML::AfterLoad()
 
 bool GPublishHTML::IsUploadPage() const
 {
-    const QUrl page(const_cast<GPublishHTML *>(this)->GetUrl(), QUrl::TolerantMode);
+    const QUrl page(DocumentText("url"), QUrl::TolerantMode);
     const QUrl shown = WebView()->CurrentUrl();
     const QString https = QStringLiteral("https");
     return page.isValid() && shown.isValid() && page.scheme() == https && shown.scheme() == https

@@ -10,7 +10,7 @@
 #include "gpresenter.h"
 #include "gselectitem.h"
 #include "gtranslationitem.h"
-#include "gtranslationview.h"
+#include "gtranslationviewbase.h"
 #include "gworditem.h"
 #include "imagearearesult.h"
 #include "qglyph.h"

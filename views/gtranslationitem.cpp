@@ -1,7 +1,7 @@
 #include "gtranslationitem.h"
 
 #include "geventmanager.h"
-#include "gtranslationview.h"
+#include "gtranslationviewbase.h"
 #include "gworditem.h"
 #include "lookstates.h"
 #include "qglyphtranslation.h"
@@ -78,7 +78,7 @@ bool GTranslationItem::ApplySettings(StyleBag *settings)
     if (hosted) {
         hosted->SetTranslation(translation);
     } else {
-        hosted = GTranslationView::Create(translation, nullptr);
+        hosted = GTranslationViewBase::Create(translation, nullptr);
         Proxy()->setWidget(hosted);
         ConnectActions(hosted, this);
     }

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QPointer>
 
-class GTranslationView;
+class GTranslationViewBase;
 class GWordItem;
 class QPropertyAnimation;
 class QStateMachine;
@@ -32,7 +32,7 @@ public:
     // 0: the selection mark goes and ActionTranslationEdited is posted.
     void SetState(int state) override;
 
-    GTranslationView *View() const { return hosted; }
+    GTranslationViewBase *View() const { return hosted; }
     qGlyphTranslation *Translation() const { return translation; }
     QStateMachine *Machine() const { return machine; }
     // The word items this item's hover currently reaches.
@@ -44,7 +44,7 @@ private:
     // The proxy stands so that the text area's top-left is at the stored position.
     void MoveTo(int x, int y);
 
-    GTranslationView *hosted = nullptr;
+    GTranslationViewBase *hosted = nullptr;
     qGlyphTranslation *translation = nullptr;
     QPropertyAnimation *animation = nullptr;
     QStateMachine *machine = nullptr;

@@ -30,3 +30,41 @@ AccountAddress AccountServerAddress()
     }
     return address;
 }
+
+namespace {
+
+QByteArray AddressFromEnvironment(const char *name, const char *fallback)
+{
+    const QByteArray given = qgetenv(name).trimmed();
+    const QUrl url = QUrl::fromEncoded(given, QUrl::StrictMode);
+    if (!given.isEmpty() && url.isValid() && !url.host().isEmpty()
+        && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
+        return given;
+    return QByteArray(fallback);
+}
+
+} // namespace
+
+QByteArray GoogleTranslateAddress()
+{
+    return AddressFromEnvironment("QUILLORA_GOOGLE_URL",
+                                  "https://www.googleapis.com/language/translate/v2");
+}
+
+QByteArray BingTranslateAddress()
+{
+    // The bearer token travels with every request: never in clear.
+    return AddressFromEnvironment("QUILLORA_BING_URL",
+                                  "https://api.microsofttranslator.com/v2/Http.svc/Translate");
+}
+
+QByteArray BingTokenAddress()
+{
+    return AddressFromEnvironment("QUILLORA_BING_TOKEN_URL",
+                                  "https://datamarket.accesscontrol.windows.net/v2/OAuth2-13");
+}
+
+QByteArray BingTokenScope()
+{
+    return QByteArrayLiteral("http://api.microsofttranslator.com");
+}

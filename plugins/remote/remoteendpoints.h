@@ -24,3 +24,13 @@ struct AccountAddress
 };
 
 AccountAddress AccountServerAddress();
+
+// Where the online translators send their requests: the public services unless the
+// environment gives a whole address (http or https with its path): QUILLORA_GOOGLE_URL for
+// Google's translate address, QUILLORA_BING_URL and QUILLORA_BING_TOKEN_URL for
+// Microsoft's translate and token addresses.
+QByteArray GoogleTranslateAddress();
+QByteArray BingTranslateAddress();
+QByteArray BingTokenAddress();
+// The scope a Microsoft token is asked for: the translate service's base address.
+QByteArray BingTokenScope();

@@ -1,4 +1,6 @@
 #include "remoteplugin.h"
+#include "bingtranslator.h"
+#include "googletranslator.h"
 #include "glyphloader.h"
 #include "glyphlogin.h"
 #include "glyphtranslator.h"
@@ -19,6 +21,8 @@ struct PluginState
     bool registered = false; // the translator has joined the manager
     GlyphLoader *loader = nullptr;
     GlyphLogin *account = nullptr;
+    BingTranslator *bing = nullptr;
+    GoogleTranslator *google = nullptr;
     // The online translators and the account client are made by the init function; the
     // account client writes its login token here.
     LoginToken token;
@@ -91,7 +95,16 @@ int Remote_GlyphPluginInit(Norvane::GlyphManager *manager)
     if (!s.loader)
         s.loader = new GlyphLoader;
     QTimer::singleShot(1000, s.loader, &GlyphLoader::LoadGlyphTranslator);
-    // The online translators (Bing, Google) are made and registered here, before the account.
+    // The online translators first, Microsoft's before Google's: a language that has no
+    // code yet takes the first registered translator's.
+    if (!s.bing) {
+        s.bing = new BingTranslator(manager);
+        manager->RegisterTranslator(s.bing);
+    }
+    if (!s.google) {
+        s.google = new GoogleTranslator(manager);
+        manager->RegisterTranslator(s.google);
+    }
     if (!s.account) {
         const AccountAddress address = AccountServerAddress();
         s.account = new GlyphLogin(address.url, address.port, &s.token);
@@ -107,6 +120,10 @@ int Remote_GlyphPluginDestroy(Norvane::GlyphManager *manager)
     // The translator first: it waits for its search, which may still post to the loader.
     delete s.translator;
     s.translator = nullptr;
+    delete s.bing;
+    s.bing = nullptr;
+    delete s.google;
+    s.google = nullptr;
     s.registered = false;
     delete s.account;
     s.account = nullptr;

@@ -38,6 +38,10 @@ public:
     int GetMethod() const { return m_method; }
     int GetFormat() const { return m_format; }
     int GetProtocol() const { return m_protocol; }
+    // The HTTP status of the answer (0 while none came): callers tell refused credentials
+    // (401, 403) from other failures.
+    int HttpStatus() const { return m_httpStatus; }
+    void SetHttpStatus(int status) { m_httpStatus = status; }
 
 private:
     static void FreeList(Pair *&list);
@@ -48,4 +52,5 @@ private:
     int m_method;
     int m_format;
     int m_protocol;
+    int m_httpStatus = 0;
 };

@@ -670,15 +670,17 @@ private Q_SLOTS:
         }
     }
 
-    // Translation is not served yet: every request still gets its final answer.
+    // Requests with nothing to translate still get their final answer: no word or
+    // translation named, glyphs without candidates (an error alone, nothing inside the area
+    // pipeline), no dictionary for the pair.
     void translationEndsCleanly_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("translate") << int(ActionTranslate) << "46=0x50000";
-        QTest::newRow("translate glyphs") << int(ActionTranslateGlyphs) << "15,46=0x50000";
-        QTest::newRow("translate area") << int(ActionTranslateArea) << "15,77=0x50000";
-        QTest::newRow("word look-up") << int(ActionWordLookup) << "48=0x50000";
+        QTest::newRow("translate") << int(ActionTranslate) << "46=0x10000";
+        QTest::newRow("translate glyphs") << int(ActionTranslateGlyphs) << "15,46=0xb000000";
+        QTest::newRow("translate area") << int(ActionTranslateArea) << "46=0x0,77=0x0,15,77=0x0";
+        QTest::newRow("word look-up") << int(ActionWordLookup) << "48=0x9000000";
     }
 
     void translationEndsCleanly()

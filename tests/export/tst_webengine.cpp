@@ -476,6 +476,10 @@ int main(int argc, char *argv[])
     // The engine keeps its profile and trusted authorities under the home folder: a fresh one.
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
+    // Whoever runs the tests: no sandbox (it needs privileges a container may lack), and the
+    // software scene graph, which works on every platform plug-in.
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QT_QUICK_BACKEND", "software");
     PrepareWebEngine();
     QApplication app(argc, argv);
     InstallWebEngineBackend();

@@ -9,7 +9,7 @@
 #include "gselectitem.h"
 #include "gstandinform.h"
 #include "gtranslationitem.h"
-#include "gtranslationview.h"
+#include "gtranslationviewbase.h"
 #include "gwordid.h"
 #include "gworditem.h"
 #include "imagearearesult.h"

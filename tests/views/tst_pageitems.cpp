@@ -5,7 +5,7 @@
 #include "gimagebuttonitem.h"
 #include "gimageeventitem.h"
 #include "gtranslationitem.h"
-#include "gtranslationview.h"
+#include "gtranslationviewbase.h"
 #include "gwordid.h"
 #include "gworditem.h"
 #include "qglyphtranslation.h"
@@ -456,7 +456,7 @@ private Q_SLOTS:
         QCOMPARE(hover2.count(), 1);
 
         // The item takes its proxy and hosted view with it.
-        QPointer<GTranslationView> hosted(item->View());
+        QPointer<GTranslationViewBase> hosted(item->View());
         delete item;
         QVERIFY(hosted.isNull());
     }

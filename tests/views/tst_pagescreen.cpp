@@ -2,7 +2,7 @@
 #include "gglyphitem.h"
 #include "ggraphicsview.h"
 #include "gtranslationitem.h"
-#include "gtranslationview.h"
+#include "gtranslationviewbase.h"
 #include "gworditem.h"
 #include "qglyphtranslation.h"
 #include "viewfixture.h"

@@ -85,27 +85,30 @@ void TestRemotePlugin::translatorFoundOneSecondAfterStart()
     QCOMPARE(QByteArray(manager.infos[0]->name), QByteArray("Remote Translator"));
     QCOMPARE(QByteArray(manager.infos[0]->version), QByteArray("2.0.0"));
     QVERIFY(QByteArray(manager.infos[0]->author).startsWith("Vostrand LLC <"));
-    QVERIFY(manager.translators.isEmpty());
+    // The online translators come with the init function, Microsoft's first.
+    QCOMPARE(manager.translators.size(), 2);
+    QCOMPARE(QByteArray(manager.translators[0]->GetName()), QByteArray("Bing Translator"));
+    QCOMPARE(QByteArray(manager.translators[1]->GetName()), QByteArray("Google Translate"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 3, 3000);
     QVERIFY(timer.elapsed() >= 950);
-    QCOMPARE(QByteArray(manager.translators[0]->GetName()), QByteArray("RemoteTranslator"));
-    QCOMPARE(manager.translators[0],
-             static_cast<Norvane::Translator *>(RemotePlugin::Translator()));
+    Norvane::Translator *remote = manager.translators[2];
+    QCOMPARE(QByteArray(remote->GetName()), QByteArray("RemoteTranslator"));
+    QCOMPARE(remote, static_cast<Norvane::Translator *>(RemotePlugin::Translator()));
     // Registration asked for the languages, which the manager created.
     QVERIFY(manager.find("HieroGlyph"));
     QVERIFY(manager.find("English"));
     int count = -1;
-    const char **targets = manager.translators[0]->GetTargetLanguages(&count);
+    const char **targets = remote->GetTargetLanguages(&count);
     QCOMPARE(count, 1);
     QCOMPARE(QByteArray(targets[0]), QByteArray("English"));
     delete[] targets;
 
     // Translating: the locator's service talks to the same server.
     Norvane::GlyphWord **words = nullptr;
-    QCOMPARE(manager.translators[0]->TranslateWord(nullptr, nullptr, 0), 0x50000);
-    QCOMPARE(manager.translators[0]->TranslateTranslation(nullptr, nullptr, 0), 0x50000);
-    QCOMPARE(manager.translators[0]->LookupWords(nullptr, "water", nullptr, &words), 0x10000);
+    QCOMPARE(remote->TranslateWord(nullptr, nullptr, 0), 0x50000);
+    QCOMPARE(remote->TranslateTranslation(nullptr, nullptr, 0), 0x50000);
+    QCOMPARE(remote->LookupWords(nullptr, "water", nullptr, &words), 0x10000);
 
     QCOMPARE(Remote_GlyphPluginDestroy(&manager), 0);
     QVERIFY(!RemotePlugin::Translator());
@@ -118,8 +121,8 @@ void TestRemotePlugin::unreachableServer()
     FakeManager manager;
     QCOMPARE(Remote_GlyphPluginEntry(&manager), 0);
     QCOMPARE(Remote_GlyphPluginInit(&manager), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 1, 3000);
-    Norvane::Translator *translator = manager.translators[0];
+    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 3, 3000);
+    Norvane::Translator *translator = manager.translators[2];
     int count = -1;
     QVERIFY(!translator->GetSourceLanguages(&count));
     QCOMPARE(count, 0);

@@ -1,4 +1,4 @@
-#include "gtranslationview.h"
+#include "gtranslationviewbase.h"
 
 #include "qglyphtranslation.h"
 #include "qglyphword.h"
@@ -10,30 +10,35 @@
 
 namespace {
 
-std::atomic<GTranslationView::Creator> s_creator{nullptr};
+std::atomic<GTranslationViewBase::Creator> s_creator{nullptr};
 
 } // namespace
 
-void GTranslationView::SetCreator(Creator creator)
+void GTranslationViewBase::SetCreator(Creator creator)
 {
     s_creator.store(creator);
 }
 
-GTranslationView *GTranslationView::Create(qGlyphTranslation *translation, QWidget *parent)
+GTranslationViewBase *GTranslationViewBase::Create(qGlyphTranslation *translation, QWidget *parent)
 {
     if (Creator creator = s_creator.load())
         return creator(translation, parent);
-    return new GTranslationView(translation, parent);
+    return new GTranslationViewBase(translation, parent);
 }
 
-GTranslationView::GTranslationView(qGlyphTranslation *translation, QWidget *parent)
+GTranslationViewBase::GTranslationViewBase(qGlyphTranslation *translation, QWidget *parent)
     : GWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     SetTranslation(translation);
 }
 
-void GTranslationView::ShowText(Norvane::Language *language)
+GTranslationViewBase::GTranslationViewBase(QWidget *parent)
+    : GWidget(parent)
+{
+}
+
+void GTranslationViewBase::ShowText(Norvane::Language *language)
 {
     shown = language;
     const TranslationText *shownText = translation ? translation->GetText(language) : nullptr;
@@ -49,30 +54,30 @@ void GTranslationView::ShowText(Norvane::Language *language)
     update();
 }
 
-void GTranslationView::SetTranslation(qGlyphTranslation *value)
+void GTranslationViewBase::SetTranslation(qGlyphTranslation *value)
 {
     translation = value;
     ShowText(nullptr);
 }
 
-void GTranslationView::ShowLanguage(Norvane::Language *language)
+void GTranslationViewBase::ShowLanguage(Norvane::Language *language)
 {
     ShowText(language);
     Q_EMIT RaiseAction(Action(ActionTranslationResized, this, QVariant::fromValue(translation)));
 }
 
-void GTranslationView::HandleAction(const Action &action)
+void GTranslationViewBase::HandleAction(const Action &action)
 {
     if (action.kind == ActionWordDeleted && translation)
         translation->RemoveLinks(nullptr, qvariant_cast<qGlyphWord *>(action.data));
 }
 
-void GTranslationView::Deselect()
+void GTranslationViewBase::Deselect()
 {
     setStyleSheet(QString());
 }
 
-void GTranslationView::paintEvent(QPaintEvent *)
+void GTranslationViewBase::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const TranslationText *shownText = translation ? translation->GetText(shown) : nullptr;
@@ -82,17 +87,17 @@ void GTranslationView::paintEvent(QPaintEvent *)
                      Qt::AlignLeft | Qt::AlignTop, text);
 }
 
-void GTranslationView::enterEvent(QEvent *)
+void GTranslationViewBase::enterEvent(QEvent *)
 {
     Q_EMIT RaiseAction(Action(ActionTranslationHover, this, true));
 }
 
-void GTranslationView::leaveEvent(QEvent *)
+void GTranslationViewBase::leaveEvent(QEvent *)
 {
     Q_EMIT RaiseAction(Action(ActionTranslationHover, this, false));
 }
 
-void GTranslationView::mousePressEvent(QMouseEvent *)
+void GTranslationViewBase::mousePressEvent(QMouseEvent *)
 {
     Q_EMIT RaiseAction(Action(ActionTranslationSelected, this, QVariant::fromValue(translation)));
 }

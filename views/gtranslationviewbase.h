@@ -9,23 +9,25 @@ namespace Norvane {
 class Language;
 }
 
-// The compact viewer a translation item hosts on the page: one text of the translation
-// above a language row. The page items use only the operations declared here.
+// What the page items know of the compact viewer a translation item hosts on the page: one
+// text of the translation below a language row. The page items use only the operations
+// declared here.
 //
-// Stand-in: this class itself only paints the text. The editors' viewer derives from it
-// and installs itself with SetCreator at start-up; the items make their viewers through
-// Create, so they never change when it does.
-class GTranslationView : public GWidget
+// This class itself only paints the text, for pages shown without the editors. The
+// editors' viewer (GTranslationView) derives from it and installs itself with SetCreator
+// at start-up; the items make their viewers through Create, so they never change when it
+// does.
+class GTranslationViewBase : public GWidget
 {
     Q_OBJECT
 
 public:
-    using Creator = GTranslationView *(*)(qGlyphTranslation *translation, QWidget *parent);
+    using Creator = GTranslationViewBase *(*)(qGlyphTranslation *translation, QWidget *parent);
     // Null brings back the stand-in.
     static void SetCreator(Creator creator);
-    static GTranslationView *Create(qGlyphTranslation *translation, QWidget *parent = nullptr);
+    static GTranslationViewBase *Create(qGlyphTranslation *translation, QWidget *parent = nullptr);
 
-    GTranslationView(qGlyphTranslation *translation, QWidget *parent = nullptr);
+    GTranslationViewBase(qGlyphTranslation *translation, QWidget *parent = nullptr);
 
     // Shows the translation's current text and sizes the view. Raises nothing.
     virtual void SetTranslation(qGlyphTranslation *translation);
@@ -39,11 +41,14 @@ public:
 
     // The size of the text area; the language row lies above it.
     virtual QSize TextSize() const { return textSize; }
-    qGlyphTranslation *Translation() const { return translation; }
+    virtual qGlyphTranslation *Translation() const { return translation; }
 
     static constexpr int LanguageRowHeight = 22;
 
 protected:
+    // For a derived viewer that shows the translation itself: nothing is set up here.
+    explicit GTranslationViewBase(QWidget *parent);
+
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
