@@ -101,8 +101,12 @@ void GLanguageDialog::HandleAction(const Action &action)
         break;
     case ActionRemoveArea:
     case ActionClearAreas:
+        Forget();
+        break;
     case ActionDocumentRemoved:
     case ActionProjectClosed:
+        // Nothing of those pages may be sent again, nor reported on any more.
+        awaited.clear();
         Forget();
         break;
     case ActionTabChanged: {
@@ -115,11 +119,13 @@ void GLanguageDialog::HandleAction(const Action &action)
         break;
     }
     case ActionRecognizeStatus: {
+        // Only the answers to this panel's own jobs are the user's business here.
+        const bool ours = awaited.removeOne(action.target);
         const unsigned code = action.data.toUInt();
         if (code == 0)
             break;
         UpdateButtons();
-        if (code != DataMissing)
+        if (ours && code != DataMissing)
             ShowResult(static_cast<int>(code), GMainWindowAccess::Window());
         break;
     }
@@ -176,6 +182,7 @@ void GLanguageDialog::SendArea(int kind)
     auto *request = new GlyphRecognize(Named(ui->cbLanguage->currentText()), document,
                                        QPolygonF(rect), selectedItem);
     selectedItem->SetSelectionState(SelectionQueued);
+    awaited << reinterpret_cast<QObject *>(document);
     GEventManager::Instance()->Post(Action(kind, this, QVariant::fromValue(request)),
                                     &DeleteGlyphRecognize);
     QPushButton *button = kind == ActionRecognize ? ui->btnRecognize : ui->btnErase;

@@ -43,6 +43,8 @@ private:
     void Forget();
 
     Ui::GLanguageDialog *ui;
+    // The documents of the recognitions and erasures sent and not yet answered, once per job.
+    QList<QObject *> awaited;
     bool selecting = false;
     GSelectItem *selectedItem = nullptr;
 };

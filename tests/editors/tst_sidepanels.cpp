@@ -41,9 +41,9 @@ void Deliver()
         QCoreApplication::sendPostedEvents();
 }
 
-void Post(int kind, const QVariant &data = QVariant())
+void Post(int kind, const QVariant &data = QVariant(), QObject *target = nullptr)
 {
-    GEventManager::Instance()->Post(Action(kind, static_cast<GObject *>(nullptr), data));
+    GEventManager::Instance()->Post(Action(kind, static_cast<GObject *>(nullptr), data, target));
     Deliver();
 }
 
@@ -153,6 +153,13 @@ void tst_SidePanels::recognitionStates_data()
     QTest::newRow("status error resets, told") << "tab10 area recognize status50000"
                                                << "110000"
                                                << "Select\nText" << 1;
+    QTest::newRow("status of another's job: silent") << "tab10 area status50000"
+                                                     << "111111"
+                                                     << "Select\nText" << 0;
+    QTest::newRow("status after project closed: silent")
+        << "tab10 area recognize closed status50000"
+        << "110000"
+        << "Select\nText" << 0;
     QTest::newRow("missing data resets, silent") << "tab10 area recognize statusD000000"
                                                  << "110000"
                                                  << "Select\nText" << 0;
@@ -210,7 +217,9 @@ void tst_SidePanels::recognitionStates()
             ui->btnErase->click();
             Deliver();
         } else if (step.startsWith(QLatin1String("status"))) {
-            Post(ActionRecognizeStatus, step.mid(6).toUInt(nullptr, 16));
+            // As the engine answers: addressed to the page's document.
+            Post(ActionRecognizeStatus, step.mid(6).toUInt(nullptr, 16),
+                 reinterpret_cast<QObject *>(static_cast<Document *>(page.document.get())));
         } else if (step.startsWith(QLatin1String("done"))) {
             Post(ActionTranslationDone, step.mid(4).toUInt());
         } else if (step == QLatin1String("located")) {
