@@ -753,6 +753,60 @@ private Q_SLOTS:
         }
     }
 
+    // An image page: one page of the picture's size, with the texts of the default language.
+    void pdfOfImage()
+    {
+        ShowPicture();
+        auto *word = new qGlyphWord(english);
+        AddMeaning(word, english, "temple", 50);
+        word->SetPosition(10, 10);
+        qGlyphWord *words[] = {word, nullptr};
+        image->AddWords(words);
+        auto *english = new qGlyphTranslation;
+        AddText(english, this->english, "Karnak");
+        english->SetPosition(10, 50);
+        image->AddTranslation(english);
+        auto *french = new qGlyphTranslation;
+        AddText(french, this->french, "Louxor");
+        french->SetPosition(100, 50);
+        image->AddTranslation(french);
+        ShowView();
+        Presenter presenter;
+        ActionRecorder opened({ActionOpenWebDocument});
+        opened.SetCopier(ActionOpenWebDocument, [](const Action &action) {
+            delete action.data.value<Document *>();
+            return QVariantMap();
+        });
+        auto owned = Dialog(GExportImage::ModePdf);
+        QPointer<GExportImage> dialog(owned.release());
+        for (QCheckBox *box : {dialog->Form()->chkWords, dialog->Form()->chkTranslations})
+            box->click();
+        QCOMPARE(dialog->Form()->cbLanguage->currentText(), QStringLiteral("English"));
+        const QString out = dir.filePath(QStringLiteral("image.pdf"));
+        SetDestination(dialog, out);
+        dialog->on_btnExport_clicked();
+        QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.shown.join('\n')));
+        QVERIFY(opened.WaitFor(ActionOpenWebDocument));
+        std::unique_ptr<Poppler::Document> written(Poppler::Document::load(out));
+        QVERIFY(written);
+        QCOMPARE(written->numPages(), 1);
+        std::unique_ptr<Poppler::Page> page(written->page(0));
+        QCOMPARE(page->pageSizeF(), QSizeF(200, 100));
+        // Texts are placed as pictures: look for ink where each one stands.
+        const QImage shot = page->renderToImage(72, 72);
+        auto inked = [&shot](const QRect &box) {
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    if (qGray(shot.pixel(x, y)) < 200)
+                        return true;
+            return false;
+        };
+        QVERIFY(inked(QRect(10, 10, 60, 20)));   // the word
+        QVERIFY(inked(QRect(10, 50, 60, 20)));   // its English translation
+        QVERIFY(!inked(QRect(100, 50, 90, 40))); // French only: not in an English export
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // One colour for a word of a given confidence: on the page, in the web page and in the PDF.
     void wordColourRule_data()
     {
