@@ -563,6 +563,7 @@ private Q_SLOTS:
         QTest::newRow("pdf under a file") << 2 << false;
         QTest::newRow("picture not replaced") << 0 << true;
         QTest::newRow("pdf not replaced") << 2 << true;
+        QTest::newRow("web page picture not replaced") << 1 << true;
     }
     void failedWrites()
     {
@@ -577,9 +578,18 @@ private Q_SLOTS:
         QPointer<GExportImage> dialog(owned.release());
         const QString extension = mode == 0 ? "png" : mode == 1 ? "html" : "pdf";
         QString path;
+        QString kept;
         if (existing) {
             path = dir.filePath(QStringLiteral("kept.") + extension);
-            QFile file(path);
+            kept = path;
+            if (mode == 1) {
+                // The page is new; the picture it would write beside it is not.
+                path = dir.filePath(QStringLiteral("kept.html"));
+                kept = dir.filePath(QStringLiteral("kept.png"));
+                dialog->Form()->rdPreviewImage->setChecked(true);
+                dialog->Form()->cbSaveType->setCurrentText(QStringLiteral("PNG"));
+            }
+            QFile file(kept);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("keep me");
         } else {
@@ -593,9 +603,10 @@ private Q_SLOTS:
         QCOMPARE(presenter.shown.size(), 1);
         QVERIFY(Survives(dialog));
         if (existing) {
-            QFile file(path);
+            QFile file(kept);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), QByteArray("keep me"));
+            QCOMPARE(QFile::exists(path), path == kept);
         }
         delete dialog;
     }
