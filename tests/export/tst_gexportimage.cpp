@@ -881,6 +881,32 @@ private Q_SLOTS:
         QCOMPARE(*text, destination);
     }
 
+    // The scale never reaches zero, and a huge render is capped with a word about it.
+    void scaleLimits_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("lowest") << 0 << "Exported size: 100x1";
+        QTest::newRow("middle") << 50 << "Exported size: 5000x10";
+        QTest::newRow("capped") << 99 << "Exported size: 8192x16 (largest size)";
+    }
+    void scaleLimits()
+    {
+        QFETCH(int, position);
+        QFETCH(QString, label);
+        viewer.reset();
+        image.reset(
+            ImageDocument(WritePicture(dir.filePath(QStringLiteral("wide.png")), QSize(5000, 10))));
+        ShowView();
+        auto dialog = Dialog(GExportImage::ModeImage);
+        QCOMPARE(dialog->Form()->sldScale->minimum(), 1);
+        dialog->Form()->sldScale->setValue(position == 50 ? 51 : position);
+        dialog->Form()->sldScale->setValue(position);
+        QCOMPARE(dialog->Form()->lbImageSize->text(), label);
+        QVERIFY(dialog->RenderImage().width() <= GExportImage::MaxRenderSide);
+        QVERIFY(!dialog->RenderImage().isNull());
+    }
+
     // A dialog whose view went away exports nothing and says so.
     void viewGone()
     {
