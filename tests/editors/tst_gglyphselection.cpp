@@ -276,7 +276,7 @@ void tst_GGlyphSelection::symbolTable()
     auto *stranger = new QTableWidgetItem;
     stranger->setData(Qt::UserRole,
                       QVariant::fromValue(Norvane::Symbol::SymbolId::FromText("Z99")));
-    table->setItem(3, 0, stranger);
+    table->setItem(0, 0, stranger);
     form->on_tbLangSymbols_itemClicked(stranger);
     QVERIFY(!form->PickedSymbol());
     QVERIFY(!Sign("Z99"));

@@ -384,6 +384,7 @@ void tst_GWordSelection::refreshKeepsTheEnginesMeaning()
     Choose(form, QStringLiteral("French"));
     form->Widgets()->txtTranslation->setPlainText(QStringLiteral("eau"));
     form->on_btnTranslate_clicked();
+    QTRY_COMPARE(engine.word, word); // the fake engine is done with the request
     // The engine's answer lands in the model; the old box must not overwrite it.
     SetMeaning(word, "French", "de l'eau", 90);
     GEventManager::Instance()->Post(
