@@ -59,6 +59,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
+        // Downloads go to a closed loopback port.
+        qputenv("QUILLORA_TESSDATA_URL", "https://127.0.0.1:1/tessdata/");
         Startup::RegisterDocumentTypes();
     }
 
