@@ -3,6 +3,7 @@
 #include "dbprovider.h"
 #include "geventmanager.h"
 #include "gmainwindowaccess.h"
+#include "gaccountsettings.h"
 #include "gexporthtml.h"
 #include "gsplashscreen.h"
 #include "gtranslationselection.h"
@@ -149,6 +150,7 @@ Quillora *CreateMainWindow()
     // The pages make the editors' translation builder and viewer from now on.
     GTranslationSelection::Register();
     GTranslationView::Register();
+    GAccountSettings::Register();
     auto *window = new Quillora;
     window->showMaximized();
     if (splash)

@@ -14,9 +14,9 @@
 #include "commonhelpers.h"
 #include "document.h"
 #include "geventmanager.h"
+#include "glyphdocument.h"
 #include "gselectionview.h"
 #include "gselectitem.h"
-#include "glyphdocument.h"
 #include "gtab.h"
 #include "norvane/glyphocr.h"
 #include "norvane/language.h"
@@ -879,7 +879,7 @@ std::atomic<Document *(*)()> currentDocumentSource{nullptr};
 GlyphDocument *AsGlyphDocument(Document *document)
 {
     return document && document->IsGlyphDocument() ? static_cast<GlyphDocument *>(document)
-                                                    : nullptr;
+                                                   : nullptr;
 }
 
 // A glyph with the same outline and candidates (in the same order), chained to nothing.
@@ -1069,7 +1069,7 @@ void qGlyphEngine::TranslateItem(GlyphTranslate *request)
     const bool copied = RunOnGui(
         [&] {
             if (!document) {
-                if (Document *(*source)() = currentDocumentSource.load())
+                if (Document * (*source)() = currentDocumentSource.load())
                     document = source();
             }
             GlyphDocument *glyphs = AsGlyphDocument(document);
@@ -1127,9 +1127,8 @@ void qGlyphEngine::TranslateItem(GlyphTranslate *request)
             GlyphDocument *glyphs = AsGlyphDocument(document);
             if (translation) {
                 qGlyphTranslation *live = request->translation;
-                const bool alive = translationHeld
-                                       ? glyphs && glyphs->HoldsTranslation(live)
-                                       : namedByForm;
+                const bool alive
+                    = translationHeld ? glyphs && glyphs->HoldsTranslation(live) : namedByForm;
                 if (alive) {
                     for (TranslationText *t = translation->Texts(); t; t = t->next) {
                         const QByteArray now(t->text, t->length);
@@ -1258,9 +1257,9 @@ void qGlyphEngine::TranslateGlyphs(GlyphTranslateArea *request, bool partOfArea)
             continue;
         if (!first) {
             Norvane::Language *language = best->symbol ? best->symbol->GetLanguage() : nullptr;
-            translator = language
-                             ? qGlyphManager::Instance()->FindTranslator(language->GetName(), nullptr)
-                             : nullptr;
+            translator
+                = language ? qGlyphManager::Instance()->FindTranslator(language->GetName(), nullptr)
+                           : nullptr;
             if (!translator) {
                 freeCopies();
                 PostRemoveArea(item, document);
@@ -1389,9 +1388,8 @@ void qGlyphEngine::TranslateArea(GlyphTranslateArea *request)
                 if (!area || area->SelectionState() > SelectionDrawing)
                     continue;
                 area->SetSelectionState(SelectionQueued);
-                auto *region = new GlyphTranslateArea(request->language, document,
-                                                      QPolygonF(view->GetSelectionRect(area)),
-                                                      area);
+                auto *region = new GlyphTranslateArea(
+                    request->language, document, QPolygonF(view->GetSelectionRect(area)), area);
                 region->eraseToo = request->eraseToo;
                 region->recognizeFirst = request->recognizeFirst;
                 region->targets = request->targets;
@@ -1434,10 +1432,11 @@ Norvane::Translator *qGlyphEngine::PrimaryTranslator()
 {
     if (primaryTranslator)
         return primaryTranslator;
-    const StringProperty *options = Settings::Instance()->translateOptions;
-    auto startsWith = [options](const char *key, char c) {
-        const char *value = options ? options->Value(key) : nullptr;
-        return value && value[0] == c;
+    // The settings dialog may be saving on the GUI thread: read copies under its lock.
+    Settings *settings = Settings::Instance();
+    auto startsWith = [settings](const char *key, char c) {
+        const QByteArray value = settings->TranslateOption(key);
+        return !value.isEmpty() && value[0] == c;
     };
     qGlyphManager *manager = qGlyphManager::Instance();
     if (startsWith("PrimaryTrans", 'G') && startsWith("UseGoogle", 'Y'))
