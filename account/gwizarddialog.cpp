@@ -1,6 +1,7 @@
 #include "gwizarddialog.h"
 #include "ui_gwizarddialog.h"
 
+#include "gpushlabel.h"
 #include "gwizardpageimage.h"
 #include "gwizardpageproject.h"
 #include "gwizardpageseo.h"
@@ -94,14 +95,16 @@ void GWizardDialog::HandleAction(const Action &action)
     if (step < 0)
         return;
     requestedStep = step;
-    if (requestedStep != currentStep) {
+    // The label of the step being left loses its highlight; a label that has none keeps it so
+    // (the toggle flips, and the greeting's label is never switched on by the start).
+    auto *left = qobject_cast<GPushLabel *>(steps[currentStep].label);
+    if (requestedStep != currentStep && left && left->Clicked()) {
         Action off;
         off.kind = ActionButtonToggled;
         off.sender = this;
         off.senderClass = SenderWidget;
         off.data = false;
-        QMetaObject::invokeMethod(steps[currentStep].label, "HandleAction", Qt::DirectConnection,
-                                  Q_ARG(Action, off));
+        left->HandleAction(off);
     }
     ChangeState();
 }
