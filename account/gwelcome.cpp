@@ -141,12 +141,27 @@ void GWelcome::SetGreeting(const QString &text)
     ui->lbQuillora->setText(greeting);
 }
 
+void GWelcome::SetProjectLabel(const QString &text, bool bold)
+{
+    // The page's style sheet sets the labels' font: the weight goes through the label's own.
+    ui->lbCurrentProject->setStyleSheet(
+        bold ? QStringLiteral("color: rgb(85, 85, 85); font-weight: bold;")
+             : QStringLiteral("color: rgb(85, 85, 85); font-weight: normal;"));
+    ui->lbCurrentProject->setText(text);
+}
+
 void GWelcome::ShowList(QListView *list, GListItemDelegate *delegate,
                         const std::list<StringProperty *> &entries, int width)
 {
     QAbstractItemModel *old = list->model();
     // The model copies every text now: an entry freed later is never read through it.
     list->setModel(new GListModel(entries, {"NAME", "FILE_PATH"}, list));
+    for (const StringProperty *entry : entries) {
+        const char *path = entry->Value("FILE_PATH");
+        const char *type = entry->Value("type");
+        if (path && type && !entryTypes.contains(QString::fromUtf8(path)))
+            entryTypes.insert(QString::fromUtf8(path), QByteArray(type));
+    }
     if (old)
         old->deleteLater();
     delegate->ClearCache();
@@ -164,6 +179,7 @@ void GWelcome::RefreshRecentTab()
         return;
     const int width = (this->width() - 30) / 2;
     ShowList(ui->lstProject, projectDelegate, settings->recentProjects, width);
+    entryTypes.clear();
     projectDocuments.clear();
     if (Project *project = Project::Current()) {
         for (ProjectDocument *document : project->Documents())
@@ -195,21 +211,10 @@ void GWelcome::on_lstProject_clicked(const QModelIndex &index)
 
 void GWelcome::AddToProject(const QString &path)
 {
-    Project *project = Project::Current();
-    // The entry's type is read from the settings' list, whose bags live on while the page does.
-    QByteArray type;
-    for (const std::list<StringProperty *> *list :
-         {&Settings::Instance()->recentImages, &projectDocuments}) {
-        for (const StringProperty *entry : *list) {
-            const char *known = entry->Value("FILE_PATH");
-            if (type.isEmpty() && known && path == QString::fromUtf8(known)) {
-                if (const char *value = entry->Value("type"))
-                    type = value;
-            }
-        }
-    }
-    const int code = project->AddDocument(path.toUtf8().constData(),
-                                          type.isEmpty() ? nullptr : type.constData());
+    // The type as the list showed it: the settings may have dropped the entry since.
+    const QByteArray type = entryTypes.value(path);
+    const int code = Project::Current()->AddDocument(path.toUtf8().constData(),
+                                                     type.isEmpty() ? nullptr : type.constData());
     if (code != 0)
         ShowResult(code, GMainWindowAccess::Window());
 }
@@ -274,19 +279,13 @@ void GWelcome::HandleAction(const Action &action)
         if (!project)
             break;
         if (const char *name = project->Value("NAME")) {
-            QFont font = ui->lbCurrentProject->font();
-            font.setWeight(75);
-            ui->lbCurrentProject->setFont(font);
-            ui->lbCurrentProject->setText(QString::fromUtf8(name));
+            SetProjectLabel(QString::fromUtf8(name), true);
         }
         RefreshRecentTab();
         break;
     }
     case ActionProjectClosed: {
-        QFont font = ui->lbCurrentProject->font();
-        font.setWeight(50);
-        ui->lbCurrentProject->setFont(font);
-        ui->lbCurrentProject->setText(StyleRegistry::Text(30));
+        SetProjectLabel(StyleRegistry::Text(30), false);
         RefreshRecentTab();
         break;
     }

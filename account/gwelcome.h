@@ -2,6 +2,10 @@
 
 #include "gtab.h"
 
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
 #include <list>
 
 class GListItemDelegate;
@@ -60,9 +64,11 @@ private:
                   const std::list<StringProperty *> &entries, int width);
     void AddToProject(const QString &path);
     void SetGreeting(const QString &text);
+    void SetProjectLabel(const QString &text, bool bold);
 
     Ui::GWelcome *ui;
     std::list<StringProperty *> projectDocuments;
+    QHash<QString, QByteArray> entryTypes; // "type" of each listed path
     QString greeting;
     GWizardDialog *wizard = nullptr;
     GWebViewer *webHelp = nullptr;
