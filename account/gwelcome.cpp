@@ -94,6 +94,8 @@ GWelcome::GWelcome(QWidget *parent)
     // Outside the layout and beneath the lists: its left half is transparent.
     wizard = new GWizardDialog(ui->tabNorvane);
     wizard->lower();
+    // The tab's own size settles after the page's: follow it directly.
+    ui->tabNorvane->installEventFilter(this);
 
     for (int kind : WelcomeKinds)
         GEventManager::Instance()->Subscribe(kind, this);
@@ -308,9 +310,21 @@ void GWelcome::HandleAction(const Action &action)
     }
 }
 
+bool GWelcome::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->tabNorvane && event->type() == QEvent::Resize)
+        FitToTab();
+    return GTab::eventFilter(watched, event);
+}
+
 void GWelcome::resizeEvent(QResizeEvent *event)
 {
     GTab::resizeEvent(event);
+    FitToTab();
+}
+
+void GWelcome::FitToTab()
+{
     const int pageWidth = ui->tabNorvane->width();
     if (wizard)
         wizard->SetWidth(pageWidth);

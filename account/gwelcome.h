@@ -58,12 +58,15 @@ public Q_SLOTS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ShowList(QListView *list, GListItemDelegate *delegate,
                   const std::list<StringProperty *> &entries, int width);
     void AddToProject(const QString &path);
     void SetGreeting(const QString &text);
+    // The wizard as wide as its tab, the lists half of it.
+    void FitToTab();
     void SetProjectLabel(const QString &text, bool bold);
 
     Ui::GWelcome *ui;
