@@ -1,10 +1,11 @@
 #include "startup.h"
 
 #include "dbprovider.h"
+#include "geditorforms.h"
 #include "geventmanager.h"
-#include "gmainwindowaccess.h"
 #include "gaccountsettings.h"
 #include "gexporthtml.h"
+#include "gmainwindowaccess.h"
 #include "gsplashscreen.h"
 #include "gtranslationselection.h"
 #include "gtranslationview.h"
@@ -23,6 +24,7 @@
 #include "xmlprovider.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontDatabase>
 
@@ -84,18 +86,15 @@ void ShowSplash()
     // The first use of the registry creates it with its default styles.
     splash = std::make_unique<GSplashScreen>(QPixmap(StyleRegistry::ResourcePath(11)));
     SplashMessage(SplashLoadingSettings, QString());
-    qGlyphManager::SetSplashSink(
-        [](int kind, const QString &name) { SplashMessage(kind, name); });
+    qGlyphManager::SetSplashSink([](int kind, const QString &name) { SplashMessage(kind, name); });
 }
 
 void RegisterDocumentTypes()
 {
-    RegisterDocumentType(Image::TypeName, [](Project *owner) -> Document * {
-        return Image::Create(owner);
-    });
-    RegisterDocumentType(Pdf::TypeName, [](Project *owner) -> Document * {
-        return Pdf::Create(owner);
-    });
+    RegisterDocumentType(Image::TypeName,
+                         [](Project *owner) -> Document * { return Image::Create(owner); });
+    RegisterDocumentType(Pdf::TypeName,
+                         [](Project *owner) -> Document * { return Pdf::Create(owner); });
 }
 
 void RegisterProjectElements()
@@ -147,6 +146,8 @@ void RegisterHtmlTemplates()
 
 Quillora *CreateMainWindow()
 {
+    // The page views open the editors' forms from now on.
+    GEditorForms::Register();
     // The pages make the editors' translation builder and viewer from now on.
     GTranslationSelection::Register();
     GTranslationView::Register();
@@ -171,6 +172,10 @@ void StopWork(Quillora *window, int waitMs)
     QCoreApplication::sendPostedEvents();
     if (window)
         window->RunGC();
+    // The accounts log out while the window that shows them and the services they wrap
+    // still exist.
+    if (jobsEnded)
+        qGlyphManager::Instance()->CloseAccounts();
 }
 
 void Shutdown()
@@ -179,7 +184,7 @@ void Shutdown()
     // that never ends keeps them (and the manager) for the rest of the process.
     jobsEnded = jobsEnded && qGlyphEngine::WaitForJobs(qGlyphEngine::ClosingLockWaitMs);
     if (jobsEnded) {
-        // The accounts log out while the services they wrap still exist.
+        // Those not closed yet log out while the services they wrap still exist.
         qGlyphManager::Instance()->CloseAccounts();
         for (const BuiltinPlugin &plugin : builtinPlugins)
             plugin.destroy(qGlyphManager::Instance());
@@ -196,6 +201,28 @@ void Shutdown()
     if (QAbstractEventDispatcher *dispatcher = QCoreApplication::eventDispatcher())
         dispatcher->flush();
     splash.reset();
+}
+
+int Run()
+{
+    SetIdentity();
+    AddApplicationFonts();
+    ShowSplash();
+    RegisterDocumentTypes();
+    RegisterProjectElements();
+    LoadSettings();
+    EnterBuiltinPlugins();
+    LoadPluginLibraries();
+    FinalizeGlyphManager();
+    RegisterHtmlTemplates();
+
+    std::unique_ptr<Quillora> window(CreateMainWindow());
+    const int exitCode = QApplication::exec();
+    StopWork(window.get());
+    // The window, its pages and panels go while the plug-ins and the bus still exist.
+    window.reset();
+    Shutdown();
+    return exitCode;
 }
 
 } // namespace Startup

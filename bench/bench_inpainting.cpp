@@ -1,8 +1,8 @@
 // Our inpainting against OpenCV's Telea inpainting (radius 5, one thread on both sides) on
 // the same pictures and holes: four grounds of different texture, each with two kinds of
 // hole, the boxes the plug-in erases (symbol boxes grown by three pixels) and thin strokes
-// (text ink grown by three pixels). For every case: the best time of each side, their ratio
-// and the mean error of each against the ground drawn without text.
+// (text ink grown by three pixels). For every case: the best CPU time of each side, their
+// ratio and the mean error of each against the ground drawn without text.
 #include "inpainting.h"
 
 #include <benchmark/benchmark.h>
@@ -18,13 +18,13 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+#include <time.h>
 
 namespace {
 
@@ -222,14 +222,22 @@ void runTelea(const Scene &s)
     benchmark::DoNotOptimize(result.data);
 }
 
+// CPU time of the calling thread, which both sides run on alone: other programs on a busy
+// machine change it far less than the wall time.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 template<typename F> double bestSeconds(F f, int runs)
 {
     double best = 1e30;
     for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         f();
-        const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-        best = std::min(best, d.count());
+        best = std::min(best, threadSeconds() - start);
     }
     return best;
 }

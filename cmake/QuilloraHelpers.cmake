@@ -77,7 +77,9 @@ function(quillora_add_test name)
         # access manager's threads) is left out, while every access of our code is checked.
         set(_sanitizer_env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp:ignore_noninstrumented_modules=1")
     elseif(QUILLORA_SANITIZE MATCHES "address")
-        set(_sanitizer_env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+        # Under xvfb-run Qt would open GLX, whose Mesa driver leaks a block and is unloaded
+        # before the leak report can name it; no test draws with OpenGL, so GLX stays shut.
+        set(_sanitizer_env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;QT_XCB_GL_INTEGRATION=none")
     endif()
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}

@@ -13,6 +13,7 @@
 
 #include "commonhelpers.h"
 #include "document.h"
+#include "gevent.h"
 #include "geventmanager.h"
 #include "glyphdocument.h"
 #include "gselectionview.h"
@@ -961,6 +962,37 @@ void DeleteWords(Norvane::GlyphWord **words)
 
 } // namespace
 
+namespace {
+
+// Carries a piece of work to the GUI thread for RunOnGui.
+class GuiTurnEvent : public QEvent
+{
+public:
+    explicit GuiTurnEvent(std::function<void()> run)
+        : QEvent(TypeNumber())
+        , run(std::move(run))
+    {
+    }
+    static QEvent::Type TypeNumber()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    std::function<void()> run;
+};
+
+} // namespace
+
+void qGlyphEngine::customEvent(QEvent *event)
+{
+    if (event->type() == GuiTurnEvent::TypeNumber()) {
+        tsanAcquire(event);
+        static_cast<GuiTurnEvent *>(event)->run();
+        return;
+    }
+    GObject::customEvent(event);
+}
+
 void qGlyphEngine::SetCurrentDocumentSource(Document *(*source)())
 {
     currentDocumentSource.store(source);
@@ -983,17 +1015,16 @@ bool qGlyphEngine::RunOnGui(const std::function<void()> &work, int timeoutMs)
     auto turn = std::make_shared<Turn>();
     // The work refers to the waiting thread's data: it runs only while that thread waits,
     // under the turn's lock, which the waiter takes to give up.
-    QMetaObject::invokeMethod(
-        this,
-        [turn, &work] {
-            std::lock_guard<std::mutex> lock(turn->mutex);
-            if (turn->abandoned)
-                return;
-            work();
-            turn->done = true;
-            turn->condition.notify_all();
-        },
-        Qt::QueuedConnection);
+    auto *event = new GuiTurnEvent([turn, &work] {
+        std::lock_guard<std::mutex> lock(turn->mutex);
+        if (turn->abandoned)
+            return;
+        work();
+        turn->done = true;
+        turn->condition.notify_all();
+    });
+    tsanRelease(event); // the event, made here, is read by the GUI thread
+    QCoreApplication::postEvent(this, event);
     std::unique_lock<std::mutex> lock(turn->mutex);
     if (turn->condition.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                  [&turn] { return turn->done; }))
@@ -1052,16 +1083,21 @@ void qGlyphEngine::LookupWords(WordLookup *request)
 
 void qGlyphEngine::TranslateItem(GlyphTranslate *request)
 {
+    TranslateOne(request, true);
+}
+
+void qGlyphEngine::TranslateOne(GlyphTranslate *request, bool namedByForm)
+{
     if (!request || (!request->translation && !request->word) || request->targets.empty()) {
         PostStatus(ActionTranslationDone, StatusBadRequest, request ? request->document : nullptr);
         return;
     }
-    // GUI thread: which document the results go to, whether the objects are still there,
-    // and copies for the translator. A request that names no document comes from an editing
-    // form, which keeps its object until the answer; any other object must still be in the
-    // request's document, or it was deleted.
+    // GUI thread: which document the results go to (a form that names none asks for the
+    // page in view), whether the objects are still there, and copies for the translator.
+    // An object the document holds must still be there when the results come; one it does
+    // not hold is an editing form's own, which the form keeps until the answer. The engine's
+    // own requests name only objects of the document.
     Document *document = request->document;
-    const bool namedByForm = !document;
     bool translationHeld = false;
     bool wordHeld = false;
     std::unique_ptr<qGlyphTranslation> translation;
@@ -1069,7 +1105,8 @@ void qGlyphEngine::TranslateItem(GlyphTranslate *request)
     const bool copied = RunOnGui(
         [&] {
             if (!document) {
-                if (Document * (*source)() = currentDocumentSource.load())
+                using Source = Document *(*)();
+                if (const Source source = currentDocumentSource.load())
                     document = source();
             }
             GlyphDocument *glyphs = AsGlyphDocument(document);
@@ -1189,14 +1226,14 @@ void qGlyphEngine::TranslateItemsInArea(GlyphTranslateArea *request)
         for (qGlyphTranslation *translation : qAsConst(translations)) {
             each.translation = translation;
             each.word = nullptr;
-            TranslateItem(&each);
+            TranslateOne(&each, false);
         }
         QList<qGlyphWord *> words;
         glyphs->WordsInArea(rect, words);
         for (qGlyphWord *word : qAsConst(words)) {
             each.translation = nullptr;
             each.word = word;
-            TranslateItem(&each);
+            TranslateOne(&each, false);
         }
     }
     PostRemoveArea(item, document);

@@ -66,6 +66,8 @@ public:
     bool HandleActionAsync(const Action &action) override;
     // GUI thread: 68 closing, 78 translator settings changed, 80 barrier reached.
     void HandleAction(const Action &action) override;
+    // Also runs the work RunOnGui hands to the GUI thread.
+    void customEvent(QEvent *event) override;
 
     virtual void LookupWords(WordLookup *request);
     virtual void MakeImagePreview(GlyphImagePreview *request);
@@ -108,6 +110,9 @@ public:
     void Stop();
 
 private:
+    // TranslateItem's work. namedByForm: the request came from an editing form (action 45),
+    // so an object its document does not hold is the form's own and alive until the answer.
+    void TranslateOne(GlyphTranslate *request, bool namedByForm);
     // CanProcess and the move to state 5 as one step, so that two overlapping jobs posted
     // together are never both admitted.
     bool Admit(int kind, Document *document, GSelectItem *item);

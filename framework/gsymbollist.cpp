@@ -9,6 +9,11 @@ GSymbolList::GSymbolList(bool cornerAction, QWidget *parent)
     setMouseTracking(true);
 }
 
+GSymbolList::GSymbolList(QWidget *parent)
+    : GSymbolList(false, parent)
+{
+}
+
 QVariant GSymbolList::GlyphAt(const QModelIndex &index) const
 {
     if (!index.isValid() || index.model() != model())

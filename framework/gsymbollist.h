@@ -16,6 +16,8 @@ public:
     static constexpr int GlyphRole = Qt::UserRole + 77;
 
     explicit GSymbolList(bool cornerAction = false, QWidget *parent = nullptr);
+    // For designer forms, which pass the parent alone.
+    explicit GSymbolList(QWidget *parent);
 
     void SetCornerAction(bool on) { cornerAction = on; }
 

@@ -26,7 +26,8 @@ ModifiedFastMarchingMethod::ModifiedFastMarchingMethod(Image2D<float> &times, Im
             const float d = std::sqrt(float(i * i + j * j));
             if (d > float(radius))
                 continue;
-            m_window.push_back({i, j, d, 1.0f / (d * d), -float(i) / d, -float(j) / d});
+            m_window.push_back({i, j, d, 1.0f / (d * d), -float(i) / d, -float(j) / d,
+                                j * flags.width() + i});
         }
     }
 }
@@ -50,9 +51,13 @@ void ModifiedFastMarchingMethod::InpaintPixel(int x, int y)
     double weightSum = 0.0, sumR = 0.0, sumG = 0.0, sumB = 0.0;
     double xWeightSum = 0.0, xR = 0.0, xG = 0.0, xB = 0.0;
     double yWeightSum = 0.0, yR = 0.0, yG = 0.0, yB = 0.0;
+    // Away from the border every neighbour is a fixed step from p; near it they mirror.
+    const int width = flags.width();
+    const bool interior = x > m_radius && y > m_radius && x < width - m_radius - 1
+                          && y < flags.height() - m_radius - 1;
     for (const Offset &o : m_window) {
         const int qx = x + o.i, qy = y + o.j;
-        const int q = flags.index(qx, qy);
+        const int q = interior ? p + o.step : flags.index(qx, qy);
         if (flags[q] != MarchKnown)
             continue;
         double w = std::fabs(o.ux * gpx + o.uy * gpy);
@@ -67,7 +72,8 @@ void ModifiedFastMarchingMethod::InpaintPixel(int x, int y)
         sumB += w * blue[q];
         weightSum += w;
 
-        const int qr = flags.index(qx + 1, qy), ql = flags.index(qx - 1, qy);
+        const int qr = interior ? q + 1 : flags.index(qx + 1, qy);
+        const int ql = interior ? q - 1 : flags.index(qx - 1, qy);
         if (flags[qr] != MarchInside && flags[ql] != MarchInside) {
             const double s = w * -o.i;
             xR += s * (red[qr] - red[ql]);
@@ -75,7 +81,8 @@ void ModifiedFastMarchingMethod::InpaintPixel(int x, int y)
             xB += s * (blue[qr] - blue[ql]);
             xWeightSum += w;
         }
-        const int qd = flags.index(qx, qy + 1), qu = flags.index(qx, qy - 1);
+        const int qd = interior ? q + width : flags.index(qx, qy + 1);
+        const int qu = interior ? q - width : flags.index(qx, qy - 1);
         if (flags[qd] != MarchInside && flags[qu] != MarchInside) {
             const double s = w * -o.j;
             yR += s * (red[qd] - red[qu]);

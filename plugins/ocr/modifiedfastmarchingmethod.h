@@ -28,6 +28,7 @@ private:
     {
         int i, j;
         float distance, inverseSquare, ux, uy;
+        int step; // j rows and i columns away, as an index difference
     };
 
     ColorPlanes &m_colours;

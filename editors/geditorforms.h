@@ -1,0 +1,8 @@
+#pragma once
+
+// Makes the page views open the editors' forms instead of their stand-ins.
+class GEditorForms
+{
+public:
+    static void Register();
+};
