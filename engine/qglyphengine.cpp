@@ -1550,6 +1550,7 @@ void qGlyphEngine::Preview(GlyphImagePreview *request, ImagePreviewResult *resul
     result->byteSize = size;
     result->quality = quality;
     result->difference = decoded.isNull() ? 0.0f : ImageDifference(&request->image, &decoded);
+    result->serial = request->serial;
 }
 
 void qGlyphEngine::MakeImagePreview(GlyphImagePreview *request)
