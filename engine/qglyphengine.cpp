@@ -982,24 +982,40 @@ bool qGlyphEngine::RunOnGui(const std::function<void()> &work, int timeoutMs)
     };
     auto turn = std::make_shared<Turn>();
     // The work refers to the waiting thread's data: it runs only while that thread waits,
-    // under the turn's lock, which the waiter takes to give up.
-    QMetaObject::invokeMethod(
-        this,
-        [turn, &work] {
+    // under the turn's lock, which the waiter takes to give up. It waits in our own queue,
+    // under a standard lock the thread sanitizer sees; Qt's queue only carries the wake-up,
+    // a call by name that hands over nothing.
+    {
+        std::lock_guard<std::mutex> queued(guiWorkLock);
+        guiWork.push_back([turn, &work] {
             std::lock_guard<std::mutex> lock(turn->mutex);
             if (turn->abandoned)
                 return;
             work();
             turn->done = true;
             turn->condition.notify_all();
-        },
-        Qt::QueuedConnection);
+        });
+    }
+    QMetaObject::invokeMethod(this, "RunGuiWork", Qt::QueuedConnection);
     std::unique_lock<std::mutex> lock(turn->mutex);
     if (turn->condition.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                  [&turn] { return turn->done; }))
         return true;
     turn->abandoned = true;
     return false;
+}
+
+void qGlyphEngine::RunGuiWork()
+{
+    std::function<void()> next;
+    {
+        std::lock_guard<std::mutex> lock(guiWorkLock);
+        if (guiWork.empty())
+            return;
+        next = std::move(guiWork.front());
+        guiWork.pop_front();
+    }
+    next();
 }
 
 void qGlyphEngine::LookupWords(WordLookup *request)

@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -104,6 +105,8 @@ public:
     // Runs work on the GUI thread and waits for it at most timeoutMs; false (and the work
     // never runs) when the GUI thread did not take it in time. Runs at once on the GUI thread.
     bool RunOnGui(const std::function<void()> &work, int timeoutMs);
+    // Runs the oldest work queued by RunOnGui; one call per queued work, on the GUI thread.
+    Q_INVOKABLE void RunGuiWork();
     // Closing: running OCR is cancelled and no further job starts.
     void Stop();
 
@@ -152,4 +155,6 @@ private:
     QImage packedImage; // the pixels the OCR was given, kept while it may read them
     Norvane::Translator *primaryTranslator = nullptr;
     std::mutex admissionLock;
+    std::mutex guiWorkLock;                     // guards guiWork
+    std::deque<std::function<void()>> guiWork; // queued by RunOnGui, run by RunGuiWork
 };
