@@ -3,10 +3,15 @@
 #include "document.h"
 #include "gbingtranslate.h"
 #include "gexportedhtml.h"
+#include "gexportedimageviewer.h"
+#include "gexportedpdfiumviewer.h"
+#include "gglyphimageviewer.h"
 #include "ggoogletranslate.h"
+#include "gpdfiumviewer.h"
 #include "gpublishhtml.h"
 #include "gtabbar.h"
 #include "gwebviewer.h"
+#include "projectdocument.h"
 
 namespace {
 
@@ -23,6 +28,10 @@ struct ViewRow
 
 // Tried in this order; the first type the document answers to wins.
 const ViewRow viewRows[] = {
+    {"image", Make<GGlyphImageViewer>},
+    {"pdf", Make<GPdfiumViewer>},
+    {"exported_image", Make<GExportedImageViewer>},
+    {"exportedpdf", Make<GExportedPdfiumViewer>},
     {"webdoc", Make<GWebViewer>},
     {"exported", Make<GExportedHTML>},
     {"published", Make<GPublishHTML>},
@@ -55,9 +64,10 @@ GTab *GTabViewManager::CreateView(Document *document, GTabBar *tabBar)
     for (const ViewRow &row : viewRows) {
         if (document->IsA(row.type) == document) {
             GTab *page = row.make(document);
-            // The project owns its documents; the view only shows one.
-            if (document->IsProjectDocument())
-                page->ownsDocument = false;
+            // A project owns its documents; the view only shows one. Anything else (an
+            // exported picture, a web page) is the page's own.
+            auto *projectDocument = dynamic_cast<ProjectDocument *>(document);
+            page->ownsDocument = !(projectDocument && projectDocument->GetProject());
             return page;
         }
     }

@@ -14,6 +14,6 @@ public:
     virtual ~GTabViewManager() = default;
 
     // A new page (without parent) for the document, the reused translator page, or null for
-    // a type no page serves. A page made for a project document never owns it.
+    // a type no page serves. A page made for a document of a project never owns it.
     virtual GTab *CreateView(Document *document, GTabBar *tabBar);
 };

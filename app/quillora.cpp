@@ -1,13 +1,16 @@
 #include "quillora.h"
 
 #include "document.h"
+#include "gbuttonview.h"
 #include "gcobject.h"
 #include "geventmanager.h"
 #include "gexportedhtml.h"
 #include "gglyphselectiondialog.h"
 #include "ghidebuttonview.h"
+#include "gimageviewer.h"
 #include "glanguagedialog.h"
 #include "glogindialog.h"
+#include "glyphuser.h"
 #include "gselectionview.h"
 #include "gselectitem.h"
 #include "gtab.h"
@@ -20,7 +23,6 @@
 #include "quilloraform.h"
 #include "results.h"
 #include "settings.h"
-#include "sidebarstandin.h"
 #include "stylekeys.h"
 #include "styleregistry.h"
 
@@ -63,6 +65,13 @@ GWidget *WidgetOf(const QVariant &entry)
     return qobject_cast<GWidget *>(entry.value<QObject *>());
 }
 
+// A button's outline: its corners from the top left, down, across and up.
+QPolygonF Outline(qreal left, qreal top, qreal right, qreal bottom)
+{
+    return QPolygonF(
+        {QPointF(left, top), QPointF(left, bottom), QPointF(right, bottom), QPointF(right, top)});
+}
+
 const void *AddressOf(const QVariant &entry)
 {
     if (GCobject *object = CollectableOf(entry))
@@ -84,12 +93,14 @@ GWidget *Quillora::Access::TabBar()
 
 GTab *Quillora::Access::CurrentTab()
 {
-    return window->form->gTabImage->CurrentTab();
+    GTabBar *tabs = window->form->gTabImage;
+    return tabs ? tabs->CurrentTab() : nullptr;
 }
 
 QSize Quillora::Access::CurrentViewSize()
 {
-    return window->form->gTabImage->CurrentViewSize();
+    GTabBar *tabs = window->form->gTabImage;
+    return tabs ? tabs->CurrentViewSize() : QSize(500, 500);
 }
 
 QString &Quillora::Access::CurrentFolder()
@@ -99,7 +110,7 @@ QString &Quillora::Access::CurrentFolder()
 
 Quillora::Quillora(QWidget *parent)
     : GMainWindow(parent)
-    , form(new QuilloraForm)
+    , form(new QuilloraForm())
     , styleRegistry(nullptr)
     , access(this)
 {
@@ -129,15 +140,17 @@ Quillora::~Quillora()
     GEventManager *bus = GEventManager::Instance();
     for (int kind : windowKinds)
         bus->Unsubscribe(kind, this);
-    // Queued objects may still point into the pages and panels: they go first.
+    // Queued objects may still point into the pages and panels: they go first. Then the
+    // pages and panels, while the style registry they draw with still exists.
     RunGC();
+    if (instance == this)
+        instance = nullptr;
+    GMainWindowAccess::Install(nullptr);
+    delete form->centralWidget;
     delete form;
     form = nullptr;
     delete styleRegistry;
     styleRegistry = nullptr;
-    GMainWindowAccess::Install(nullptr);
-    if (instance == this)
-        instance = nullptr;
 }
 
 Quillora *Quillora::Instance()
@@ -148,6 +161,12 @@ Quillora *Quillora::Instance()
 GTabBar *Quillora::TabBar()
 {
     return instance && instance->form ? instance->form->gTabImage : nullptr;
+}
+
+GImageViewer *Quillora::CurrentImageViewer()
+{
+    GTabBar *tabs = TabBar();
+    return tabs ? qobject_cast<GImageViewer *>(tabs->CurrentTab()) : nullptr;
 }
 
 GExportedHTML *Quillora::CurrentExportedHTML()
@@ -179,21 +198,39 @@ void Quillora::BuildSideBar(QuilloraForm *ui)
     ui->gtxtSearch->setButtonPicture(StyleRegistry::ResourcePath(1));
     restoreButton = new GHideButtonView(ui->frRight, ui->frCentral);
 
-    // Made without parent: the side bar takes each panel over.
+    GButtonView *bar = ui->gButtonView;
+    bar->SetBackground(QColor(228, 228, 228, 255), QColor(65, 94, 95, 255),
+                       QColor(255, 255, 255, 255), QPointF(0, 0), 200, 220);
+
+    // Made without parent: the side bar's proxy items take the panels over.
     auto *ocrPanel = new GLanguageDialog;
     auto *glyphPanel = new GGlyphSelectionDialog;
     auto *translationPanel = new GTranslationDialog;
     accountPanel = new GLoginDialog;
     auto *searchPanel = new GWordSymbolsDialog;
-    SideBarStandIn *bar = ui->gButtonView;
-    bar->AddButton(tr("OCR"), tr("Click to recognize text"), ocrPanel);
-    bar->AddButton(tr("Export"), tr("Click to export document"), glyphPanel);
-    bar->AddButton(tr("Translation"), tr("Click to create translations"), translationPanel);
-    bar->AddButton(tr("Account"), tr("Click to view account"), accountPanel);
-    bar->AddButton(QString(), tr("Click close the bar"), nullptr);
-    connect(bar, &SideBarStandIn::CloseBarClicked, restoreButton,
-            [this]() { restoreButton->ShowPanel(false); });
-    bar->AddButton(tr("Search Hieroglyph Words"), tr("Click to write Hieroglyphic"), searchPanel);
+    const QColor light(QStringLiteral("#eef"));
+    const QColor blueGrey(209, 218, 222, 255);
+    const QColor green(170, 209, 120, 255);
+    const QColor clear(255, 255, 255, 0);
+    bar->AddButton(Outline(110, 10, 190, 90), light, light, blueGrey, 0.55, 0.8, 1.0,
+                   tr("Click to recognize text"), tr("OCR"), ocrPanel, 10, 0);
+    bar->AddButtonImage(QStringLiteral(":/images/ocr_button.png"), QPointF(118, 18), 10);
+    bar->AddButton(Outline(110, 100, 190, 180), light, light, green, 0.55, 0.8, 1.0,
+                   tr("Click to export document"), tr("Export"), glyphPanel, 5, 0);
+    bar->AddButtonImage(QStringLiteral(":/images/glyph_button.png"), QPointF(118, 108), 10);
+    bar->AddButton(Outline(20, 100, 100, 180), light, light, green, 0.55, 0.8, 1.0,
+                   tr("Click to create translations"), tr("Translation"), translationPanel, 5, 0);
+    bar->AddButtonImage(QStringLiteral(":/images/tran_button.png"), QPointF(28, 108), 10);
+    bar->AddButton(Outline(20, 10, 100, 90), light, light, blueGrey, 0.55, 0.8, 1.0,
+                   tr("Click to view account"), tr("Account"), accountPanel, 5, 0);
+    bar->AddButtonImage(QStringLiteral(":/images/wizzard.png"), QPointF(28, 18), 10);
+    bar->AddCloseButton(Outline(0, 10, 25, 180), clear, clear, clear, 0.5, 0.9, 1.0,
+                        tr("Click close the bar"), restoreButton);
+    bar->AddCloseButtonImage(QStringLiteral(":/images/arrow_right1.png"), QPointF(0, 32), 10);
+    bar->AddButton(Outline(60, 55, 140, 135), clear, light, blueGrey, 0.55, 0.8, 1.0,
+                   tr("Click to write Hieroglyphic"), tr("Search Hieroglyph Words"), searchPanel,
+                   15, 1);
+    bar->AddButtonImage(QStringLiteral(":/images/eyera.png"), QPointF(75, 74), 15);
 
     GTabBar *tabs = ui->gTabImage;
     ConnectActions(ocrPanel, tabs);
@@ -255,6 +292,15 @@ void Quillora::HandleAction(const Action &action)
     case ActionShowAccount:
         DisplayLogin();
         break;
+    case ActionAccountChanged: {
+        // 0 is a login, 112 a logout: neither is an error. A refused login has its own
+        // warning; any other code says what went wrong.
+        GlyphUser *user = action.data.value<GlyphUser *>();
+        const int status = user ? user->Status() : 0;
+        if (status != 0 && status != GlyphUser::LoggedOut)
+            ShowResult(status, this);
+        break;
+    }
     case ActionDeleteLater: {
         const void *address = AddressOf(action.data);
         if (!address)

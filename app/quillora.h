@@ -10,9 +10,13 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 class GExportedHTML;
 class GHideButtonView;
+class GImageViewer;
+class QAction;
 class GLoginDialog;
 class GTab;
 class GTabBar;
@@ -34,6 +38,8 @@ public:
     // Each is safe to call while no window exists.
     static Quillora *Instance();
     static GTabBar *TabBar();
+    // The current page when it is a document view, else null.
+    static GImageViewer *CurrentImageViewer();
     static GExportedHTML *CurrentExportedHTML();
     static QString &CurrentFolder();
     static QSize CurrentViewSize();
@@ -117,4 +123,22 @@ private:
     GLoginDialog *accountPanel = nullptr;
     GHideButtonView *restoreButton = nullptr;
     Access access;
+
+    // Helpers of the command slots.
+    struct PathRow
+    {
+        QString label;
+        QString text;
+        QString picture;
+        const char *slot; // the dialog slot the row's button runs
+    };
+    void ShowPathDialog(const QString &title, const QList<PathRow> &rows,
+                        const QString &browseTitle, const QString &kind, const QString &extension,
+                        void (Quillora::*accepted)(QString *const *, uint32_t));
+    void AddDocumentAt(QString *const *paths, uint32_t size, const char *type);
+    void EnableProjectActions();
+    void ShowSideBarPanels(std::initializer_list<std::pair<int, bool>> toggles);
+    void PostLanguage(const char *name);
+    void SetLayer(QAction *toggle, const char *key, int layer);
+    void ExportCurrent(int mode);
 };

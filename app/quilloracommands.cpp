@@ -1,37 +1,475 @@
-// Stand-ins for the menu commands and the search field until the commands are built: each
-// slot exists, so the menus connect by name, and does nothing yet.
+// The slots behind the menus, the search field and the path dialogs of the main window.
 
 #include "quillora.h"
 
-void Quillora::GlyphSearch(GtextInput *, QString) {}
-void Quillora::NewProject(QString *const *, uint32_t) {}
-void Quillora::OpenProject(QString *const *, uint32_t) {}
-void Quillora::OpenImage(QString *const *, uint32_t) {}
-void Quillora::OpenPdf(QString *const *, uint32_t) {}
-void Quillora::on_actionNew_Project_triggered() {}
-void Quillora::on_actionOpen_Project_triggered() {}
-void Quillora::on_actionSave_Project_triggered() {}
-void Quillora::on_actionAbout_Quillora_triggered() {}
-void Quillora::on_actionIdentifyGlyph_triggered() {}
-void Quillora::on_actionRecognizeWords_triggered() {}
-void Quillora::on_actionCreateTranslations_triggered() {}
-void Quillora::on_actionTranslateMultipleLanguages_triggered() {}
-void Quillora::on_actionEraseText_triggered() {}
-void Quillora::on_actionTranslateDocument_triggered() {}
-void Quillora::on_actionSearchHieroglyphs_triggered() {}
-void Quillora::on_actionAddImage_triggered() {}
-void Quillora::on_actionRemoveImage_triggered() {}
-void Quillora::on_actionViewGlyphs_triggered() {}
-void Quillora::on_actionViewWords_triggered() {}
-void Quillora::on_actionViewTranslations_triggered() {}
-void Quillora::on_actionViewErase_triggered() {}
-void Quillora::on_actionExportAsImage_triggered() {}
-void Quillora::on_actionExportAsHTML_triggered() {}
-void Quillora::on_actionExportAsPDF_triggered() {}
-void Quillora::on_actionSoftware_Update_triggered() {}
-void Quillora::on_actionNorvaneAccount_triggered() {}
-void Quillora::on_actionPublish_HTML_triggered() {}
-void Quillora::on_actionClose_Project_triggered() {}
-void Quillora::on_actionGoogle_Translate_triggered() {}
-void Quillora::on_actionMicrosoft_Bing_triggered() {}
-void Quillora::on_actionOpenPdf_triggered() {}
+#include "bingtranslatedoc.h"
+#include "gaboutdialog.h"
+#include "gaccountsettings.h"
+#include "gbuttonview.h"
+#include "geventmanager.h"
+#include "gexportedhtml.h"
+#include "gexportimage.h"
+#include "ghidebuttonview.h"
+#include "gimageviewer.h"
+#include "ginputdialog.h"
+#include "googletranslatedoc.h"
+#include "gtabbar.h"
+#include "gtextinput.h"
+#include "project.h"
+#include "projectdocument.h"
+#include "publishwebdoc.h"
+#include "qglyphmanager.h"
+#include "qlanguage.h"
+#include "qnorvaneaccount.h"
+#include "quilloraform.h"
+#include "results.h"
+#include "settings.h"
+#include "stylekeys.h"
+#include "styleregistry.h"
+#include "webdocument.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+#include <QUrl>
+
+#include <vector>
+
+namespace {
+
+const char AppPrefix[] = "${app}";
+const char UpdaterName[] = "QXinstallManager";
+const char UpdaterObject[] = "updater";
+constexpr int UpdaterStartMs = 2000;
+
+enum : int {
+    FileMissing = 0x100,
+    PathInvalid = 0x300,
+    OverwriteQuestion = 0x20000200,
+};
+
+// The side-bar buttons by the panel they open.
+enum : int { OcrPanel = 0, ExportPanel = 1, TranslationPanel = 2, AccountPanel = 3, WordPanel = 5 };
+
+QString JoinRows(QString *const *paths, uint32_t size)
+{
+    QString joined;
+    if (!paths || size == 0)
+        return joined;
+    for (uint32_t i = 0; i + 1 < size; ++i) {
+        if (!paths[i])
+            continue;
+        joined += *paths[i];
+        if (!joined.endsWith(QLatin1Char('/')))
+            joined += QLatin1Char('/');
+    }
+    if (paths[size - 1])
+        joined += *paths[size - 1];
+    return joined;
+}
+
+QString FolderOf(const QString &path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? path : path.left(slash);
+}
+
+// An address from the environment in place of a built-in one, for local servers.
+QString Address(const char *variable, int resource)
+{
+    const QString given = qEnvironmentVariable(variable).trimmed();
+    return given.isEmpty() ? StyleRegistry::ResourcePath(resource) : given;
+}
+
+QString UpdaterProgram()
+{
+    const QString given = qEnvironmentVariable("QUILLORA_INSTALL_MANAGER");
+    if (!given.isEmpty())
+        return given;
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(UpdaterName);
+}
+
+void PostWebDocument(Quillora *window, Document *document)
+{
+    GEventManager::Instance()->Post(Action(
+        ActionOpenWebDocument, static_cast<GMainWindow *>(window), QVariant::fromValue(document)));
+}
+
+} // namespace
+
+void Quillora::ShowPathDialog(const QString &title, const QList<PathRow> &rows,
+                              const QString &browseTitle, const QString &kind,
+                              const QString &extension,
+                              void (Quillora::*accepted)(QString *const *, uint32_t))
+{
+    auto *dialog = new gInputDialog(this, title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    for (const PathRow &row : rows) {
+        GtextInput *input = dialog->AddField(row.label, row.text, row.picture);
+        connect(input, SIGNAL(buttonPressed(GtextInput *, QString)), dialog, row.slot);
+    }
+    dialog->SetBrowseFilter(browseTitle, kind, extension);
+    connect(dialog, &gInputDialog::UserAccepted, this, [this, accepted](const QStringList &values) {
+        std::vector<QString> texts(values.begin(), values.end());
+        std::vector<QString *> rows;
+        for (QString &text : texts)
+            rows.push_back(text.isNull() ? nullptr : &text);
+        if (!rows.empty())
+            (this->*accepted)(rows.data(), uint32_t(rows.size()));
+    });
+    dialog->show();
+}
+
+void Quillora::EnableProjectActions()
+{
+    for (QAction *action : {form->actionAddImage, form->actionRemoveImage, form->actionOpenPdf,
+                            form->actionSave_Project, form->actionClose_Project})
+        action->setEnabled(true);
+}
+
+void Quillora::ShowSideBarPanels(std::initializer_list<std::pair<int, bool>> toggles)
+{
+    restoreButton->ShowPanel(true);
+    for (const auto &toggle : toggles)
+        form->gButtonView->ToggleButton(toggle.first, toggle.second);
+}
+
+void Quillora::PostLanguage(const char *name)
+{
+    Norvane::Language *language = qGlyphManager::Instance()->GetLanguage(name);
+    if (language)
+        GEventManager::Instance()->Post(Action(
+            ActionLanguageChosen, static_cast<GMainWindow *>(this), QVariant::fromValue(language)));
+}
+
+void Quillora::SetLayer(QAction *toggle, const char *key, int layer)
+{
+    const bool visible = toggle->isChecked();
+    if (Settings *settings = Settings::Instance())
+        settings->Set(key, visible ? "true" : "false");
+    form->gTabImage->SetCurrentLayerVisible(layer, visible);
+}
+
+void Quillora::ExportCurrent(int mode)
+{
+    GImageViewer *view = CurrentImageViewer();
+    if (!view)
+        return;
+    auto *dialog = new GExportImage(view, mode, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    ConnectActions(dialog, this);
+    ConnectActions(dialog, form->gTabImage);
+    dialog->show();
+}
+
+void Quillora::GlyphSearch(GtextInput *gSearch, QString data)
+{
+    QStringList words;
+    for (const QString &word : data.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        words << QString::fromLatin1(QUrl::toPercentEncoding(word));
+    if (words.isEmpty())
+        return;
+    if (gSearch)
+        gSearch->setText(QString());
+    auto *document = new WebDocument("webdoc");
+    document->SetProperty("url", Address("QUILLORA_SEARCH_URL", 7) + words.join(QLatin1Char('+')));
+    PostWebDocument(this, document);
+}
+
+void Quillora::NewProject(QString *const *paths, uint32_t size)
+{
+    const QString path = JoinRows(paths, size);
+    if (path.isEmpty()) {
+        ShowResult(PathInvalid, this);
+        return;
+    }
+    if (QFileInfo::exists(path) || QFileInfo::exists(path + QLatin1String(Project::FileSuffix))) {
+        if (ShowResult(OverwriteQuestion, this) != 0)
+            return;
+    }
+    if (Project::New(path.toUtf8().constData()) != 0)
+        return;
+    currentFolder = FolderOf(path);
+    EnableProjectActions();
+}
+
+void Quillora::OpenProject(QString *const *paths, uint32_t size)
+{
+    QString path = JoinRows(paths, size);
+    if (path.startsWith(QLatin1String(AppPrefix)))
+        path.replace(0, int(sizeof(AppPrefix) - 1), QCoreApplication::applicationDirPath());
+    if (path.isEmpty()) {
+        ShowResult(PathInvalid, this);
+        return;
+    }
+    const int code = Project::Open(path.toUtf8().constData());
+    if (code != 0)
+        ShowResult(code, this);
+    // A project read with some of its pictures missing is still open.
+    if (code == 0 || Project::Current()) {
+        currentFolder = FolderOf(path);
+        EnableProjectActions();
+    }
+}
+
+void Quillora::AddDocumentAt(QString *const *paths, uint32_t size, const char *type)
+{
+    const QString path = JoinRows(paths, size);
+    if (!QFileInfo(path).isFile()) {
+        ShowResult(FileMissing, this);
+        return;
+    }
+    Project *project = Project::Current();
+    if (project && project->AddDocument(path.toUtf8().constData(), type) == 0)
+        currentFolder = FolderOf(path);
+}
+
+void Quillora::OpenImage(QString *const *paths, uint32_t size)
+{
+    AddDocumentAt(paths, size, "image");
+}
+
+void Quillora::OpenPdf(QString *const *paths, uint32_t size)
+{
+    AddDocumentAt(paths, size, "pdf");
+}
+
+void Quillora::on_actionNew_Project_triggered()
+{
+    ShowPathDialog(StyleRegistry::Text(1),
+                   {{StyleRegistry::Text(4), currentFolder, StyleRegistry::ResourcePath(0),
+                     SLOT(OpenDirectory(GtextInput *, QString))},
+                    {StyleRegistry::Text(5), QStringLiteral("Quillora"), QString(),
+                     SLOT(ClearInputField(GtextInput *, QString))}},
+                   StyleRegistry::Text(7), QStringLiteral("Quillora"), QStringLiteral(".qxp"),
+                   &Quillora::NewProject);
+}
+
+void Quillora::on_actionOpen_Project_triggered()
+{
+    ShowPathDialog(StyleRegistry::Text(2),
+                   {{StyleRegistry::Text(4), currentFolder, StyleRegistry::ResourcePath(0),
+                     SLOT(OpenFile(GtextInput *, QString))}},
+                   StyleRegistry::Text(8), QStringLiteral("Quillora"), QStringLiteral(".qxp"),
+                   &Quillora::OpenProject);
+}
+
+void Quillora::on_actionAddImage_triggered()
+{
+    Project *project = Project::Current();
+    if (!project)
+        return;
+    const char *folder = project->Value("PATH");
+    ShowPathDialog(StyleRegistry::Text(3),
+                   {{StyleRegistry::Text(6), folder ? QString::fromUtf8(folder) : currentFolder,
+                     StyleRegistry::ResourcePath(0), SLOT(OpenFile(GtextInput *, QString))}},
+                   StyleRegistry::Text(9), QStringLiteral("GlyphImage"),
+                   QStringLiteral("(*.png *.jpg *.jpeg *.tif *.tiff *.bmp)"), &Quillora::OpenImage);
+}
+
+void Quillora::on_actionOpenPdf_triggered()
+{
+    Project *project = Project::Current();
+    if (!project)
+        return;
+    const char *folder = project->Value("PATH");
+    ShowPathDialog(StyleRegistry::Text(53),
+                   {{StyleRegistry::Text(54), folder ? QString::fromUtf8(folder) : currentFolder,
+                     StyleRegistry::ResourcePath(0), SLOT(OpenFile(GtextInput *, QString))}},
+                   StyleRegistry::Text(55), QStringLiteral("GlyphPdf"), QStringLiteral("(*.pdf)"),
+                   &Quillora::OpenPdf);
+}
+
+void Quillora::on_actionSave_Project_triggered()
+{
+    if (Project *project = Project::Current()) {
+        // A failed save must not pass unnoticed: the user would believe the work kept.
+        const int code = project->Save();
+        if (code != 0)
+            ShowResult(code, this);
+    }
+}
+
+void Quillora::on_actionClose_Project_triggered()
+{
+    if (Project::Current())
+        Project::Close(true);
+}
+
+void Quillora::on_actionRemoveImage_triggered()
+{
+    Project *project = Project::Current();
+    if (!project)
+        return;
+    if (auto *document = dynamic_cast<ProjectDocument *>(form->gTabImage->CurrentDocument()))
+        project->RemoveDocument(document);
+}
+
+void Quillora::on_actionViewGlyphs_triggered()
+{
+    SetLayer(form->actionViewGlyphs, StyleKey::gGlyphSettings, 1);
+}
+
+void Quillora::on_actionViewWords_triggered()
+{
+    SetLayer(form->actionViewWords, StyleKey::gWordSettings, 2);
+}
+
+void Quillora::on_actionViewTranslations_triggered()
+{
+    SetLayer(form->actionViewTranslations, StyleKey::gTranslationSettings, 3);
+}
+
+void Quillora::on_actionViewErase_triggered()
+{
+    SetLayer(form->actionViewErase, StyleKey::gAreaImageSettings, 6);
+}
+
+void Quillora::on_actionIdentifyGlyph_triggered()
+{
+    PostLanguage("HieroGlyph");
+    ShowSideBarPanels(
+        {{TranslationPanel, false}, {ExportPanel, false}, {AccountPanel, false}, {OcrPanel, true}});
+}
+
+void Quillora::on_actionRecognizeWords_triggered()
+{
+    PostLanguage("English");
+    ShowSideBarPanels(
+        {{TranslationPanel, false}, {ExportPanel, false}, {AccountPanel, false}, {OcrPanel, true}});
+}
+
+void Quillora::on_actionEraseText_triggered()
+{
+    ShowSideBarPanels(
+        {{AccountPanel, false}, {TranslationPanel, false}, {ExportPanel, false}, {OcrPanel, true}});
+}
+
+void Quillora::on_actionCreateTranslations_triggered()
+{
+    ShowSideBarPanels(
+        {{ExportPanel, false}, {AccountPanel, false}, {OcrPanel, false}, {TranslationPanel, true}});
+}
+
+void Quillora::on_actionTranslateDocument_triggered()
+{
+    ShowSideBarPanels(
+        {{OcrPanel, false}, {TranslationPanel, false}, {ExportPanel, false}, {AccountPanel, true}});
+}
+
+void Quillora::on_actionTranslateMultipleLanguages_triggered()
+{
+    ShowSideBarPanels(
+        {{AccountPanel, false}, {OcrPanel, false}, {TranslationPanel, false}, {ExportPanel, true}});
+}
+
+void Quillora::on_actionSearchHieroglyphs_triggered()
+{
+    ShowSideBarPanels({{AccountPanel, false},
+                       {OcrPanel, false},
+                       {TranslationPanel, false},
+                       {ExportPanel, false},
+                       {WordPanel, true}});
+}
+
+void Quillora::on_actionExportAsImage_triggered()
+{
+    ExportCurrent(0);
+}
+
+void Quillora::on_actionExportAsHTML_triggered()
+{
+    ExportCurrent(1);
+}
+
+void Quillora::on_actionExportAsPDF_triggered()
+{
+    ExportCurrent(2);
+}
+
+void Quillora::on_actionPublish_HTML_triggered()
+{
+    GExportedHTML *page = CurrentExportedHTML();
+    if (!page)
+        return;
+    auto *account
+        = dynamic_cast<qNorvaneAccount *>(qGlyphManager::Instance()->FindAccount(nullptr));
+    if (!account)
+        return;
+    const QString token = account->GetToken();
+    QString url = Address("QUILLORA_PUBLISH_URL", 9);
+    url.replace(QLatin1String("%1"), QString::fromLatin1(QUrl::toPercentEncoding(token)));
+    auto *document = new PublishWebDoc;
+    document->SetProperty("url", url);
+    document->SetProperty("htmlPath", page->HtmlPath());
+    document->SetProperty("imgPath", page->ImagePath());
+    document->SetProperty("spritePath", page->SpritePath());
+    document->SetProperty("keywords", page->Keywords());
+    document->SetProperty("token", token);
+    PostWebDocument(this, document);
+}
+
+void Quillora::on_actionGoogle_Translate_triggered()
+{
+    PostWebDocument(this, new GoogleTranslateDoc);
+}
+
+void Quillora::on_actionMicrosoft_Bing_triggered()
+{
+    PostWebDocument(this, new BingTranslateDoc);
+}
+
+void Quillora::on_actionAbout_Quillora_triggered()
+{
+    auto *about = new GAboutDialog(this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+}
+
+void Quillora::on_actionNorvaneAccount_triggered()
+{
+    ShowSideBarPanels(
+        {{OcrPanel, false}, {TranslationPanel, false}, {ExportPanel, false}, {AccountPanel, true}});
+    auto *settings = new GAccountSettings(this, 0);
+    settings->setAttribute(Qt::WA_DeleteOnClose);
+    settings->show();
+}
+
+void Quillora::on_actionSoftware_Update_triggered()
+{
+    // One updater at a time; the window keeps working while it runs.
+    if (findChild<QProcess *>(QLatin1String(UpdaterObject)))
+        return;
+    auto *process = new QProcess(this);
+    process->setObjectName(QLatin1String(UpdaterObject));
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    auto fail = [this, process](const QString &details) {
+        process->setObjectName(QString());
+        process->deleteLater();
+        ShowWarning(StyleRegistry::ErrorText(23), details, this);
+    };
+    connect(process, &QProcess::errorOccurred, this, [process, fail](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            fail(process->errorString());
+    });
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [process, fail](int exitCode, QProcess::ExitStatus status) {
+                if (status == QProcess::NormalExit && exitCode == 0) {
+                    process->setObjectName(QString());
+                    process->deleteLater();
+                    QApplication::closeAllWindows();
+                    return;
+                }
+                QString output = QString::fromLocal8Bit(process->readAll()).trimmed();
+                if (output.isEmpty())
+                    output = process->errorString();
+                fail(output);
+            });
+    QTimer::singleShot(UpdaterStartMs, process, [process]() {
+        if (process->state() == QProcess::Starting)
+            process->kill();
+    });
+    process->start(UpdaterProgram(), QStringList(), QIODevice::ReadWrite);
+}

@@ -1,8 +1,8 @@
 #include "quilloraform.h"
 
+#include "gbuttonview.h"
 #include "gtabbar.h"
 #include "gtextinput.h"
-#include "sidebarstandin.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -147,12 +147,11 @@ void QuilloraForm::setupUi(QMainWindow *window)
     gtxtSearch->setMaximumSize(200, 28);
     gtxtSearch->setStyleSheet(QStringLiteral("padding:0px;\nmargin:0px;"));
     verticalLayout->addWidget(gtxtSearch);
-    gButtonView = new SideBarStandIn(frRight);
+    gButtonView = new GButtonView(frRight);
     gButtonView->setObjectName(QStringLiteral("gButtonView"));
     gButtonView->setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding));
     gButtonView->setMinimumWidth(200);
     gButtonView->setMaximumSize(200, 2048);
-    gButtonView->resize(200, gButtonView->height());
     gButtonView->setStyleSheet(QStringLiteral("border:0px;\npadding:0px;\nmargin:0px;\ncolor: "
                                               "rgb(255, 255, 255);\nbackground-color: rgb(255, "
                                               "255, 255);\n"));

@@ -1,5 +1,6 @@
 #pragma once
 
+class GButtonView;
 class GTabBar;
 class GtextInput;
 class QAction;
@@ -11,7 +12,6 @@ class QMenuBar;
 class QSpacerItem;
 class QVBoxLayout;
 class QWidget;
-class SideBarStandIn;
 
 // The main window's widget tree, menus and actions, built the way a designer form would be:
 // setupUi makes the widgets, retranslateUi sets their texts.
@@ -58,7 +58,7 @@ public:
     QVBoxLayout *verticalLayout;
     QSpacerItem *verticalSpacer;
     GtextInput *gtxtSearch;
-    SideBarStandIn *gButtonView; // stand-in until the side-button view is built
+    GButtonView *gButtonView;
     QMenuBar *menuBar;
     QMenu *menuProject;
     QMenu *menuImage;

@@ -3,8 +3,8 @@
 #include "dbprovider.h"
 #include "geditorforms.h"
 #include "geventmanager.h"
-#include "gmainwindowaccess.h"
 #include "gexporthtml.h"
+#include "gmainwindowaccess.h"
 #include "gsplashscreen.h"
 #include "gtranslationselection.h"
 #include "gtranslationview.h"
@@ -23,6 +23,7 @@
 #include "xmlprovider.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontDatabase>
 
@@ -84,18 +85,15 @@ void ShowSplash()
     // The first use of the registry creates it with its default styles.
     splash = std::make_unique<GSplashScreen>(QPixmap(StyleRegistry::ResourcePath(11)));
     SplashMessage(SplashLoadingSettings, QString());
-    qGlyphManager::SetSplashSink(
-        [](int kind, const QString &name) { SplashMessage(kind, name); });
+    qGlyphManager::SetSplashSink([](int kind, const QString &name) { SplashMessage(kind, name); });
 }
 
 void RegisterDocumentTypes()
 {
-    RegisterDocumentType(Image::TypeName, [](Project *owner) -> Document * {
-        return Image::Create(owner);
-    });
-    RegisterDocumentType(Pdf::TypeName, [](Project *owner) -> Document * {
-        return Pdf::Create(owner);
-    });
+    RegisterDocumentType(Image::TypeName,
+                         [](Project *owner) -> Document * { return Image::Create(owner); });
+    RegisterDocumentType(Pdf::TypeName,
+                         [](Project *owner) -> Document * { return Pdf::Create(owner); });
 }
 
 void RegisterProjectElements()
@@ -172,6 +170,10 @@ void StopWork(Quillora *window, int waitMs)
     QCoreApplication::sendPostedEvents();
     if (window)
         window->RunGC();
+    // The accounts log out while the window that shows them and the services they wrap
+    // still exist.
+    if (jobsEnded)
+        qGlyphManager::Instance()->CloseAccounts();
 }
 
 void Shutdown()
@@ -180,7 +182,7 @@ void Shutdown()
     // that never ends keeps them (and the manager) for the rest of the process.
     jobsEnded = jobsEnded && qGlyphEngine::WaitForJobs(qGlyphEngine::ClosingLockWaitMs);
     if (jobsEnded) {
-        // The accounts log out while the services they wrap still exist.
+        // Those not closed yet log out while the services they wrap still exist.
         qGlyphManager::Instance()->CloseAccounts();
         for (const BuiltinPlugin &plugin : builtinPlugins)
             plugin.destroy(qGlyphManager::Instance());
@@ -197,6 +199,28 @@ void Shutdown()
     if (QAbstractEventDispatcher *dispatcher = QCoreApplication::eventDispatcher())
         dispatcher->flush();
     splash.reset();
+}
+
+int Run()
+{
+    SetIdentity();
+    AddApplicationFonts();
+    ShowSplash();
+    RegisterDocumentTypes();
+    RegisterProjectElements();
+    LoadSettings();
+    EnterBuiltinPlugins();
+    LoadPluginLibraries();
+    FinalizeGlyphManager();
+    RegisterHtmlTemplates();
+
+    std::unique_ptr<Quillora> window(CreateMainWindow());
+    const int exitCode = QApplication::exec();
+    StopWork(window.get());
+    // The window, its pages and panels go while the plug-ins and the bus still exist.
+    window.reset();
+    Shutdown();
+    return exitCode;
 }
 
 } // namespace Startup

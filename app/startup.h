@@ -22,12 +22,17 @@ void RegisterHtmlTemplates();
 Quillora *CreateMainWindow();
 
 // Once the event loop has returned: delivers what is still posted, runs the deferred
-// deletion, stops the engine and waits at most waitMs for its jobs, then deletes what they
-// kept back. The window (may be null) is deleted after this and before Shutdown.
+// deletion, stops the engine and waits at most waitMs for its jobs, deletes what they kept
+// back and logs the accounts out. The window (may be null) is deleted after this and before
+// Shutdown.
 void StopWork(Quillora *window, int waitMs = 60000);
 
 // Tears down what the start-up steps made, in reverse dependency order: plug-ins (only when
 // the engine's jobs ended), manager, settings, providers, bus.
 void Shutdown();
+
+// The whole run once the QApplication exists: every start-up step, the event loop, then
+// the shutdown. Returns the event loop's result.
+int Run();
 
 } // namespace Startup

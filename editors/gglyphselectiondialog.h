@@ -2,15 +2,36 @@
 
 #include "gwidget.h"
 
-// Stand-in for the glyph panel of the side bar until the panel itself is built: the size and the
-// action slot that the side bar and the main window rely on. Made without parent; the side bar
-// takes it over.
+namespace Ui {
+class GGlyphSelectionDialog;
+}
+
+// The export and publish panel of the side bar: opens the export dialog for the current page
+// view in one of its three modes, starts recognizing and translating the whole page into the
+// languages chosen for automatic translation, and publishes a page exported as HTML. What is
+// enabled follows the kind of the current tab. Made without parent; the side bar takes it over.
 class GGlyphSelectionDialog : public GWidget
 {
     Q_OBJECT
 
 public:
     explicit GGlyphSelectionDialog(QWidget *parent = nullptr);
+    ~GGlyphSelectionDialog() override;
 
+    // 32: enables the controls for the tab's kind; 41: selects the chosen language.
     void HandleAction(const Action &action) override;
+
+    Ui::GGlyphSelectionDialog *Form() const { return form; }
+
+public Q_SLOTS:
+    void on_btnExpImage_clicked();
+    void on_btnExpPdf_clicked();
+    void on_btnExpWeb_clicked();
+    void on_btnPublish_clicked();
+    void on_btnAutoTranslate_clicked();
+
+private:
+    void OpenExport(int mode);
+
+    Ui::GGlyphSelectionDialog *form;
 };

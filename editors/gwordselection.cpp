@@ -460,7 +460,10 @@ void GWordSelection::SetTranslating(bool on)
 
 void GWordSelection::PostTranslate(const std::list<Norvane::Language *> &targets)
 {
-    GTranslateRequest::Post(this, word, nullptr, GMainWindowAccess::CurrentDocument(), targets);
+    // A word of the page names its document, so the engine leaves it alone once the page has
+    // dropped it; an unsaved word names none: the form keeps it until the engine is done.
+    GTranslateRequest::Post(this, word, nullptr,
+                            newWord ? nullptr : GMainWindowAccess::CurrentDocument(), targets);
     SetTranslating(true);
 }
 

@@ -16,6 +16,7 @@ struct GlyphImagePreview
     QImage image;
     QByteArray format; // image format name, e.g. "jpg"
     int quality;       // 0 to 100; negative: the engine searches for one
+    quint64 serial = 0; // handed back in the result, so a poster knows its own answer
 };
 
 Q_DECLARE_METATYPE(GlyphImagePreview *)

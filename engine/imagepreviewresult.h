@@ -12,6 +12,7 @@ struct ImagePreviewResult
     int quality = 0;      // the quality used
     qint64 byteSize = 0;  // encoded length
     float difference = 0; // ImageDifference (request picture, decoded); 0 when nothing decoded
+    quint64 serial = 0;   // the request's
 };
 
 Q_DECLARE_METATYPE(ImagePreviewResult *)

@@ -13,10 +13,11 @@
 
 #include "commonhelpers.h"
 #include "document.h"
+#include "gevent.h"
 #include "geventmanager.h"
+#include "glyphdocument.h"
 #include "gselectionview.h"
 #include "gselectitem.h"
-#include "glyphdocument.h"
 #include "gtab.h"
 #include "norvane/glyphocr.h"
 #include "norvane/language.h"
@@ -879,7 +880,7 @@ std::atomic<Document *(*)()> currentDocumentSource{nullptr};
 GlyphDocument *AsGlyphDocument(Document *document)
 {
     return document && document->IsGlyphDocument() ? static_cast<GlyphDocument *>(document)
-                                                    : nullptr;
+                                                   : nullptr;
 }
 
 // A glyph with the same outline and candidates (in the same order), chained to nothing.
@@ -961,6 +962,37 @@ void DeleteWords(Norvane::GlyphWord **words)
 
 } // namespace
 
+namespace {
+
+// Carries a piece of work to the GUI thread for RunOnGui.
+class GuiTurnEvent : public QEvent
+{
+public:
+    explicit GuiTurnEvent(std::function<void()> run)
+        : QEvent(TypeNumber())
+        , run(std::move(run))
+    {
+    }
+    static QEvent::Type TypeNumber()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    std::function<void()> run;
+};
+
+} // namespace
+
+void qGlyphEngine::customEvent(QEvent *event)
+{
+    if (event->type() == GuiTurnEvent::TypeNumber()) {
+        tsanAcquire(event);
+        static_cast<GuiTurnEvent *>(event)->run();
+        return;
+    }
+    GObject::customEvent(event);
+}
+
 void qGlyphEngine::SetCurrentDocumentSource(Document *(*source)())
 {
     currentDocumentSource.store(source);
@@ -982,40 +1014,23 @@ bool qGlyphEngine::RunOnGui(const std::function<void()> &work, int timeoutMs)
     };
     auto turn = std::make_shared<Turn>();
     // The work refers to the waiting thread's data: it runs only while that thread waits,
-    // under the turn's lock, which the waiter takes to give up. It waits in our own queue,
-    // under a standard lock the thread sanitizer sees; Qt's queue only carries the wake-up,
-    // a call by name that hands over nothing.
-    {
-        std::lock_guard<std::mutex> queued(guiWorkLock);
-        guiWork.push_back([turn, &work] {
-            std::lock_guard<std::mutex> lock(turn->mutex);
-            if (turn->abandoned)
-                return;
-            work();
-            turn->done = true;
-            turn->condition.notify_all();
-        });
-    }
-    QMetaObject::invokeMethod(this, "RunGuiWork", Qt::QueuedConnection);
+    // under the turn's lock, which the waiter takes to give up.
+    auto *event = new GuiTurnEvent([turn, &work] {
+        std::lock_guard<std::mutex> lock(turn->mutex);
+        if (turn->abandoned)
+            return;
+        work();
+        turn->done = true;
+        turn->condition.notify_all();
+    });
+    tsanRelease(event); // the event, made here, is read by the GUI thread
+    QCoreApplication::postEvent(this, event);
     std::unique_lock<std::mutex> lock(turn->mutex);
     if (turn->condition.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                  [&turn] { return turn->done; }))
         return true;
     turn->abandoned = true;
     return false;
-}
-
-void qGlyphEngine::RunGuiWork()
-{
-    std::function<void()> next;
-    {
-        std::lock_guard<std::mutex> lock(guiWorkLock);
-        if (guiWork.empty())
-            return;
-        next = std::move(guiWork.front());
-        guiWork.pop_front();
-    }
-    next();
 }
 
 void qGlyphEngine::LookupWords(WordLookup *request)
@@ -1068,16 +1083,21 @@ void qGlyphEngine::LookupWords(WordLookup *request)
 
 void qGlyphEngine::TranslateItem(GlyphTranslate *request)
 {
+    TranslateOne(request, true);
+}
+
+void qGlyphEngine::TranslateOne(GlyphTranslate *request, bool namedByForm)
+{
     if (!request || (!request->translation && !request->word) || request->targets.empty()) {
         PostStatus(ActionTranslationDone, StatusBadRequest, request ? request->document : nullptr);
         return;
     }
-    // GUI thread: which document the results go to, whether the objects are still there,
-    // and copies for the translator. A request that names no document comes from an editing
-    // form, which keeps its object until the answer; any other object must still be in the
-    // request's document, or it was deleted.
+    // GUI thread: which document the results go to (a form that names none asks for the
+    // page in view), whether the objects are still there, and copies for the translator.
+    // An object the document holds must still be there when the results come; one it does
+    // not hold is an editing form's own, which the form keeps until the answer. The engine's
+    // own requests name only objects of the document.
     Document *document = request->document;
-    const bool namedByForm = !document;
     bool translationHeld = false;
     bool wordHeld = false;
     std::unique_ptr<qGlyphTranslation> translation;
@@ -1085,7 +1105,8 @@ void qGlyphEngine::TranslateItem(GlyphTranslate *request)
     const bool copied = RunOnGui(
         [&] {
             if (!document) {
-                if (Document *(*source)() = currentDocumentSource.load())
+                using Source = Document *(*)();
+                if (const Source source = currentDocumentSource.load())
                     document = source();
             }
             GlyphDocument *glyphs = AsGlyphDocument(document);
@@ -1143,9 +1164,8 @@ void qGlyphEngine::TranslateItem(GlyphTranslate *request)
             GlyphDocument *glyphs = AsGlyphDocument(document);
             if (translation) {
                 qGlyphTranslation *live = request->translation;
-                const bool alive = translationHeld
-                                       ? glyphs && glyphs->HoldsTranslation(live)
-                                       : namedByForm;
+                const bool alive
+                    = translationHeld ? glyphs && glyphs->HoldsTranslation(live) : namedByForm;
                 if (alive) {
                     for (TranslationText *t = translation->Texts(); t; t = t->next) {
                         const QByteArray now(t->text, t->length);
@@ -1206,14 +1226,14 @@ void qGlyphEngine::TranslateItemsInArea(GlyphTranslateArea *request)
         for (qGlyphTranslation *translation : qAsConst(translations)) {
             each.translation = translation;
             each.word = nullptr;
-            TranslateItem(&each);
+            TranslateOne(&each, false);
         }
         QList<qGlyphWord *> words;
         glyphs->WordsInArea(rect, words);
         for (qGlyphWord *word : qAsConst(words)) {
             each.translation = nullptr;
             each.word = word;
-            TranslateItem(&each);
+            TranslateOne(&each, false);
         }
     }
     PostRemoveArea(item, document);
@@ -1274,9 +1294,9 @@ void qGlyphEngine::TranslateGlyphs(GlyphTranslateArea *request, bool partOfArea)
             continue;
         if (!first) {
             Norvane::Language *language = best->symbol ? best->symbol->GetLanguage() : nullptr;
-            translator = language
-                             ? qGlyphManager::Instance()->FindTranslator(language->GetName(), nullptr)
-                             : nullptr;
+            translator
+                = language ? qGlyphManager::Instance()->FindTranslator(language->GetName(), nullptr)
+                           : nullptr;
             if (!translator) {
                 freeCopies();
                 PostRemoveArea(item, document);
@@ -1405,9 +1425,8 @@ void qGlyphEngine::TranslateArea(GlyphTranslateArea *request)
                 if (!area || area->SelectionState() > SelectionDrawing)
                     continue;
                 area->SetSelectionState(SelectionQueued);
-                auto *region = new GlyphTranslateArea(request->language, document,
-                                                      QPolygonF(view->GetSelectionRect(area)),
-                                                      area);
+                auto *region = new GlyphTranslateArea(
+                    request->language, document, QPolygonF(view->GetSelectionRect(area)), area);
                 region->eraseToo = request->eraseToo;
                 region->recognizeFirst = request->recognizeFirst;
                 region->targets = request->targets;
@@ -1530,6 +1549,7 @@ void qGlyphEngine::Preview(GlyphImagePreview *request, ImagePreviewResult *resul
     result->byteSize = size;
     result->quality = quality;
     result->difference = decoded.isNull() ? 0.0f : ImageDifference(&request->image, &decoded);
+    result->serial = request->serial;
 }
 
 void qGlyphEngine::MakeImagePreview(GlyphImagePreview *request)

@@ -9,7 +9,6 @@
 #include <QVector>
 
 #include <atomic>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -67,6 +66,8 @@ public:
     bool HandleActionAsync(const Action &action) override;
     // GUI thread: 68 closing, 78 translator settings changed, 80 barrier reached.
     void HandleAction(const Action &action) override;
+    // Also runs the work RunOnGui hands to the GUI thread.
+    void customEvent(QEvent *event) override;
 
     virtual void LookupWords(WordLookup *request);
     virtual void MakeImagePreview(GlyphImagePreview *request);
@@ -105,12 +106,13 @@ public:
     // Runs work on the GUI thread and waits for it at most timeoutMs; false (and the work
     // never runs) when the GUI thread did not take it in time. Runs at once on the GUI thread.
     bool RunOnGui(const std::function<void()> &work, int timeoutMs);
-    // Runs the oldest work queued by RunOnGui; one call per queued work, on the GUI thread.
-    Q_INVOKABLE void RunGuiWork();
     // Closing: running OCR is cancelled and no further job starts.
     void Stop();
 
 private:
+    // TranslateItem's work. namedByForm: the request came from an editing form (action 45),
+    // so an object its document does not hold is the form's own and alive until the answer.
+    void TranslateOne(GlyphTranslate *request, bool namedByForm);
     // CanProcess and the move to state 5 as one step, so that two overlapping jobs posted
     // together are never both admitted.
     bool Admit(int kind, Document *document, GSelectItem *item);
@@ -155,6 +157,4 @@ private:
     QImage packedImage; // the pixels the OCR was given, kept while it may read them
     Norvane::Translator *primaryTranslator = nullptr;
     std::mutex admissionLock;
-    std::mutex guiWorkLock;                     // guards guiWork
-    std::deque<std::function<void()>> guiWork; // queued by RunOnGui, run by RunGuiWork
 };

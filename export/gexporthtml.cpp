@@ -1,6 +1,7 @@
 #include "gexporthtml.h"
 
 #include "glyphdocument.h"
+#include "gworditem.h"
 #include "pngspriteengine.h"
 #include "qglyph.h"
 #include "qglyphtranslation.h"
@@ -544,7 +545,7 @@ void GExportHTML::WriteWordDiv(qGlyphWord *word, bool glyphsExported)
         if (!meaning || !meaning->language)
             continue;
         languages.insert(meaning->language);
-        const QColor colour = style.colors[ColourIndex(meaning->confidence, style.colorCount)];
+        const QColor colour = style.colors[GWordItem::ColorIndex(meaning->confidence, style.colorCount)];
         const QString text
             = meaning->text ? QString::fromUtf8(meaning->text, meaning->length) : QString();
         Write(QStringLiteral("<div class=\"glyphword\" lang=\"%1\" xml:lang=\"%1\" "

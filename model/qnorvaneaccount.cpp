@@ -9,8 +9,10 @@
 #include <QCryptographicHash>
 #include <QImageReader>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -141,7 +143,7 @@ qNorvaneAccount::~qNorvaneAccount()
         std::unique_lock<std::mutex> lock(m_busyMutex);
         m_idle.wait(lock, [this] { return m_busy == 0; });
     }
-    std::lock_guard<std::timed_mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_service && m_user.Status() == 0)
         m_service->Logout();
     m_user.SetStatus(GlyphUser::LoggedOut);
@@ -168,7 +170,7 @@ int qNorvaneAccount::Login(const char *user, const char *passwordDigest)
         return 0x50000;
     if (KeyValue(user) < 0x10000 || KeyValue(passwordDigest) < 0x10000)
         return 0x10000;
-    std::lock_guard<std::timed_mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_stopping)
         return 0x50000;
     m_user.SetLogin(QString::fromUtf8(user), QString::fromUtf8(passwordDigest));
@@ -199,7 +201,7 @@ int qNorvaneAccount::Logout()
 {
     if (!m_service)
         return 0x50000;
-    std::lock_guard<std::timed_mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_stopping)
         return 0x50000;
     if (m_user.Status() != 0)
@@ -290,7 +292,15 @@ void qNorvaneAccount::HandleAction(const Action &action)
 {
     if (action.kind == ActionAppClosing) {
         // A login in progress finishes first; none starts afterwards.
-        const bool locked = m_mutex.try_lock_for(std::chrono::milliseconds(CloseWaitMs));
+        // Polled rather than a timed lock, whose clock-based wait the thread sanitizer
+        // does not follow.
+        const auto deadline
+            = std::chrono::steady_clock::now() + std::chrono::milliseconds(CloseWaitMs);
+        bool locked = m_mutex.try_lock();
+        while (!locked && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            locked = m_mutex.try_lock();
+        }
         m_stopping = true;
         if (locked)
             m_mutex.unlock();

@@ -71,7 +71,7 @@ private:
     void PostUser(int kind);
 
     Norvane::NorvaneAccount *m_service;
-    std::timed_mutex m_mutex; // login, logout and the stop request
+    std::mutex m_mutex; // login, logout and the stop request
     GlyphUser m_user;
     std::atomic<bool> m_stopping{false};
 

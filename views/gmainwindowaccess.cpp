@@ -1,5 +1,6 @@
 #include "gmainwindowaccess.h"
 
+#include "gimageviewer.h"
 #include "gtab.h"
 
 #include <atomic>
@@ -47,6 +48,11 @@ Document *GMainWindowAccess::CurrentDocument()
 {
     GTab *page = CurrentPage();
     return page ? page->GetDocument() : nullptr;
+}
+
+GImageViewer *GMainWindowAccess::CurrentImageViewer()
+{
+    return qobject_cast<GImageViewer *>(CurrentPage());
 }
 
 QSize GMainWindowAccess::ViewSize()

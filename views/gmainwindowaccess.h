@@ -4,6 +4,7 @@
 #include <QString>
 
 class Document;
+class GImageViewer;
 class GTab;
 class GWidget;
 class QWidget;
@@ -30,6 +31,8 @@ public:
     static GWidget *Tabs();
     static GTab *CurrentPage();
     static Document *CurrentDocument();
+    // The current page when it is a document view, else null.
+    static GImageViewer *CurrentImageViewer();
     // 0 x 0 without a window.
     static QSize ViewSize();
     // The folder project and document commands start in; empty without a window.

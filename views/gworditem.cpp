@@ -155,16 +155,19 @@ bool GWordItem::ApplySettings(StyleBag *settings)
     setFont(style.font);
     ShowMeaning(style.language);
     const WordMeaning *meaning = word->GetMeaning(style.language);
-    const int count = qBound(1, style.colorCount, StyleColorSlots);
-    int index = 0;
-    if (meaning)
-        index = qBound(0, meaning->confidence / (100 / count), count - 1);
+    const int index = ColorIndex(meaning ? meaning->confidence : 0, style.colorCount);
     setBrush(QBrush(style.colors[index]));
 
     looks.extras.append({"myfont", {style.font, style.hoverFont, style.hoverFont}});
     looks.Build(this, GetItem(), machine, animation, 6);
     size = boundingRect().size();
     return true;
+}
+
+int GWordItem::ColorIndex(int confidence, int count)
+{
+    count = qBound(1, count, StyleColorSlots);
+    return qBound(0, confidence / (100 / count), count - 1);
 }
 
 bool GWordItem::SceneEvent(QEvent *event)

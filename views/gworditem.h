@@ -31,6 +31,9 @@ public:
     bool SceneEvent(QEvent *event) override;
 
     qGlyphWord *Word() const { return word; }
+    // The colour slot of a meaning's confidence among count colours: the one rule by which the
+    // page, the exported web page and the exported PDF colour a word.
+    static int ColorIndex(int confidence, int count);
     QSizeF Size() const { return size; }
     QStateMachine *Machine() const { return machine; }
     // The glyph items this word's hover currently reaches.

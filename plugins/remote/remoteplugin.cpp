@@ -1,9 +1,9 @@
 #include "remoteplugin.h"
 #include "bingtranslator.h"
-#include "googletranslator.h"
 #include "glyphloader.h"
 #include "glyphlogin.h"
 #include "glyphtranslator.h"
+#include "googletranslator.h"
 #include "logintoken.h"
 #include "remoteendpoints.h"
 

@@ -18,6 +18,7 @@
 namespace {
 
 std::atomic<int> s_timeoutMs{RestStream::DefaultTimeoutMs};
+std::atomic<int> s_bodyLimit{RestStream::MaxBodyBytes};
 std::mutex s_trustedMutex;
 QList<QSslCertificate> s_trusted;
 
@@ -74,6 +75,16 @@ void RestStream::SetTimeout(int milliseconds)
 int RestStream::Timeout()
 {
     return s_timeoutMs;
+}
+
+void RestStream::SetBodyLimit(int bytes)
+{
+    s_bodyLimit = bytes > 0 && bytes <= MaxBodyBytes ? bytes : int(MaxBodyBytes);
+}
+
+int RestStream::BodyLimit()
+{
+    return s_bodyLimit;
 }
 
 void RestStream::AddTrustedCertificates(const QList<QSslCertificate> &certificates)
@@ -169,8 +180,8 @@ int RestStream::Write(const char *data, unsigned length)
         return 0x200000;
     // Stop reading an answer that would not fit instead of holding it all.
     QObject::connect(m_reply, &QNetworkReply::downloadProgress, m_reply,
-                     [this](qint64 received, qint64 total) {
-                         if (received > MaxBodyBytes || total > MaxBodyBytes) {
+                     [this, limit = qint64(BodyLimit())](qint64 received, qint64 total) {
+                         if (received > limit || total > limit) {
                              m_tooLarge = true;
                              m_reply->abort();
                          }
@@ -253,7 +264,7 @@ int RestStream::Receive(RestCommand *command)
     DropReply();
     if (outcome != 0)
         return outcome;
-    if (body.size() > MaxBodyBytes)
+    if (body.size() > BodyLimit())
         return 0x100000;
     if (body.isEmpty())
         return 0;

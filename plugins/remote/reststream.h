@@ -38,6 +38,9 @@ public:
     // The transfer timeout of every later request (tests shorten it).
     static void SetTimeout(int milliseconds);
     static int Timeout();
+    // The largest answer body of every later request: MaxBodyBytes unless a test lowers it.
+    static void SetBodyLimit(int bytes);
+    static int BodyLimit();
     // Adds authorities trusted beside the system's, for private servers and tests; they are
     // added to the verification, nothing is ever ignored.
     static void AddTrustedCertificates(const QList<QSslCertificate> &certificates);

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void candidateBrowsing();
     void symbolTable();
     void displaySettings();
+    void customImage_data();
+    void customImage();
     void links_data();
     void links();
     void reusedFormKeepsEachGlyphsLink();
@@ -276,7 +278,7 @@ void tst_GGlyphSelection::symbolTable()
     auto *stranger = new QTableWidgetItem;
     stranger->setData(Qt::UserRole,
                       QVariant::fromValue(Norvane::Symbol::SymbolId::FromText("Z99")));
-    table->setItem(3, 0, stranger);
+    table->setItem(0, 0, stranger);
     form->on_tbLangSymbols_itemClicked(stranger);
     QVERIFY(!form->PickedSymbol());
     QVERIFY(!Sign("Z99"));
@@ -321,6 +323,59 @@ void tst_GGlyphSelection::displaySettings()
         = qvariant_cast<GGlyphItemProp>(StyleRegistry::Get(StyleKey::gGlyphSettings));
     QCOMPARE(ui->btnMinColor->styleSheet(),
              QStringLiteral("background-color:") + style.colors[0].name() + QLatin1Char(';'));
+    form->Close();
+}
+
+// Answers the file chooser with a fixed path and remembers that it was asked.
+class ChoosingPresenter : public AnsweringPresenter
+{
+public:
+    QString OpenFileName(QWidget *, const QString &, const QString &,
+                         const QString &filter) override
+    {
+        ++asked;
+        lastFilter = filter;
+        return chosen;
+    }
+    QString chosen;
+    QString lastFilter;
+    int asked = 0;
+};
+
+void tst_GGlyphSelection::customImage_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("stored");
+
+    QTest::newRow("a picture") << QStringLiteral("picture.png") << true;
+    QTest::newRow("cancelled: the row keeps the folder") << QString() << false;
+}
+
+void tst_GGlyphSelection::customImage()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, stored);
+    qGlyph *g = Outlined(20, 20, 30, 30);
+    g->SetDisplayImage(true);
+    PageFixture page(QSize(200, 200), {g});
+    page.access.folder = page.dir.path();
+    QPixmap picture(8, 8);
+    picture.fill(Qt::red);
+    const QString file = page.dir.filePath(QStringLiteral("picture.png"));
+    QVERIFY(picture.save(file));
+    ChoosingPresenter presenter;
+    presenter.chosen = chosen.isEmpty() ? QString() : page.dir.filePath(chosen);
+    auto *form = new GGlyphSelection;
+    // Showing a custom picture that the glyph lacks asks for one at once.
+    QVERIFY(form->Open(QVariant::fromValue(g)));
+    QCOMPARE(presenter.asked, 1);
+    QVERIFY(presenter.lastFilter.endsWith(QLatin1String(";;All files (*.*)")));
+    QCOMPARE(form->Widgets()->tbGlyphSettings->currentIndex(), 1);
+    QCOMPARE(g->HasImagePath(), stored);
+    if (stored) {
+        QCOMPARE(g->ImagePath(), file);
+        QVERIFY(g->Image());
+    }
     form->Close();
 }
 

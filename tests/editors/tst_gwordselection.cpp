@@ -343,7 +343,11 @@ void tst_GWordSelection::translate()
     Settings::Instance()->SetTranslateOption("German", "Y");
     Settings::Instance()->SetTranslateOption("French", "Y");
     FakeEngine engine(false);
-    qGlyphWord word(Lang("HieroGlyph"));
+    auto *held = new qGlyphWord(Lang("HieroGlyph"));
+    qGlyphWord *words[] = {held, nullptr};
+    page.viewer.HandleAction(Action(ActionAddWords, static_cast<GObject *>(nullptr),
+                                    QVariant::fromValue(static_cast<qGlyphWord **>(words))));
+    qGlyphWord &word = *held;
     auto *form = new GWordSelection;
     QVERIFY(form->Open(QVariant::fromValue(&word)));
     form->Widgets()->txtTranslation->setPlainText(QStringLiteral("water"));
@@ -384,6 +388,8 @@ void tst_GWordSelection::refreshKeepsTheEnginesMeaning()
     Choose(form, QStringLiteral("French"));
     form->Widgets()->txtTranslation->setPlainText(QStringLiteral("eau"));
     form->on_btnTranslate_clicked();
+    QTRY_COMPARE(engine.word, word); // the fake engine is done with the request
+    QVERIFY(!engine.document);       // an unsaved word is the form's to keep, not the page's
     // The engine's answer lands in the model; the old box must not overwrite it.
     SetMeaning(word, "French", "de l'eau", 90);
     GEventManager::Instance()->Post(

@@ -290,7 +290,10 @@ void TestQNorvaneAccount::settingsChangesReachTheCopy()
     // Pool threads read the copy, which follows once the settings announce the change.
     QCOMPARE(m_account->GetData(reinterpret_cast<const char *>(0xFF01), &out, &length), 0x30000);
     GEventManager::Instance()->Post(Action(ActionTranslatorSettingsChanged, m_account.get()));
-    QTRY_VERIFY(m_account->GetData(reinterpret_cast<const char *>(0xFF01), &out, &length) == 0);
+    // The copy is taken once the settings have seen the action: after the queued events.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(m_account->GetData(reinterpret_cast<const char *>(0xFF01), &out, &length), 0);
     QCOMPARE(QByteArray(static_cast<const char *>(out)), QByteArray("first"));
     delete[] static_cast<char *>(out);
 }

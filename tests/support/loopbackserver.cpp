@@ -364,11 +364,17 @@ private:
             break;
         case LoopbackReply::Chunked: {
             head += "Transfer-Encoding: chunked\r\n";
+            // A cut stream stops inside a chunk: its size line promised more than came.
             QByteArray chunked;
             const int step = qMax(1, reply.chunkSize);
-            for (int at = 0; at < body.size(); at += step) {
-                const QByteArray piece = body.mid(at, step);
-                chunked += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+            for (int at = 0; at < reply.body.size(); at += step) {
+                const QByteArray piece = reply.body.mid(at, step);
+                chunked += QByteArray::number(piece.size(), 16) + "\r\n";
+                if (at + piece.size() > body.size()) {
+                    chunked += piece.left(body.size() - at);
+                    break;
+                }
+                chunked += piece + "\r\n";
             }
             if (reply.truncateAt < 0)
                 chunked += "0\r\n\r\n";

@@ -13,8 +13,9 @@
 // Replies are taken from the queue in order, one per request; when the queue is empty the
 // handler (SetHandler, run on the server thread) answers, else the default reply (404 with
 // an empty body). A reply can drop its Content-Length (the body ends when the connection
-// closes), be sent chunked, be cut short (TruncateAt: the promised length, fewer bytes, then
-// close), wait before answering (DelayMs) or never answer at all (Silent).
+// closes), be sent chunked, be cut short (truncateAt: fewer body bytes than its
+// Content-Length or its last chunk promised, then close), wait before answering (delayMs) or
+// never answer at all (silent).
 //
 // HTTPS: TestPki::Make writes a CA and a server certificate for 127.0.0.1 and localhost with
 // the openssl command-line tool; hand the server the PKI and the client the CA (add it to

@@ -130,9 +130,11 @@ void TestLoopbackServer::framing()
     LoopbackReply reply = LoopbackReply::Text(200, body);
     reply.framing = LoopbackReply::Framing(framing);
     reply.truncateAt = truncateAt;
-    server.Enqueue(reply);
-    // A second request on the same manager shows whether the connection stayed usable.
-    server.Enqueue(LoopbackReply::Text(200, "again"));
+    // A second request on the same manager shows whether the connection stayed usable. The
+    // answers go by path: the client may send a request again on a fresh connection.
+    server.SetHandler([reply](const LoopbackRequest &request) {
+        return request.path == "/big" ? reply : LoopbackReply::Text(200, "again");
+    });
 
     QNetworkAccessManager manager;
     const Outcome first = Fetch(manager, QNetworkRequest(QUrl(server.Url("/big"))));
@@ -144,7 +146,7 @@ void TestLoopbackServer::framing()
     }
     const Outcome second = Fetch(manager, QNetworkRequest(QUrl(server.Url("/next"))));
     QCOMPARE(second.body, QByteArray("again"));
-    QCOMPARE(server.RequestCount(), 2);
+    QVERIFY(server.RequestCount() >= 2);
 }
 
 void TestLoopbackServer::delayAndSilence()

@@ -50,6 +50,11 @@ public:
         condition.wait(lock, [this] { return count > 0; });
         --count;
     }
+    void reset()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        count = 0;
+    }
     bool tryAcquire()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -115,7 +120,8 @@ public:
     Norvane::Language *english = nullptr;
 };
 
-// The primary online translator: "fr:" before the source text, for every target.
+// The primary online translator: "fr:" before the source text, for every target; a
+// word waits at the gate when there is one.
 class Prefixing : public StubTranslator
 {
 public:
@@ -135,7 +141,6 @@ public:
     int TranslateTranslation(Norvane::GlyphTranslation *translation, Norvane::Language **targets,
                              int count) override
     {
-        Wait();
         TranslationText source = *translation->GetText(nullptr);
         for (int i = 0; i < count; ++i) {
             const QByteArray text = "fr:" + QByteArray(source.text, source.length);
@@ -285,6 +290,9 @@ private Q_SLOTS:
         ocr.Reset();
         ocr.gate = nullptr;
         glyphTranslator.gate = nullptr;
+        ocr.entered.reset();
+        glyphTranslator.entered.reset();
+        online.entered.reset();
         online.gate = nullptr;
     }
 
@@ -358,14 +366,26 @@ private Q_SLOTS:
         QVERIFY(viewer->Areas().empty());
     }
 
-    // Words and translations are translated on copies while the user edits one word and
-    // deletes another: the edit stays, the deleted word is left alone, and a form's own new
-    // word (named by a request without page) gets its meaning for the page in view.
+    // The words and translations of an area are translated on copies while the user edits
+    // one word and deletes another: the edit stays, the deleted word is left alone, wherever
+    // each one's translation was when it happened. A form's own new word (named by a request
+    // without page) gets its meaning, for the page in view.
+    void itemsTranslatedWhileEdited_data()
+    {
+        QTest::addColumn<bool>("deletedFirst"); // the deleted word is the one in flight
+        QTest::newRow("edited word in flight") << false;
+        QTest::newRow("deleted word in flight") << true;
+    }
+
     void itemsTranslatedWhileEdited()
     {
+        QFETCH(bool, deletedFirst);
         qGlyphWord *edited = Word("sun");
+        edited->SetPosition(50, 50);
         qGlyphWord *deleted = Word("moon");
-        auto **words = new qGlyphWord *[3] { edited, deleted, nullptr };
+        deleted->SetPosition(50, 100);
+        auto **words = deletedFirst ? new qGlyphWord *[3] { deleted, edited, nullptr }
+                                    : new qGlyphWord *[3] { edited, deleted, nullptr };
         viewer->HandleAction(
             Action(ActionAddWords, static_cast<GObject *>(nullptr), QVariant::fromValue(words)));
         delete[] words;
@@ -376,28 +396,37 @@ private Q_SLOTS:
         text.length = 5;
         translation->SetText(&text);
         translation->SetCurrentText(english);
+        translation->SetPosition(50, 150);
         viewer->HandleAction(Action(ActionAddTranslation, static_cast<GObject *>(nullptr),
                                     QVariant::fromValue(translation)));
-        std::unique_ptr<qGlyphWord> formsOwn(Word("star"));
+        QCOMPARE(viewer->WordItems().size(), 2);
 
         Gate gate;
         online.gate = &gate;
-        PostTranslate(nullptr, edited, document.get());
-        PostTranslate(nullptr, deleted, document.get());
-        PostTranslate(translation, nullptr, document.get());
-        PostTranslate(nullptr, formsOwn.get(), nullptr);
+        GSelectItem *area = viewer->AddSelectArea(QPointF(0, 0), QSizeF(400, 300));
+        auto *request = new GlyphTranslateArea(english, document.get(),
+                                               QPolygonF(QRectF(0, 0, 400, 300)), area);
+        request->targets.push_back(french);
+        Post(ActionTranslateArea, QVariant::fromValue(request), DeleteGlyphTranslateArea);
         QVERIFY(QTest::qWaitFor([&] { return online.entered.tryAcquire(); }, 5000));
-        // While a translator runs, the user edits one word and deletes the other.
+        // While the first word is with the translator, the user edits one word and deletes
+        // the other.
         Norvane::Language *german = qGlyphManager::Instance()->GetLanguage("German");
         WordMeaning sonne{german, const_cast<char *>("Sonne"), 5, 90, 0};
         edited->AddMeaning(&sonne);
         viewer->HandleAction(Action(ActionWordDeleted, static_cast<GObject *>(nullptr),
                                     QVariant::fromValue(deleted)));
         QVERIFY(!document->HoldsWord(deleted));
-        gate.release(4);
-        QTRY_VERIFY_WITH_TIMEOUT(Seen({ActionTranslationDone}).size() == 4, 8000);
+        gate.release(10);
+        QTRY_VERIFY_WITH_TIMEOUT(Seen({ActionAreaTranslated}).size() == 2, 8000);
+
+        std::unique_ptr<qGlyphWord> formsOwn(Word("star"));
+        PostTranslate(nullptr, formsOwn.get(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(Seen({ActionTranslationDone}).size() == 5, 8000);
+        // glyphs (none), the translation, the two words, the form's word
         QCOMPARE(Seen({ActionTranslationDone}),
-                 (QStringList{"46=0x0", "46=0x0", "46=0x0", "46=0x0"}));
+                 (QStringList{"46=0x0", "46=0x0", "46=0x0", "46=0x0", "46=0x0"}));
+        QCOMPARE(Seen({ActionAreaTranslated}), (QStringList{"77=0x0", "77=0x0"}));
 
         QCOMPARE(MeaningIn(edited, french), QByteArray("fr:sun"));
         QCOMPARE(MeaningIn(edited, german), QByteArray("Sonne"));
@@ -406,9 +435,9 @@ private Q_SLOTS:
         TranslationText *current = translation->GetText(nullptr);
         QCOMPARE(QByteArray(current->text, current->length), QByteArray("fr:Hello"));
         QCOMPARE(current->language, french);
-        // Refreshes: the two living words and the translation, all for this page.
-        QCOMPARE(Seen({ActionWordSaved, ActionOpenTranslation}).count("24"), 2);
-        QCOMPARE(Seen({ActionWordSaved, ActionOpenTranslation}).count("52"), 1);
+        // Refreshes: the living word, the form's word and the translation, for this page.
+        QCOMPARE(Seen({ActionWordSaved}).size(), 2);
+        QCOMPARE(Seen({ActionOpenTranslation}).size(), 1);
         for (const Action &a : results->seen) {
             if (a.kind == ActionWordSaved || a.kind == ActionOpenTranslation
                 || a.kind == ActionTranslationDone)

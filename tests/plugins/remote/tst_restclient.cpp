@@ -75,6 +75,7 @@ void TestRestClient::initTestCase()
 void TestRestClient::cleanup()
 {
     RestStream::SetTimeout(RestStream::DefaultTimeoutMs);
+    RestStream::SetBodyLimit(RestStream::MaxBodyBytes);
 }
 
 void TestRestClient::wireForms_data()
@@ -255,9 +256,12 @@ void TestRestClient::answers_data()
     QTest::newRow("above 4 MiB") << LoopbackReply::Text(
         200, QByteArray(RestStream::MaxBodyBytes + 1, 'x'))
                                  << raw << 0x100000 << -1;
-    reply = LoopbackReply::Text(200, QByteArray(RestStream::MaxBodyBytes + 1, 'x'));
+    // Lowered to 64 KiB (see answers()): a body without length is cut once it passes the limit.
+    reply = LoopbackReply::Text(200, QByteArray(200000, 'x'));
     reply.framing = LoopbackReply::Chunked;
-    QTest::newRow("above 4 MiB without length") << reply << raw << 0x100000 << -1;
+    QTest::newRow("above the limit without length") << reply << raw << 0x100000 << -1;
+    reply.framing = LoopbackReply::NoContentLength;
+    QTest::newRow("above the limit, no length, closed") << reply << raw << 0x100000 << -1;
 }
 
 void TestRestClient::answers()
@@ -271,6 +275,8 @@ void TestRestClient::answers()
     server.Enqueue(reply);
     RestService service(server.Url("/a").toUtf8(), server.Port());
     RestCommand command(RestCommand::Get, format, 0);
+    const bool lowered = QByteArray(QTest::currentDataTag()).startsWith("above the limit");
+    RestStream::SetBodyLimit(lowered ? 64 * 1024 : int(RestStream::MaxBodyBytes));
     QCOMPARE(service.Execute(&command), result);
     if (answerSize < 0) {
         QVERIFY(!command.Answers());

@@ -1,0 +1,185 @@
+// The export dialog and the export panel on a real screen, and an exported web page loaded in
+// the browser with its picture and image map.
+
+#include "ui_gexportimage.h"
+
+#include "exportedwebdoc.h"
+#include "geventmanager.h"
+#include "gexporthtml.h"
+#include "gexportimage.h"
+#include "gglyphimageviewer.h"
+#include "gglyphselectiondialog.h"
+#include "gpresenter.h"
+#include "gtab.h"
+#include "gtextinput.h"
+#include "gwebenginebrowser.h"
+#include "image.h"
+#include "projectdocument.h"
+#include "qglyph.h"
+#include "qglyphmanager.h"
+#include "qglyphtranslation.h"
+#include "settings.h"
+#include "styleregistry.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString Artifact(const QString &name)
+{
+    QDir().mkpath(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts"));
+    return QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/") + name;
+}
+
+class KindTab : public GTab
+{
+public:
+    explicit KindTab(int kind)
+        : GTab(kind, nullptr)
+    {
+    }
+    void SetLayerVisible(int, bool) override {}
+    void SetLanguage(Norvane::Language *) override {}
+    QString GetTitle() override { return QString(); }
+    QColor GetTitleColor() override { return QColor(); }
+    void HandleAction(const Action &) override {}
+};
+
+QVariant RunScript(QWebEnginePage &page, const QString &script)
+{
+    QVariant answer;
+    bool done = false;
+    page.runJavaScript(script, [&](const QVariant &value) {
+        answer = value;
+        done = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && waited.elapsed() < 20000)
+        QTest::qWait(20);
+    return answer;
+}
+
+} // namespace
+
+class tst_ExportScreen : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(dir.isValid());
+        Settings::SetFilePath(dir.filePath(QStringLiteral("settings.xml")));
+        QVERIFY(StyleRegistry::Instance());
+        qGlyphManager::Instance()->GetLanguage("English");
+        qGlyphManager::Finalize();
+        RegisterHtmlTemplates();
+    }
+
+    void exportedPageInTheBrowser()
+    {
+        QImage picture(320, 200, QImage::Format_RGB32);
+        picture.fill(QColor(240, 230, 200));
+        const QString source = dir.filePath(QStringLiteral("temple.png"));
+        QVERIFY(picture.save(source));
+        std::unique_ptr<Image> image(Image::Create(nullptr));
+        ProjectDocument::SetNameFields(image.get(), source.toUtf8().constData());
+        image->AddGlyphs(new qGlyph(QStringLiteral(" 20 20 60 20 60 60 20 60")));
+        image->AddGlyphs(new qGlyph(QStringLiteral(" 80 20 120 20 120 60 80 60")));
+        auto *translation = new qGlyphTranslation;
+        TranslationText text{};
+        text.language = qGlyphManager::Instance()->GetLanguage("English");
+        QByteArray words("Ancient temple of Amun, built!");
+        text.text = words.data();
+        text.length = words.size();
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(14);
+        SetTextFont(&text, font);
+        SetTextColor(&text, Qt::black);
+        translation->SetText(&text);
+        translation->SetPosition(20, 120);
+        image->AddTranslation(translation);
+        GGlyphImageViewer viewer(nullptr, image.get());
+        viewer.ownsDocument = false;
+        viewer.resize(400, 300);
+        viewer.SetActive(true);
+
+        auto *dialog = new GExportImage(&viewer, GExportImage::ModeHtml, nullptr);
+        QPointer<GExportImage> guard(dialog);
+        Ui::GExportImage *ui = dialog->Form();
+        for (QCheckBox *box : {ui->chkGlyphs, ui->chkTranslations})
+            box->click();
+        ui->rdPreviewImage->setChecked(true);
+        const QString page = dir.filePath(QStringLiteral("site/temple.html"));
+        ui->gtxtDestination->setText(page);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QTest::qWait(200);
+        QVERIFY(dialog->grab().save(Artifact(QStringLiteral("exportdialog.png"))));
+        ui->tbExportSettings->setCurrentIndex(1);
+        QTest::qWait(100);
+        QVERIFY(dialog->grab().save(Artifact(QStringLiteral("exportdialog-seo.png"))));
+        dialog->on_btnExport_clicked();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(guard.isNull());
+
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        const int areas = html.count(QRegularExpression(QStringLiteral("<area "),
+                                                        QRegularExpression::CaseInsensitiveOption));
+        QVERIFY(areas >= 3);
+
+        QWebEnginePage browser;
+        QSignalSpy loaded(&browser, &QWebEnginePage::loadFinished);
+        browser.load(QUrl::fromLocalFile(page));
+        QVERIFY(loaded.wait(30000));
+        QVERIFY(loaded.first().first().toBool());
+        QCOMPARE(RunScript(browser, QStringLiteral("document.querySelectorAll('map area').length"))
+                     .toInt(),
+                 areas);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            RunScript(browser, QStringLiteral("document.querySelector('img[usemap]') ? "
+                                              "document.querySelector('img[usemap]').naturalWidth"
+                                              " : -1"))
+                .toInt(),
+            320, 20000);
+    }
+
+    void panel()
+    {
+        GGlyphSelectionDialog panel;
+        KindTab tab(TabImageDocument);
+        panel.HandleAction(Action(ActionTabChanged, static_cast<GWidget *>(&tab),
+                                  QVariant::fromValue<GTab *>(&tab)));
+        panel.resize(190, 420);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTest::qWait(100);
+        QVERIFY(panel.grab().save(Artifact(QStringLiteral("exportpanel.png"))));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    PrepareWebEngine();
+    QApplication app(argc, argv);
+    tst_ExportScreen test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_exportscreen.moc"

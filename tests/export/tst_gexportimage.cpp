@@ -1,0 +1,802 @@
+#include "ui_gexportimage.h"
+
+#include "actionrecorder.h"
+#include "exportedwebdoc.h"
+#include "gexporthtml.h"
+#include "gexportimage.h"
+#include "gglyphimageviewer.h"
+#include "glyphimagepreview.h"
+#include "gmainwindowaccess.h"
+#include "gpdfiumviewer.h"
+#include "gpresenter.h"
+#include "gtextinput.h"
+#include "gworditem.h"
+#include "image.h"
+#include "imagepreviewresult.h"
+#include "pdf.h"
+#include "pdffixtures.h"
+#include "projectdocument.h"
+#include "qglyph.h"
+#include "qglyphmanager.h"
+#include "qglyphtranslation.h"
+#include "qglyphword.h"
+#include "qlanguage.h"
+#include "settings.h"
+#include "stylekeys.h"
+#include "styleregistry.h"
+
+#include <QImageReader>
+#include <QProcess>
+#include <QtTest>
+
+#include <poppler-qt5.h>
+
+#include <memory>
+
+namespace {
+
+// Answers every question with one button and keeps what was shown.
+class Presenter : public GPresenter
+{
+public:
+    Presenter() { GPresenter::Install(this); }
+    ~Presenter() override { GPresenter::Install(nullptr); }
+    QMessageBox::StandardButton ShowMessage(const Message &message) override
+    {
+        shown << message.text;
+        return answer;
+    }
+    void ShowMessageLater(const Message &message) override { shown << message.text; }
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    QStringList shown;
+};
+
+QString WritePicture(const QString &path, QSize size = QSize(200, 100))
+{
+    QImage page(size, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    page.save(path);
+    return path;
+}
+
+Image *ImageDocument(const QString &path)
+{
+    Image *image = Image::Create(nullptr);
+    ProjectDocument::SetNameFields(image, path.toUtf8().constData());
+    return image;
+}
+
+void AddText(qGlyphTranslation *translation, Norvane::Language *language, const QByteArray &text)
+{
+    TranslationText record{};
+    record.language = language;
+    record.text = const_cast<char *>(text.constData());
+    record.length = int(text.size());
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    SetTextFont(&record, font);
+    SetTextColor(&record, Qt::black);
+    translation->SetText(&record);
+}
+
+void AddMeaning(qGlyphWord *word, Norvane::Language *language, const QByteArray &text,
+                int confidence = 100)
+{
+    WordMeaning meaning{language, const_cast<char *>(text.constData()), int(text.size()),
+                        confidence, 0};
+    word->AddMeaning(&meaning);
+}
+
+// True when the dialog is still there after the deferred deletions ran.
+bool Survives(QPointer<GExportImage> &dialog)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return !dialog.isNull() && dialog->isVisible();
+}
+
+void SetDestination(GExportImage *dialog, const QString &path)
+{
+    dialog->Form()->gtxtDestination->setText(path);
+}
+
+QString LintErrors(const QString &path)
+{
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"),
+               {QStringLiteral("--html"), QStringLiteral("--noout"), path});
+    if (!lint.waitForFinished(30000))
+        return QStringLiteral("xmllint did not run");
+    return QString::fromUtf8(lint.readAllStandardError() + lint.readAllStandardOutput());
+}
+
+QString Field(Document *document, const char *key)
+{
+    const char *value = document ? document->Value(key) : nullptr;
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+} // namespace
+
+class tst_GExportImage : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    Norvane::Language *english = nullptr;
+    Norvane::Language *french = nullptr;
+    Norvane::Language *greek = nullptr;
+    std::unique_ptr<Image> image;
+    std::unique_ptr<GGlyphImageViewer> viewer;
+
+    // A white 200 x 100 page shown in its page view.
+    void ShowPicture(const QString &name = QStringLiteral("page.png"))
+    {
+        viewer.reset();
+        image.reset(ImageDocument(WritePicture(dir.filePath(name))));
+    }
+    void ShowView()
+    {
+        viewer = std::make_unique<GGlyphImageViewer>(nullptr, image.get());
+        viewer->ownsDocument = false;
+        viewer->resize(400, 300);
+        viewer->SetActive(true);
+    }
+    std::unique_ptr<GExportImage> Dialog(int mode)
+    {
+        return std::make_unique<GExportImage>(viewer.get(), mode, nullptr);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(dir.isValid());
+        Settings::SetFilePath(dir.filePath(QStringLiteral("settings.xml")));
+        QVERIFY(StyleRegistry::Instance());
+        qGlyphManager *manager = qGlyphManager::Instance();
+        english = manager->GetLanguage("English");
+        french = manager->GetLanguage("French");
+        greek = manager->GetLanguageInGroup("Ancient Greek", "Ancient");
+        qGlyphManager::Finalize();
+        RegisterHtmlTemplates();
+    }
+    void cleanup()
+    {
+        viewer.reset();
+        image.reset();
+        for (const char *key :
+             {"gGlyphSettings", "gWordSettings", "gTranslationSettings", "gAreaImageSettings"})
+            Settings::Instance()->Remove(key);
+    }
+
+    void sizeText_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("bytes only") << qint64(700) << QStringLiteral(" 700");
+        QTest::newRow("nothing") << qint64(0) << QStringLiteral(" 0");
+        QTest::newRow("bytes under megabytes are not shown")
+            << qint64(3150858) << QStringLiteral(" 3MB 5KB ");
+        QTest::newRow("gigabytes") << (qint64(5) << 30) + 1 << QStringLiteral(" 5GB ");
+    }
+    void sizeText()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(GExportImage::SizeText(bytes), text);
+    }
+
+    // Names from documents: never a folder of their own, never a step up.
+    void destinationName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("destination");
+        QTest::newRow("picture") << "scan.tif" << 0 << "/out/scan.png";
+        QTest::newRow("web page") << "scan.v2.tif" << 1 << "/out/scan.v2.html";
+        QTest::newRow("pdf") << "scan" << 2 << "/out/scan.pdf";
+        QTest::newRow("folders and steps up") << "../../etc/x.png" << 2 << "/out/._._etc_x.pdf";
+        QTest::newRow("backslashes") << "..\\win\\y.png" << 2 << "/out/._win_y.pdf";
+    }
+    void destinationName()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, mode);
+        QFETCH(QString, destination);
+        ShowPicture();
+        image->Set("NAME", name.toUtf8().constData());
+        ShowView();
+        auto dialog = Dialog(mode);
+        if (mode == 0)
+            dialog->Form()->cbSaveType->setCurrentText(QStringLiteral("PNG"));
+        QCOMPARE(dialog->Destination(QStringLiteral("/out")), destination);
+    }
+
+    // A source whose extension no writer offers cannot be used as the page picture.
+    void saveTypes_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("saveType");
+        QTest::addColumn<bool>("originalUsable");
+        QTest::newRow("png source") << "page.png"
+                                    << "PNG" << true;
+        QTest::newRow("pdf-like source falls back to JPG") << "page.pdf"
+                                                           << "JPG" << false;
+    }
+    void saveTypes()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, saveType);
+        QFETCH(bool, originalUsable);
+        ShowPicture();
+        image->Set("FILE_PATH", dir.filePath(source).toUtf8().constData());
+        ShowView();
+        auto dialog = Dialog(GExportImage::ModeHtml);
+        QCOMPARE(dialog->Form()->cbSaveType->currentText(), saveType);
+        QCOMPARE(QByteArray(dialog->FormatName()), saveType.toLower().toLatin1());
+        QCOMPARE(dialog->Form()->rdOriginalImage->isEnabled(), originalUsable);
+        QCOMPARE(dialog->Form()->rdPreviewImage->isChecked(), !originalUsable);
+    }
+
+    void layerSettings_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<int>("layer"); // -1: no key in the layer map
+        QTest::newRow("true") << "true" << true << 1;
+        QTest::newRow("true with more") << "trueish" << true << 1;
+        QTest::newRow("capital True") << "True" << false << 0;
+        QTest::newRow("false") << "false" << false << 0;
+        QTest::newRow("absent") << QString() << false << -1;
+    }
+    void layerSettings()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, checked);
+        QFETCH(int, layer);
+        if (!value.isNull())
+            Settings::Instance()->Set("gWordSettings", value.toUtf8().constData());
+        ShowPicture();
+        ShowView();
+        auto dialog = Dialog(GExportImage::ModeImage);
+        QCOMPARE(dialog->Form()->chkWords->isChecked(), checked);
+        void *stored = reinterpret_cast<void *>(-1);
+        dialog->Layers().Get("gWordSettings", stored);
+        QCOMPARE(reinterpret_cast<qintptr>(stored), qintptr(layer));
+    }
+
+    void navigator_data()
+    {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("shownPage"); // 1-based, after typing
+        QTest::newRow("one page") << 1 << QString() << 1;
+        QTest::newRow("7 pages, 0") << 7 << "0" << 1;
+        QTest::newRow("7 pages, 99") << 7 << "99" << 7;
+        QTest::newRow("7 pages, 4") << 7 << "4" << 4;
+        QTest::newRow("7 pages, abc") << 7 << "abc" << 1;
+    }
+    void navigator()
+    {
+        QFETCH(int, pages);
+        QFETCH(QString, typed);
+        QFETCH(int, shownPage);
+        const QString path = dir.filePath(QStringLiteral("pages%1.pdf").arg(pages));
+        QVERIFY(PdfFixtures::WritePdf(path, QVector<QSizeF>(pages, QSizeF(300, 400)).toList()));
+        std::unique_ptr<Pdf> pdf(Pdf::Create(nullptr));
+        ProjectDocument::SetNameFields(pdf.get(), path.toUtf8().constData());
+        GPdfiumViewer pdfView(nullptr, pdf.get());
+        pdfView.ownsDocument = false;
+        pdfView.SetActive(true);
+        GExportImage dialog(&pdfView, GExportImage::ModePdf, nullptr);
+        Ui::GExportImage *ui = dialog.Form();
+        QCOMPARE(ui->frPage->isHidden(), pages == 1);
+        QVERIFY(ui->rbCurrentPage->isChecked());
+        QCOMPARE(ui->rbAllPages->isEnabled(), pages > 1);
+        QCOMPARE(ui->rbPagesFrom->isEnabled(), pages > 1);
+        QVERIFY(!ui->spPageMin->isEnabled());
+        if (pages == 1)
+            return;
+        QCOMPARE(ui->lbMaxPage->text(), QStringLiteral("  of 7"));
+        QCOMPARE(ui->spPageMax->value(), 7);
+        QCOMPARE(dialog.Page(), 0);
+        dialog.on_bntPrevious_clicked(); // nothing before the first page
+        QCOMPARE(dialog.Page(), 0);
+        ui->txtPage->setText(typed);
+        dialog.on_txtPage_editingFinished();
+        QCOMPARE(dialog.Page(), shownPage - 1);
+        QCOMPARE(ui->txtPage->text(), QString::number(shownPage));
+        ui->txtPage->setText(QStringLiteral("7"));
+        dialog.on_txtPage_editingFinished();
+        const QRectF last = dialog.ExportArea();
+        dialog.on_btnNext_clicked(); // nothing after the last page
+        QCOMPARE(dialog.Page(), 6);
+        QCOMPARE(dialog.ExportArea(), last);
+    }
+
+    // Slider moves while a request is pending only change the values; the answer then asks
+    // once more with the values of that moment.
+    void sliderWhilePending()
+    {
+        ShowPicture();
+        ShowView();
+        ActionRecorder requests({ActionImagePreview});
+        requests.SetCopier(ActionImagePreview, [](const Action &action) {
+            auto *request = action.data.value<GlyphImagePreview *>();
+            return QVariantMap{{"quality", request->quality},
+                               {"serial", request->serial},
+                               {"width", request->image.width()}};
+        });
+        auto dialog = Dialog(GExportImage::ModeImage);
+        QVERIFY(requests.WaitFor(ActionImagePreview));
+        QCOMPARE(requests.Count(), 1); // the page load's, none while the form was filled
+        const quint64 first = requests.At(0).fields.value("serial").toULongLong();
+
+        for (int value : {80, 60, 40})
+            dialog->Form()->sldSaveQuality->setValue(value);
+        QVERIFY(requests.WaitFor(ActionImagePreview, 2));
+        QTest::qWait(50);
+        QCOMPARE(requests.Count(), 2);
+        QCOMPARE(requests.At(1).fields.value("quality").toInt(), 80);
+        QVERIFY(dialog->Busy());
+
+        // The page load's answer comes late: it belongs to an older request.
+        ImagePreviewResult stale;
+        stale.serial = first;
+        stale.quality = 100;
+        stale.byteSize = 700;
+        dialog->HandleAction(Action(ActionImagePreviewResult, static_cast<GDialog *>(dialog.get()),
+                                    QVariant::fromValue(&stale)));
+        QCOMPARE(dialog->Form()->lbSize->text(), QStringLiteral("0"));
+
+        ImagePreviewResult answer;
+        answer.serial = requests.At(1).fields.value("serial").toULongLong();
+        answer.quality = 80;
+        answer.byteSize = 3150858;
+        answer.difference = 0.125f;
+        answer.image = QImage(10, 10, QImage::Format_RGB32);
+        dialog->HandleAction(Action(ActionImagePreviewResult, static_cast<GDialog *>(dialog.get()),
+                                    QVariant::fromValue(&answer)));
+        QCOMPARE(dialog->Form()->lbSize->text(), QStringLiteral(" 3MB 5KB "));
+        QCOMPARE(dialog->Form()->lbDegradation->text(), QStringLiteral("12%"));
+        QVERIFY(requests.WaitFor(ActionImagePreview, 3));
+        QTest::qWait(50);
+        QCOMPARE(requests.Count(), 3);
+        QCOMPARE(requests.At(2).fields.value("quality").toInt(), 40);
+        QCOMPARE(dialog->Form()->sldSaveQuality->value(), 40);
+        QCOMPARE(dialog->Quality(), 40);
+    }
+
+    // "Compute Best Size" asks the engine for the quality, and the slider shows its choice.
+    void bestSize()
+    {
+        ShowPicture();
+        ShowView();
+        ActionRecorder requests({ActionImagePreview});
+        requests.SetCopier(ActionImagePreview, [](const Action &action) {
+            auto *request = action.data.value<GlyphImagePreview *>();
+            return QVariantMap{{"quality", request->quality}, {"serial", request->serial}};
+        });
+        auto dialog = Dialog(GExportImage::ModeImage);
+        QVERIFY(requests.WaitFor(ActionImagePreview));
+        dialog->on_btnAutoSize_clicked();
+        QVERIFY(requests.WaitFor(ActionImagePreview, 2));
+        QCOMPARE(requests.At(1).fields.value("quality").toInt(), -1);
+        ImagePreviewResult answer;
+        answer.serial = requests.At(1).fields.value("serial").toULongLong();
+        answer.quality = 37;
+        dialog->HandleAction(Action(ActionImagePreviewResult, static_cast<GDialog *>(dialog.get()),
+                                    QVariant::fromValue(&answer)));
+        QCOMPARE(dialog->Form()->sldSaveQuality->value(), 37);
+        QTest::qWait(50);
+        QCOMPARE(requests.Count(), 2);
+    }
+
+    // Two dialogs at once: each takes only the answers to its own requests.
+    void otherDialogsResultIgnored()
+    {
+        ShowPicture();
+        ShowView();
+        ActionRecorder requests({ActionImagePreview});
+        requests.SetCopier(ActionImagePreview, [](const Action &action) {
+            return QVariantMap{{"serial", action.data.value<GlyphImagePreview *>()->serial},
+                               {"sender", QVariant::fromValue<QObject *>(action.sender)}};
+        });
+        auto a = Dialog(GExportImage::ModeImage);
+        auto b = Dialog(GExportImage::ModeImage);
+        QVERIFY(requests.WaitFor(ActionImagePreview, 2));
+        QVERIFY(a->LastSerial() != b->LastSerial());
+        ImagePreviewResult answer;
+        answer.serial = a->LastSerial();
+        answer.byteSize = 700;
+        answer.image = QImage(3, 3, QImage::Format_RGB32);
+        const Action action(ActionImagePreviewResult, static_cast<GDialog *>(a.get()),
+                            QVariant::fromValue(&answer));
+        b->HandleAction(action);
+        a->HandleAction(action);
+        QCOMPARE(b->Form()->lbSize->text(), QStringLiteral("0"));
+        QVERIFY(b->ProcessedImage().isNull());
+        QCOMPARE(a->Form()->lbSize->text(), QStringLiteral(" 700"));
+    }
+
+    // The texts of the page's translations and words become descriptions and keywords.
+    void seoTexts_data()
+    {
+        QTest::addColumn<QStringList>("translations"); // English texts
+        QTest::addColumn<QStringList>("meanings");     // English word meanings
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("keywords");
+        QTest::newRow("one translation") << QStringList{"Ancient temple of Amun, built!"}
+                                         << QStringList() << "Ancient temple of Amun, built!"
+                                         << "Ancient,temple,built";
+        QTest::newRow("two translations")
+            << QStringList{"Ancient temple of Amun, built!", "Karnak"} << QStringList()
+            << "Ancient temple of Amun, built! Karnak"
+            << "Ancient,temple,built,Karnak";
+        QTest::newRow("short and long meanings")
+            << QStringList{"Karnak"} << QStringList{"Sun", "Osiris"} << "Karnak"
+            << "Karnak,Osiris";
+        QTest::newRow("meanings only: keywords describe")
+            << QStringList() << QStringList{"Osiris"} << "Osiris"
+            << "Osiris";
+    }
+    void seoTexts()
+    {
+        QFETCH(QStringList, translations);
+        QFETCH(QStringList, meanings);
+        QFETCH(QString, description);
+        QFETCH(QString, keywords);
+        ShowPicture();
+        int y = 10;
+        for (const QString &text : translations) {
+            auto *translation = new qGlyphTranslation;
+            AddText(translation, english, text.toUtf8());
+            translation->SetPosition(10, y += 20);
+            image->AddTranslation(translation);
+        }
+        for (const QString &text : meanings) {
+            auto *word = new qGlyphWord(english);
+            AddMeaning(word, english, text.toUtf8());
+            word->SetPosition(100, y += 20);
+            qGlyphWord *words[] = {word, nullptr};
+            image->AddWords(words);
+        }
+        ShowView();
+        auto dialog = Dialog(GExportImage::ModeHtml);
+        QString text;
+        dialog->Descriptions().Get(english, text);
+        QCOMPARE(text, description);
+        text.clear();
+        dialog->Keywords().Get(english, text);
+        QCOMPARE(text, keywords);
+        QCOMPARE(dialog->Form()->cbMetaLanguage->currentText(), QStringLiteral("English"));
+        QCOMPARE(dialog->Form()->txtSeoKeywords->toPlainText(), keywords);
+    }
+
+    // Greek and English on one page: the language boxes are sorted by name, English is the
+    // default, and an edited text survives switching the meta language.
+    void greekPage()
+    {
+        ShowPicture();
+        auto *translation = new qGlyphTranslation;
+        AddText(translation, greek, QStringLiteral("Ὁ ναὸς τοῦ Ἄμμωνος, μέγας!").toUtf8());
+        AddText(translation, english, "The temple");
+        translation->SetPosition(10, 10);
+        image->AddTranslation(translation);
+        ShowView();
+        auto dialog = Dialog(GExportImage::ModeHtml);
+        Ui::GExportImage *ui = dialog->Form();
+        QCOMPARE(ui->cbLanguage->count(), 2);
+        QCOMPARE(ui->cbLanguage->itemText(0), QStringLiteral("Ancient Greek"));
+        QCOMPARE(ui->cbLanguage->currentText(), QStringLiteral("English"));
+        QString keywords;
+        dialog->Keywords().Get(greek, keywords);
+        QCOMPARE(keywords, QStringLiteral("Ἄμμωνος,μέγας"));
+        ui->txtSeoDescription->setPlainText(QStringLiteral("edited"));
+        ui->cbMetaLanguage->setCurrentIndex(0);
+        QCOMPARE(ui->txtSeoDescription->toPlainText(),
+                 QStringLiteral("Ὁ ναὸς τοῦ Ἄμμωνος, μέγας!"));
+        ui->cbMetaLanguage->setCurrentIndex(1);
+        QCOMPARE(ui->txtSeoDescription->toPlainText(), QStringLiteral("edited"));
+    }
+
+    // The picture's format is the one its file name names, whatever the save type box shows.
+    void imageRun_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format"); // empty: refused
+        QTest::newRow("png by extension") << "out/page.png" << QByteArray("png");
+        QTest::newRow("jpeg by extension") << "out/deeper/page.jpeg" << QByteArray("jpeg");
+        QTest::newRow("no writable format") << "out/page.xyz" << QByteArray();
+        QTest::newRow("no extension") << "out/page" << QByteArray();
+    }
+    void imageRun()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
+        ShowPicture();
+        ShowView();
+        Presenter presenter;
+        ActionRecorder opened({ActionOpenWebDocument});
+        opened.SetCopier(ActionOpenWebDocument, [](const Action &action) {
+            Document *document = action.data.value<Document *>();
+            QVariantMap fields{{"type", QString::fromUtf8(document->GetType())}};
+            delete document;
+            return fields;
+        });
+        auto owned = Dialog(GExportImage::ModeImage);
+        owned->show();
+        QPointer<GExportImage> dialog(owned.release());
+        dialog->Form()->cbSaveType->setCurrentText(QStringLiteral("JPG"));
+        const QString path = dir.filePath(name);
+        SetDestination(dialog, path);
+        dialog->on_btnExport_clicked();
+        if (format.isEmpty()) {
+            QCOMPARE(presenter.shown.size(), 1);
+            QVERIFY(!QFile::exists(path));
+            QVERIFY(Survives(dialog));
+            delete dialog;
+            return;
+        }
+        QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.shown.join('\n')));
+        QCOMPARE(QImageReader(path).format(), format);
+        QCOMPARE(QImage(path).size(), QSize(200, 100));
+        QVERIFY(opened.WaitFor(ActionOpenWebDocument));
+        QCOMPARE(opened.At(0).fields.value("type").toString(), QStringLiteral("exported_image"));
+        QVERIFY(!Survives(dialog));
+    }
+
+    // Failures are told, nothing half-written is left, and the dialog stays for another try.
+    void failedWrites_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("existing"); // else: a file where the folder should be
+        QTest::newRow("picture under a file") << 0 << false;
+        QTest::newRow("web page under a file") << 1 << false;
+        QTest::newRow("pdf under a file") << 2 << false;
+        QTest::newRow("picture not replaced") << 0 << true;
+        QTest::newRow("pdf not replaced") << 2 << true;
+    }
+    void failedWrites()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, existing);
+        ShowPicture();
+        ShowView();
+        Presenter presenter;
+        presenter.answer = QMessageBox::No;
+        auto owned = Dialog(mode);
+        owned->show();
+        QPointer<GExportImage> dialog(owned.release());
+        const QString extension = mode == 0 ? "png" : mode == 1 ? "html" : "pdf";
+        QString path;
+        if (existing) {
+            path = dir.filePath(QStringLiteral("kept.") + extension);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("keep me");
+        } else {
+            const QString blocker = dir.filePath(QStringLiteral("plainfile"));
+            QFile file(blocker);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            path = blocker + QStringLiteral("/sub/page.") + extension;
+        }
+        SetDestination(dialog, path);
+        dialog->on_btnExport_clicked();
+        QCOMPARE(presenter.shown.size(), 1);
+        QVERIFY(Survives(dialog));
+        if (existing) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("keep me"));
+        }
+        delete dialog;
+    }
+
+    // The web page, its new picture without the page items and its image map.
+    void htmlRun()
+    {
+        ShowPicture(QStringLiteral("scan.png"));
+        image->AddGlyphs(new qGlyph(QStringLiteral(" 10 10 30 10 30 30 10 30")));
+        auto *translation = new qGlyphTranslation;
+        AddText(translation, english, "Ancient temple of Amun");
+        translation->SetPosition(50, 50);
+        image->AddTranslation(translation);
+        ShowView();
+        Presenter presenter;
+        ActionRecorder opened({ActionOpenWebDocument});
+        opened.SetCopier(ActionOpenWebDocument, [](const Action &action) {
+            Document *document = action.data.value<Document *>();
+            QVariantMap fields;
+            for (const char *key : {"url", "htmlPath", "imgPath", "spritePath", "keywords"})
+                fields.insert(key, Field(document, key));
+            delete document;
+            return fields;
+        });
+        auto owned = Dialog(GExportImage::ModeHtml);
+        owned->show();
+        QPointer<GExportImage> dialog(owned.release());
+        dialog->Form()->chkGlyphs->setChecked(true);
+        dialog->on_chkGlyphs_clicked();
+        dialog->Form()->chkTranslations->setChecked(true);
+        dialog->on_chkTranslations_clicked();
+        dialog->Form()->rdPreviewImage->setChecked(true);
+        dialog->Form()->cbSaveType->setCurrentText(QStringLiteral("PNG"));
+        const QString page = dir.filePath(QStringLiteral("web.v1/scan.page.html"));
+        SetDestination(dialog, page);
+        dialog->on_btnExport_clicked();
+        QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.shown.join('\n')));
+        QVERIFY(opened.WaitFor(ActionOpenWebDocument));
+        const QVariantMap fields = opened.At(0).fields;
+        const QString picture = dir.filePath(QStringLiteral("web.v1/scan.page.png"));
+        QCOMPARE(fields.value("htmlPath").toString(), page);
+        QCOMPARE(fields.value("url").toString(), QUrl::fromLocalFile(page).toString());
+        QVERIFY(fields.value("url").toString().startsWith(QStringLiteral("file:///")));
+        QVERIFY(!fields.value("url").toString().startsWith(QStringLiteral("file:////")));
+        QCOMPARE(fields.value("imgPath").toString(), picture);
+        QCOMPARE(fields.value("keywords").toString(), QStringLiteral("Ancient,temple"));
+        // The picture is the plain page: the glyph lives in the image map only.
+        const QImage written(picture);
+        QCOMPARE(written.size(), QSize(200, 100));
+        QCOMPARE(written.pixelColor(20, 20), QColor(Qt::white));
+        QCOMPARE(LintErrors(page), QString());
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        QVERIFY(html.contains(QStringLiteral("src=\"scan.page.png\"")));
+        QVERIFY(html.contains(QStringLiteral("coords=\"10,10,30,10,30,30,10,30\"")));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("web.v1/scripts/quillora2.js"))));
+        QVERIFY(!Survives(dialog));
+    }
+
+    // "Use Original Image" writes no picture and points the page at the source.
+    void htmlRunWithOriginal()
+    {
+        ShowPicture(QStringLiteral("orig.png"));
+        ShowView();
+        Presenter presenter;
+        ActionRecorder opened({ActionOpenWebDocument});
+        opened.SetCopier(ActionOpenWebDocument, [](const Action &action) {
+            Document *document = action.data.value<Document *>();
+            QVariantMap fields{{"imgPath", Field(document, "imgPath")},
+                               {"spritePath", Field(document, "spritePath")}};
+            delete document;
+            return fields;
+        });
+        auto owned = Dialog(GExportImage::ModeHtml);
+        QPointer<GExportImage> dialog(owned.release());
+        QVERIFY(dialog->Form()->rdOriginalImage->isChecked());
+        const QString folder = dir.filePath(QStringLiteral("original"));
+        SetDestination(dialog, folder + QStringLiteral("/orig.html"));
+        dialog->on_btnExport_clicked();
+        QVERIFY(opened.WaitFor(ActionOpenWebDocument));
+        QCOMPARE(opened.At(0).fields.value("imgPath").toString(), dir.filePath("orig.png"));
+        QCOMPARE(opened.At(0).fields.value("spritePath").toString(), QString());
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"orig.html"});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(dialog.isNull());
+    }
+
+    // Pages 2 to 4 of 5: three copied pages, the items of page 2 on the first of them.
+    void pdfRange()
+    {
+        const QString source = dir.filePath(QStringLiteral("five.pdf"));
+        QList<QSizeF> sizes;
+        for (int i = 0; i < 5; ++i)
+            sizes << QSizeF(300 + 10 * i, 400);
+        QVERIFY(PdfFixtures::WritePdf(source, sizes));
+        std::unique_ptr<Pdf> pdf(Pdf::Create(nullptr));
+        ProjectDocument::SetNameFields(pdf.get(), source.toUtf8().constData());
+        QRectF second;
+        {
+            // Where the view lays out the second page.
+            GPdfiumViewer layout(nullptr, pdf.get());
+            layout.ownsDocument = false;
+            layout.SetActive(true);
+            int index = 1;
+            pdf->GetPixmap(&second, &index, nullptr);
+        }
+        QVERIFY(!second.isEmpty());
+        qGlyph *glyph = new qGlyph(QStringLiteral(" %1 %2 %3 %2 %3 %4 %1 %4")
+                                       .arg(second.left() + 100)
+                                       .arg(second.top() + 150)
+                                       .arg(second.left() + 180)
+                                       .arg(second.top() + 230));
+        glyph->SetColors(QColor(0, 0, 255), QColor(0, 0, 255), QColor(0, 0, 255));
+        glyph->SetOpacity(100, 100);
+        pdf->AddGlyphs(glyph);
+        GPdfiumViewer pdfView(nullptr, pdf.get());
+        pdfView.ownsDocument = false;
+        pdfView.SetActive(true);
+
+        Presenter presenter;
+        ActionRecorder opened({ActionOpenWebDocument});
+        opened.SetCopier(ActionOpenWebDocument, [](const Action &action) {
+            delete action.data.value<Document *>();
+            return QVariantMap();
+        });
+        GExportImage *dialog = new GExportImage(&pdfView, GExportImage::ModePdf, nullptr);
+        QPointer<GExportImage> guard(dialog);
+        Ui::GExportImage *ui = dialog->Form();
+        ui->chkGlyphs->setChecked(true);
+        dialog->on_chkGlyphs_clicked();
+        ui->rbPagesFrom->setChecked(true);
+        ui->spPageMin->setValue(2);
+        ui->spPageMax->setValue(4);
+        const QString out = dir.filePath(QStringLiteral("range/out.pdf"));
+        SetDestination(dialog, out);
+        dialog->on_btnExport_clicked();
+        QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.shown.join('\n')));
+        QVERIFY(opened.WaitFor(ActionOpenWebDocument));
+        QVERIFY(!Survives(guard));
+
+        std::unique_ptr<Poppler::Document> written(Poppler::Document::load(out));
+        QVERIFY(written);
+        QCOMPARE(written->numPages(), 3);
+        for (int i = 0; i < 3; ++i) {
+            std::unique_ptr<Poppler::Page> page(written->page(i));
+            QCOMPARE(page->pageSizeF(), sizes[i + 1]);
+        }
+        const double scale = 1.0 / pdf->GetZoom();
+        const QPoint centre(int(140 * scale), int(190 * scale));
+        for (int i = 0; i < 2; ++i) {
+            std::unique_ptr<Poppler::Page> page(written->page(i));
+            const QColor seen = page->renderToImage(72, 72).pixelColor(centre);
+            QCOMPARE(seen.blue() > 200 && seen.red() < 100, i == 0);
+        }
+    }
+
+    // One colour for a word of a given confidence: on the page, in the web page and in the PDF.
+    void wordColourRule_data()
+    {
+        QTest::addColumn<int>("confidence");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("index");
+        QTest::newRow("own colours, 49") << 49 << 2 << 0;
+        QTest::newRow("own colours, 50") << 50 << 2 << 1;
+        QTest::newRow("own colours, 51") << 51 << 2 << 1;
+        QTest::newRow("three colours, 100") << 100 << 3 << 2;
+        QTest::newRow("negative") << -5 << 3 << 0;
+    }
+    void wordColourRule()
+    {
+        QFETCH(int, confidence);
+        QFETCH(int, count);
+        QFETCH(int, index);
+        QCOMPARE(GWordItem::ColorIndex(confidence, count), index);
+        if (count != 2)
+            return;
+        ShowPicture();
+        auto *word = new qGlyphWord(english);
+        AddMeaning(word, english, "temple", confidence);
+        word->SetColors(QColor(255, 0, 0), QColor(0, 0, 255));
+        word->SetPosition(20, 20);
+        qGlyphWord *words[] = {word, nullptr};
+        image->AddWords(words);
+        ShowView();
+        const QColor expected = index ? QColor(0, 0, 255) : QColor(255, 0, 0);
+        std::list<GGraphicsItem *> items;
+        viewer->GetItemsInArea(QRectF(0, 0, 200, 100), 2, items);
+        QCOMPARE(items.size(), size_t(1));
+        auto *item = qobject_cast<GWordItem *>(items.front());
+        QVERIFY(item);
+        QCOMPARE(item->brush().color(), expected);
+    }
+
+    // A dialog whose view went away exports nothing and says so.
+    void viewGone()
+    {
+        ShowPicture();
+        ShowView();
+        Presenter presenter;
+        auto dialog = Dialog(GExportImage::ModeImage);
+        viewer.reset();
+        SetDestination(dialog.get(), dir.filePath(QStringLiteral("gone.png")));
+        dialog->on_btnExport_clicked();
+        QCOMPARE(presenter.shown.size(), 1);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("gone.png"))));
+    }
+};
+
+QTEST_MAIN(tst_GExportImage)
+#include "tst_gexportimage.moc"
