@@ -164,6 +164,12 @@ GExportImage::GExportImage(GImageViewer *view, int mode, QWidget *parent)
     previewItem = new GImageEventItem(form->graphicsView, exportArea.topLeft(), nullptr);
 
     GEventManager::Instance()->Subscribe(ActionImagePreviewResult, this);
+    // A page closed while the dialog is open leaves nothing to export.
+    if (view)
+        connect(view, &QObject::destroyed, form->btnExport,
+                [this]() { form->btnExport->setEnabled(false); });
+    else
+        form->btnExport->setEnabled(false);
 
     Document *document = CurrentDocument();
     if (!document)

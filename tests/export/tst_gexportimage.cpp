@@ -47,8 +47,15 @@ public:
         return answer;
     }
     void ShowMessageLater(const Message &message) override { shown << message.text; }
+    QString ExistingDirectory(QWidget *, const QString &, const QString &dir) override
+    {
+        startedIn = dir;
+        return folder;
+    }
     QMessageBox::StandardButton answer = QMessageBox::Yes;
     QStringList shown;
+    QString folder;
+    QString startedIn;
 };
 
 QString WritePicture(const QString &path, QSize size = QSize(200, 100))
@@ -783,6 +790,32 @@ private Q_SLOTS:
         QCOMPARE(item->brush().color(), expected);
     }
 
+    // The folder chooser starts in the destination's folder; cancelling changes nothing.
+    void chooseFolder_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("destination");
+        QTest::newRow("chosen") << "/srv/pages"
+                                << "/srv/pages/page.pdf";
+        QTest::newRow("cancelled") << QString() << "/old/place/page.pdf";
+    }
+    void chooseFolder()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, destination);
+        ShowPicture();
+        ShowView();
+        Presenter presenter;
+        presenter.folder = chosen;
+        auto dialog = Dialog(GExportImage::ModePdf);
+        GtextInput *field = dialog->Form()->gtxtDestination;
+        field->setText(QStringLiteral("/old/place/page.pdf"));
+        dialog->OpenDirectory(field, QStringLiteral("/old/place/page.pdf"));
+        QCOMPARE(presenter.startedIn, QStringLiteral("/old/place"));
+        std::unique_ptr<QString> text(field->text());
+        QCOMPARE(*text, destination);
+    }
+
     // A dialog whose view went away exports nothing and says so.
     void viewGone()
     {
@@ -790,7 +823,9 @@ private Q_SLOTS:
         ShowView();
         Presenter presenter;
         auto dialog = Dialog(GExportImage::ModeImage);
+        QVERIFY(dialog->Form()->btnExport->isEnabled());
         viewer.reset();
+        QVERIFY(!dialog->Form()->btnExport->isEnabled());
         SetDestination(dialog.get(), dir.filePath(QStringLiteral("gone.png")));
         dialog->on_btnExport_clicked();
         QCOMPARE(presenter.shown.size(), 1);
