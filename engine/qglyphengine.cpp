@@ -1216,25 +1216,35 @@ void qGlyphEngine::TranslateItemsInArea(GlyphTranslateArea *request)
     }
     if (item)
         item->SetSelectionState(SelectionTranslating);
+    // The area's translations and words, read on the GUI thread where their items live.
+    QList<qGlyphTranslation *> translations;
+    QList<qGlyphWord *> words;
+    const QRectF rect = request->area.boundingRect();
+    const bool listed = RunOnGui(
+        [&] {
+            if (GlyphDocument *glyphs = AsGlyphDocument(document)) {
+                glyphs->TranslationsInArea(rect, translations);
+                glyphs->WordsInArea(rect, words);
+            }
+        },
+        GEventManager::WaitTimeoutMs);
+    if (!listed) {
+        PostRemoveArea(item, document);
+        PostStatus(ActionAreaTranslated, StatusGuiNotAnswering, document);
+        return;
+    }
     GlyphTranslate each;
     each.document = document;
     each.targets = request->targets;
-    if (GlyphDocument *glyphs = AsGlyphDocument(document)) {
-        const QRectF rect = request->area.boundingRect();
-        QList<qGlyphTranslation *> translations;
-        glyphs->TranslationsInArea(rect, translations);
-        for (qGlyphTranslation *translation : qAsConst(translations)) {
-            each.translation = translation;
-            each.word = nullptr;
-            TranslateOne(&each, false);
-        }
-        QList<qGlyphWord *> words;
-        glyphs->WordsInArea(rect, words);
-        for (qGlyphWord *word : qAsConst(words)) {
-            each.translation = nullptr;
-            each.word = word;
-            TranslateOne(&each, false);
-        }
+    for (qGlyphTranslation *translation : qAsConst(translations)) {
+        each.translation = translation;
+        each.word = nullptr;
+        TranslateOne(&each, false);
+    }
+    for (qGlyphWord *word : qAsConst(words)) {
+        each.translation = nullptr;
+        each.word = word;
+        TranslateOne(&each, false);
     }
     PostRemoveArea(item, document);
     PostStatus(ActionAreaTranslated, 0, document);
