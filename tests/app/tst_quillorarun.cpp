@@ -99,6 +99,14 @@ private Q_SLOTS:
         env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
         env.remove(QStringLiteral("XDG_CONFIG_HOME"));
         env.remove(QStringLiteral("XDG_DATA_HOME"));
+        // Every remote service points at a closed loopback port.
+        env.insert(QStringLiteral("QUILLORA_ACCOUNT_URL"), QStringLiteral("https://127.0.0.1:1/"));
+        env.insert(QStringLiteral("QUILLORA_TRANSLATOR_HOST"), QStringLiteral("127.0.0.1"));
+        env.insert(QStringLiteral("QUILLORA_TRANSLATOR_PORT"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QUILLORA_GOOGLE_URL"), QStringLiteral("https://127.0.0.1:1/"));
+        env.insert(QStringLiteral("QUILLORA_BING_URL"), QStringLiteral("https://127.0.0.1:1/"));
+        env.insert(QStringLiteral("QUILLORA_BING_TOKEN_URL"),
+                   QStringLiteral("https://127.0.0.1:1/"));
         run.setProcessEnvironment(env);
         run.setProcessChannelMode(QProcess::ForwardedChannels);
         run.start(program, QStringList());
