@@ -337,18 +337,9 @@ void GTabBar::OpenView(Document *document)
 
 void GTabBar::ShowDownload(Norvane::Language *language)
 {
-    if (!language)
-        return;
-    QPointer<GDownloadDialog> &open = downloads[language];
-    if (open) {
-        open->raise();
-        open->activateWindow();
-        return;
-    }
-    auto *dialog = new GDownloadDialog(Quillora::Instance(), language);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    open = dialog;
-    dialog->show();
+    // One dialog per language: a second report raises the open one.
+    if (language)
+        GDownloadDialog::Open(Quillora::Instance(), language);
 }
 
 void GTabBar::HandleAction(const Action &action)

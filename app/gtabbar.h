@@ -2,12 +2,9 @@
 
 #include "gwidget.h"
 
-#include <QHash>
-#include <QPointer>
 #include <QSize>
 
 class Document;
-class GDownloadDialog;
 class GTab;
 class GTabWidget;
 class QHBoxLayout;
@@ -58,5 +55,4 @@ private:
     GTabWidget *tabMain = nullptr;
     GTab *activePage = nullptr;
     bool locked = false;
-    QHash<Norvane::Language *, QPointer<GDownloadDialog>> downloads;
 };

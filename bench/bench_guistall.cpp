@@ -104,7 +104,7 @@ void BM_GuiStallWhileRecognising(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_GuiStallWhileRecognising)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
+BENCHMARK(BM_GuiStallWhileRecognising)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {

@@ -1,14 +1,18 @@
 #include "apptestsupport.h"
+#include "exportedimage.h"
 #include "gdownloaddialog.h"
 #include "gtabbar.h"
 #include "gtabviewmanager.h"
 #include "gtabwidget.h"
+#include "project.h"
 #include "qglyphmanager.h"
 #include "qlanguage.h"
+#include "startup.h"
 
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -52,7 +56,13 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // Downloads go to a closed loopback port.
+        qputenv("QUILLORA_TESSDATA_URL", "https://127.0.0.1:1/tessdata/");
+        Startup::RegisterDocumentTypes();
+    }
 
     void init() { tabs = std::make_unique<GTabBar>(); }
 
@@ -214,6 +224,30 @@ private Q_SLOTS:
         } else {
             delete document;
         }
+    }
+
+    // A project's document stays the project's; a picture the export wrote is the page's.
+    void ownershipOfDocumentViews()
+    {
+        QTemporaryDir dir;
+        QVERIFY(Project::New(dir.filePath(QStringLiteral("p")).toUtf8().constData()) == 0);
+        QCOMPARE(Project::Current()->AddDocument("page.png", "image"), 0);
+        Document *inProject = Project::Current()->Documents().front();
+        std::unique_ptr<GTab> projectPage(
+            GTabViewManager::Instance()->CreateView(inProject, tabs.get()));
+        QCOMPARE(projectPage->kind, int(TabImageDocument));
+        QVERIFY(!projectPage->ownsDocument);
+        projectPage.reset(); // the document stays
+        QCOMPARE(Project::Current()->Documents().front(), inProject);
+        Project::Current()->SetModified(false);
+        QCOMPARE(Project::Close(false), 0);
+        Settle();
+
+        auto *exported = new ExportedImage("exported.png");
+        std::unique_ptr<GTab> exportedPage(
+            GTabViewManager::Instance()->CreateView(exported, tabs.get()));
+        QCOMPARE(exportedPage->kind, int(TabExportedImage));
+        QVERIFY(exportedPage->ownsDocument);
     }
 
     void translatorPageIsReused_data()

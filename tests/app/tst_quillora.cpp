@@ -1,6 +1,7 @@
 #include "apptestsupport.h"
 #include "gcobject.h"
 #include "glyphdocument.h"
+#include "glyphuser.h"
 #include "gmainwindowaccess.h"
 #include "gpresenter.h"
 #include "gtabbar.h"
@@ -256,6 +257,34 @@ private Q_SLOTS:
         QCOMPARE(window->QueuedForDeletion(), 2);
         QTRY_COMPARE_WITH_TIMEOUT(deaths, 2, 3000);
         QCOMPARE(window->QueuedForDeletion(), 0);
+    }
+
+    void accountStatusMessages_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("boxes");
+        QTest::addColumn<bool>("credentials"); // the refused-login text
+        QTest::newRow("logged in") << 0 << 0 << false;
+        QTest::newRow("logged out") << int(GlyphUser::LoggedOut) << 0 << false;
+        QTest::newRow("refused") << 0xc000000 << 1 << true;
+        QTest::newRow("service missing") << 0x50000 << 1 << false;
+    }
+
+    void accountStatusMessages()
+    {
+        QFETCH(int, status);
+        QFETCH(int, boxes);
+        QFETCH(bool, credentials);
+        AnsweringPresenter presenter;
+        GPresenter *before = GPresenter::Install(&presenter);
+        GlyphUser user;
+        user.SetStatus(status);
+        window->HandleAction(Action(ActionAccountChanged, static_cast<GObject *>(nullptr),
+                                    QVariant::fromValue(&user)));
+        GPresenter::Install(before);
+        QCOMPARE(presenter.texts.size(), boxes);
+        if (boxes)
+            QCOMPARE(presenter.texts[0].contains(QStringLiteral("credential")), credentials);
     }
 
     void failedSaveAtCloseKeepsTheWindow()

@@ -99,6 +99,14 @@ private Q_SLOTS:
         env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
         env.remove(QStringLiteral("XDG_CONFIG_HOME"));
         env.remove(QStringLiteral("XDG_DATA_HOME"));
+        // Every remote service points at a closed loopback port.
+        env.insert(QStringLiteral("QUILLORA_ACCOUNT_URL"), QStringLiteral("https://127.0.0.1:1/"));
+        env.insert(QStringLiteral("QUILLORA_TRANSLATOR_HOST"), QStringLiteral("127.0.0.1"));
+        env.insert(QStringLiteral("QUILLORA_TRANSLATOR_PORT"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QUILLORA_GOOGLE_URL"), QStringLiteral("https://127.0.0.1:1/"));
+        env.insert(QStringLiteral("QUILLORA_BING_URL"), QStringLiteral("https://127.0.0.1:1/"));
+        env.insert(QStringLiteral("QUILLORA_BING_TOKEN_URL"),
+                   QStringLiteral("https://127.0.0.1:1/"));
         run.setProcessEnvironment(env);
         run.setProcessChannelMode(QProcess::ForwardedChannels);
         run.start(program, QStringList());
@@ -117,12 +125,13 @@ private Q_SLOTS:
         QDir().mkpath(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts"));
         QVERIFY(shot.save(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/main-window.png")));
 
-        // Below the menu and the tab strip: the side bar draws in the right 200 pixels, the
-        // empty tab area left of it stays white.
+        // Below the menu and the tab strip: the side bar draws in the right 200 pixels; the
+        // gap between it and the welcome page (which draws up to the gap) stays white.
         const int w = shot.width();
         const int top = 80, bottom = 260;
         QVERIFY(HasInk(shot, w - 200, w, top, bottom));
-        QVERIFY(!HasInk(shot, w - 400, w - 205, top, bottom));
+        QVERIFY(!HasInk(shot, w - 205, w - 200, top, bottom));
+        QVERIFY(HasInk(shot, w - 400, w - 205, top, bottom));
         // The menu bar on top.
         QVERIFY(HasInk(shot, 0, 300, 0, 22));
 

@@ -6,6 +6,8 @@
 #include "glyphrecognize.h"
 #include "gpresenter.h"
 #include "gsplashscreen.h"
+#include "logininfo.h"
+#include "norvane/norvaneaccount.h"
 #include "project.h"
 #include "projectdocument.h"
 #include "qglyphengine.h"
@@ -23,6 +25,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -47,6 +50,42 @@ void EveryTick(QObject *context, std::function<bool()> step)
             timer->deleteLater();
     });
     timer->start();
+}
+
+// An account service that logs in anybody and counts its logouts.
+class StubAccount : public Norvane::NorvaneAccount
+{
+public:
+    const char *GetName() override { return "StubAccount"; }
+    int Login(const char *, const char *) override
+    {
+        ++logins;
+        return 0;
+    }
+    int Logout() override
+    {
+        ++logouts;
+        return 0;
+    }
+    int GetData(const char *, void **out, int *outLength) override
+    {
+        *out = nullptr;
+        *outLength = 0;
+        return 0x30000;
+    }
+    std::atomic<int> logins{0};
+    std::atomic<int> logouts{0};
+};
+
+// Every remote service points at a closed loopback port: nothing leaves the machine.
+void KeepServicesLocal()
+{
+    qputenv("QUILLORA_ACCOUNT_URL", "https://127.0.0.1:1/QX/norvane");
+    qputenv("QUILLORA_TRANSLATOR_HOST", "127.0.0.1");
+    qputenv("QUILLORA_TRANSLATOR_PORT", "1");
+    qputenv("QUILLORA_GOOGLE_URL", "https://127.0.0.1:1/");
+    qputenv("QUILLORA_BING_URL", "https://127.0.0.1:1/");
+    qputenv("QUILLORA_BING_TOKEN_URL", "https://127.0.0.1:1/");
 }
 
 // The recognition's final status; lets go of the bus as soon as it has it.
@@ -78,8 +117,9 @@ private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     // With no plug-in library beside the program, the run shows the splash lines in order,
-    // ends the loop with a busy page recognition still running and returns the loop's
-    // result; nothing crashes on the way out and the bus is gone afterwards.
+    // ends the loop with a project open, a user logged in and a page recognition still
+    // running, and returns the loop's result; the recognition is cancelled, the user logged
+    // out, nothing crashes on the way out and the bus is gone afterwards.
     void runEndsCleanlyWhileRecognising()
     {
         QTemporaryDir dir;
@@ -97,6 +137,8 @@ private Q_SLOTS:
         QElapsedTimer closing;
         QObject context;
         std::unique_ptr<StatusListener> status;
+        StubAccount account;
+        KeepServicesLocal();
         EveryTick(&context, [&]() {
             GSplashScreen *splash = GSplashScreen::Current();
             if (!listening && splash) {
@@ -111,6 +153,12 @@ private Q_SLOTS:
                 return false;
             if (!posted) {
                 posted = true;
+                qGlyphManager::Instance()->RegisterAccount(&account);
+                GEventManager::Instance()->Post(
+                    Action(ActionLogin, static_cast<GMainWindow *>(window),
+                           QVariant::fromValue(
+                               new LoginInfo{QStringLiteral("alice"), HashPassword("secret")})),
+                    DeleteLoginInfo);
                 status = std::make_unique<StatusListener>();
                 Project::New(dir.filePath(QStringLiteral("project")).toUtf8().constData());
                 Project *project = Project::Current();
@@ -126,7 +174,7 @@ private Q_SLOTS:
                 return false;
             }
             // Closing the last window ends the loop only once the loop runs.
-            if (!closed && QThread::currentThread()->loopLevel() > 0
+            if (!closed && QThread::currentThread()->loopLevel() > 0 && account.logins > 0
                 && qGlyphEngine::HasRunningJobs()) {
                 // Well inside the page's recognition, which takes seconds.
                 QThread::msleep(800);
@@ -158,6 +206,7 @@ private Q_SLOTS:
         QCOMPARE(status->status, 0x8000000u);
         qInfo("closed in %lld ms", shutdownMs);
         QVERIFY(QFile::exists(Settings::FilePath()));
+        QCOMPARE(account.logouts.load(), 1);
         QCOMPARE(Quillora::Instance(), nullptr);
         QCOMPARE(GEventManager::Destroy(), 0x50000);
     }
