@@ -1,4 +1,5 @@
 #include "actionrecorder.h"
+#include "dbprovider.h"
 #include "gaccountsettings.h"
 #include "ginputwidget.h"
 #include "gpresenter.h"
@@ -53,6 +54,7 @@ class tst_GAccountSettings : public QObject
 
 private Q_SLOTS:
     void initTestCase() { new XMLProvider; }
+    void cleanupTestCase() { DBProvider::ReleaseAll(); }
     void init();
     void cleanup();
 

@@ -1,4 +1,5 @@
 #include "actionrecorder.h"
+#include "dbprovider.h"
 #include "fakebrowser.h"
 #include "fakemainwindow.h"
 #include "geventmanager.h"
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
+    void cleanupTestCase();
     void listHeights_data();
     void listHeights();
     void nameAndPathRowsActAlike_data();
@@ -87,6 +89,12 @@ void tst_GWelcome::initTestCase()
     Settings::SetFilePath(dir.filePath("settings.xml"));
 }
 
+void tst_GWelcome::cleanupTestCase()
+{
+    GPresenter::Install(nullptr);
+    DBProvider::ReleaseAll();
+}
+
 void tst_GWelcome::init()
 {
     presenter.shown.clear();
@@ -99,11 +107,11 @@ void tst_GWelcome::cleanup()
 {
     delete page;
     page = nullptr;
-    delete window;
     if (Project *project = Project::Current())
         project->SetModified(false);
     Project::Close(false);
-    QCoreApplication::sendPostedEvents();
+    QTest::qWait(10); // the window's collector takes the closed project
+    delete window;
     Settings::Destroy();
 }
 
@@ -282,9 +290,8 @@ void tst_GWelcome::sixthDocumentWhileOpen()
     page->on_lstImages_clicked(list->model()->index(9, 0)); // the dropped oldest entry
     QCOMPARE(QString::fromUtf8(Project::Current()->Documents().back()->Value("FILE_PATH")),
              paths[0]);
-    QTRY_COMPARE(
-        QString::fromUtf8(Settings::Instance()->recentImages.front()->Value("FILE_PATH")),
-        paths[0]);
+    QTRY_COMPARE(QString::fromUtf8(Settings::Instance()->recentImages.front()->Value("FILE_PATH")),
+                 paths[0]);
     Deliver(page, ActionShowAccount);
     QCOMPARE(list->model()->index(1, 0).data().toString(), paths[0]);
     QCOMPARE(page->Form()->lstProjectImages->model()->rowCount(), 4);

@@ -1,3 +1,4 @@
+#include "dbprovider.h"
 #include "fakemainwindow.h"
 #include "gdialogitem.h"
 #include "ginputwidget.h"
@@ -62,6 +63,7 @@ class tst_GWizardDialog : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void cleanup();
     void greetingOpensAfterDelay();
     void choosingSteps_data();
@@ -85,11 +87,19 @@ void tst_GWizardDialog::initTestCase()
     GPresenter::Install(&presenter);
 }
 
+void tst_GWizardDialog::cleanupTestCase()
+{
+    GPresenter::Install(nullptr);
+    DBProvider::ReleaseAll();
+}
+
 void tst_GWizardDialog::cleanup()
 {
+    Collector collector;
     if (Project *project = Project::Current())
         project->SetModified(false);
     Project::Close(false);
+    QTest::qWait(10);
     presenter.shown.clear();
 }
 
