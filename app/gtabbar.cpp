@@ -325,6 +325,12 @@ void GTabBar::OpenView(Document *document)
 {
     if (!document)
         return;
+    // A document already shown gets its page back, never a second page (and owner).
+    int shownAt = -1;
+    if (FindTab(document, &shownAt)) {
+        tabMain->setCurrentIndex(shownAt);
+        return;
+    }
     GTab *page = GTabViewManager::Instance()->CreateView(document, this);
     if (page) {
         AddTab(page, true);

@@ -3,6 +3,7 @@
 #include "dbprovider.h"
 #include "geditorforms.h"
 #include "geventmanager.h"
+#include "gaccountsettings.h"
 #include "gexporthtml.h"
 #include "gmainwindowaccess.h"
 #include "gsplashscreen.h"
@@ -150,6 +151,7 @@ Quillora *CreateMainWindow()
     // The pages make the editors' translation builder and viewer from now on.
     GTranslationSelection::Register();
     GTranslationView::Register();
+    GAccountSettings::Register();
     auto *window = new Quillora;
     window->showMaximized();
     if (splash)

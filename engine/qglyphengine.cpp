@@ -1479,10 +1479,11 @@ Norvane::Translator *qGlyphEngine::PrimaryTranslator()
 {
     if (primaryTranslator)
         return primaryTranslator;
-    const StringProperty *options = Settings::Instance()->translateOptions;
-    auto startsWith = [options](const char *key, char c) {
-        const char *value = options ? options->Value(key) : nullptr;
-        return value && value[0] == c;
+    // The settings dialog may be saving on the GUI thread: read copies under its lock.
+    Settings *settings = Settings::Instance();
+    auto startsWith = [settings](const char *key, char c) {
+        const QByteArray value = settings->TranslateOption(key);
+        return !value.isEmpty() && value[0] == c;
     };
     qGlyphManager *manager = qGlyphManager::Instance();
     if (startsWith("PrimaryTrans", 'G') && startsWith("UseGoogle", 'Y'))

@@ -884,6 +884,9 @@ bool GExportImage::ExportHtml(const QString &path)
         const QFileInfo page(path);
         picturePath = page.path() + QLatin1Char('/') + page.completeBaseName() + QLatin1Char('.')
                       + QString::fromLatin1(formatName);
+        // The picture beside the page may be someone's own file, even the source itself.
+        if (!MayWrite(picturePath))
+            return false;
         // The page items live in the web page, not in its picture.
         void *saved[4];
         for (int i = 0; i < 4; ++i) {

@@ -52,12 +52,17 @@ void gInputWidget::HideButtons(bool hideCancel, bool hideOk)
         ui->buttonBox->hide();
         return;
     }
+    // A removed button has no parent left to delete it.
     if (hideOk) {
-        if (QPushButton *ok = ui->buttonBox->button(QDialogButtonBox::Ok))
+        if (QPushButton *ok = ui->buttonBox->button(QDialogButtonBox::Ok)) {
             ui->buttonBox->removeButton(ok);
+            delete ok;
+        }
     } else if (hideCancel) {
-        if (QPushButton *cancel = ui->buttonBox->button(QDialogButtonBox::Cancel))
+        if (QPushButton *cancel = ui->buttonBox->button(QDialogButtonBox::Cancel)) {
             ui->buttonBox->removeButton(cancel);
+            delete cancel;
+        }
     }
     ui->buttonBox->show();
 }

@@ -218,6 +218,7 @@ int Settings::Save()
 
 void Settings::SetTranslateOption(const std::string &key, const char *value)
 {
+    std::lock_guard<std::mutex> lock(optionsMutex);
     if (!translateOptions)
         translateOptions = new StringProperty;
     translateOptions->Set(key, value);
@@ -225,8 +226,16 @@ void Settings::SetTranslateOption(const std::string &key, const char *value)
 
 void Settings::RemoveTranslateOption(const std::string &key)
 {
+    std::lock_guard<std::mutex> lock(optionsMutex);
     if (translateOptions)
         translateOptions->Remove(key);
+}
+
+QByteArray Settings::TranslateOption(const char *key) const
+{
+    std::lock_guard<std::mutex> lock(optionsMutex);
+    const char *value = translateOptions ? translateOptions->Value(key) : nullptr;
+    return value ? QByteArray(value) : QByteArray();
 }
 
 void Settings::AddRecent(int kind, const StringProperty *source)
@@ -373,6 +382,7 @@ void Settings::ReadTranslateOptions(StringProperty *bag, StringProperty *parent)
         delete bag;
         return;
     }
+    std::lock_guard<std::mutex> lock(settings->optionsMutex);
     delete settings->translateOptions;
     settings->translateOptions = bag;
 }

@@ -5,7 +5,10 @@
 
 #include <QString>
 
+#include <QByteArray>
+
 #include <list>
+#include <mutex>
 #include <string>
 
 class XMLProvider;
@@ -40,8 +43,13 @@ public:
     static QString FilePath();
     static void SetFilePath(const QString &path);
 
+    // The translator options are read by pool threads while the GUI thread may change them:
+    // change them only through these two, and read them from a pool thread only through
+    // TranslateOption, which copies the value under the same lock.
     void SetTranslateOption(const std::string &key, const char *value);
     void RemoveTranslateOption(const std::string &key);
+    // The option's value, null when the key is absent.
+    QByteArray TranslateOption(const char *key) const;
 
     // Records a project (kind 2) or document (kind 0) at the front of its recent list, or
     // replaces the saved login (kind 4).
@@ -60,6 +68,8 @@ public:
     StringProperty *translateOptions = nullptr; // always present
 
 private:
+    mutable std::mutex optionsMutex; // guards translateOptions
+
     static QString ReadPath();
     static void RegisterElements(XMLProvider *provider);
 

@@ -286,6 +286,37 @@ private Q_SLOTS:
         QCOMPARE(deleted, 2);
     }
 
+    // A project document sent to be shown again switches to its page: one page, one owner.
+    void shownDocumentSwitchesToItsPage()
+    {
+        QTemporaryDir dir;
+        QVERIFY(Project::New(dir.filePath(QStringLiteral("p")).toUtf8().constData()) == 0);
+        QCOMPARE(Project::Current()->AddDocument("page.png", "image"), 0);
+        Settle();
+        QCOMPARE(tabs->TabWidget()->count(), 2);
+        GTab *page = tabs->CurrentTab();
+        Document *document = Project::Current()->Documents().front();
+        QCOMPARE(page->GetDocument(), document);
+        tabs->TabWidget()->setCurrentIndex(0);
+        int deleted = 0;
+        auto *web = new CountedWebDocument("webdoc", &deleted);
+        for (Document *sent : {document, document, static_cast<Document *>(web),
+                               static_cast<Document *>(web)})
+            tabs->HandleAction(Action(ActionOpenWebDocument, static_cast<GWidget *>(tabs.get()),
+                                      QVariant::fromValue(sent)));
+        QCOMPARE(tabs->TabWidget()->count(), 3);
+        tabs->TabWidget()->setCurrentIndex(0);
+        tabs->HandleAction(Action(ActionOpenWebDocument, static_cast<GWidget *>(tabs.get()),
+                                  QVariant::fromValue(document)));
+        QCOMPARE(tabs->CurrentTab(), page);
+        QCOMPARE(deleted, 0);
+        tabs.reset();
+        QCOMPARE(deleted, 1);
+        Project::Current()->SetModified(false);
+        QCOMPARE(Project::Close(false), 0);
+        Settle();
+    }
+
     void unadoptedWebDocumentIsDeleted()
     {
         int deleted = 0;

@@ -125,12 +125,13 @@ private Q_SLOTS:
         QDir().mkpath(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts"));
         QVERIFY(shot.save(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/main-window.png")));
 
-        // Below the menu and the tab strip: the side bar draws in the right 200 pixels, the
-        // empty tab area left of it stays white.
+        // Below the menu and the tab strip: the side bar draws in the right 200 pixels; the
+        // gap between it and the welcome page (which draws up to the gap) stays white.
         const int w = shot.width();
         const int top = 80, bottom = 260;
         QVERIFY(HasInk(shot, w - 200, w, top, bottom));
-        QVERIFY(!HasInk(shot, w - 400, w - 205, top, bottom));
+        QVERIFY(!HasInk(shot, w - 205, w - 200, top, bottom));
+        QVERIFY(HasInk(shot, w - 400, w - 205, top, bottom));
         // The menu bar on top.
         QVERIFY(HasInk(shot, 0, 300, 0, 22));
 

@@ -563,6 +563,7 @@ private Q_SLOTS:
         QTest::newRow("pdf under a file") << 2 << false;
         QTest::newRow("picture not replaced") << 0 << true;
         QTest::newRow("pdf not replaced") << 2 << true;
+        QTest::newRow("web page picture not replaced") << 1 << true;
     }
     void failedWrites()
     {
@@ -577,9 +578,18 @@ private Q_SLOTS:
         QPointer<GExportImage> dialog(owned.release());
         const QString extension = mode == 0 ? "png" : mode == 1 ? "html" : "pdf";
         QString path;
+        QString kept;
         if (existing) {
             path = dir.filePath(QStringLiteral("kept.") + extension);
-            QFile file(path);
+            kept = path;
+            if (mode == 1) {
+                // The page is new; the picture it would write beside it is not.
+                path = dir.filePath(QStringLiteral("kept.html"));
+                kept = dir.filePath(QStringLiteral("kept.png"));
+                dialog->Form()->rdPreviewImage->setChecked(true);
+                dialog->Form()->cbSaveType->setCurrentText(QStringLiteral("PNG"));
+            }
+            QFile file(kept);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("keep me");
         } else {
@@ -593,9 +603,10 @@ private Q_SLOTS:
         QCOMPARE(presenter.shown.size(), 1);
         QVERIFY(Survives(dialog));
         if (existing) {
-            QFile file(path);
+            QFile file(kept);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), QByteArray("keep me"));
+            QCOMPARE(QFile::exists(path), path == kept);
         }
         delete dialog;
     }
@@ -753,6 +764,60 @@ private Q_SLOTS:
         }
     }
 
+    // An image page: one page of the picture's size, with the texts of the default language.
+    void pdfOfImage()
+    {
+        ShowPicture();
+        auto *word = new qGlyphWord(english);
+        AddMeaning(word, english, "temple", 50);
+        word->SetPosition(10, 10);
+        qGlyphWord *words[] = {word, nullptr};
+        image->AddWords(words);
+        auto *english = new qGlyphTranslation;
+        AddText(english, this->english, "Karnak");
+        english->SetPosition(10, 50);
+        image->AddTranslation(english);
+        auto *french = new qGlyphTranslation;
+        AddText(french, this->french, "Louxor");
+        french->SetPosition(100, 50);
+        image->AddTranslation(french);
+        ShowView();
+        Presenter presenter;
+        ActionRecorder opened({ActionOpenWebDocument});
+        opened.SetCopier(ActionOpenWebDocument, [](const Action &action) {
+            delete action.data.value<Document *>();
+            return QVariantMap();
+        });
+        auto owned = Dialog(GExportImage::ModePdf);
+        QPointer<GExportImage> dialog(owned.release());
+        for (QCheckBox *box : {dialog->Form()->chkWords, dialog->Form()->chkTranslations})
+            box->click();
+        QCOMPARE(dialog->Form()->cbLanguage->currentText(), QStringLiteral("English"));
+        const QString out = dir.filePath(QStringLiteral("image.pdf"));
+        SetDestination(dialog, out);
+        dialog->on_btnExport_clicked();
+        QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.shown.join('\n')));
+        QVERIFY(opened.WaitFor(ActionOpenWebDocument));
+        std::unique_ptr<Poppler::Document> written(Poppler::Document::load(out));
+        QVERIFY(written);
+        QCOMPARE(written->numPages(), 1);
+        std::unique_ptr<Poppler::Page> page(written->page(0));
+        QCOMPARE(page->pageSizeF(), QSizeF(200, 100));
+        // Texts are placed as pictures: look for ink where each one stands.
+        const QImage shot = page->renderToImage(72, 72);
+        auto inked = [&shot](const QRect &box) {
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    if (qGray(shot.pixel(x, y)) < 200)
+                        return true;
+            return false;
+        };
+        QVERIFY(inked(QRect(10, 10, 60, 20)));   // the word
+        QVERIFY(inked(QRect(10, 50, 60, 20)));   // its English translation
+        QVERIFY(!inked(QRect(100, 50, 90, 40))); // French only: not in an English export
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // One colour for a word of a given confidence: on the page, in the web page and in the PDF.
     void wordColourRule_data()
     {
@@ -814,6 +879,32 @@ private Q_SLOTS:
         QCOMPARE(presenter.startedIn, QStringLiteral("/old/place"));
         std::unique_ptr<QString> text(field->text());
         QCOMPARE(*text, destination);
+    }
+
+    // The scale never reaches zero, and a huge render is capped with a word about it.
+    void scaleLimits_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("lowest") << 0 << "Exported size: 100x1";
+        QTest::newRow("middle") << 50 << "Exported size: 5000x10";
+        QTest::newRow("capped") << 99 << "Exported size: 8192x16 (largest size)";
+    }
+    void scaleLimits()
+    {
+        QFETCH(int, position);
+        QFETCH(QString, label);
+        viewer.reset();
+        image.reset(
+            ImageDocument(WritePicture(dir.filePath(QStringLiteral("wide.png")), QSize(5000, 10))));
+        ShowView();
+        auto dialog = Dialog(GExportImage::ModeImage);
+        QCOMPARE(dialog->Form()->sldScale->minimum(), 1);
+        dialog->Form()->sldScale->setValue(position == 50 ? 51 : position);
+        dialog->Form()->sldScale->setValue(position);
+        QCOMPARE(dialog->Form()->lbImageSize->text(), label);
+        QVERIFY(dialog->RenderImage().width() <= GExportImage::MaxRenderSide);
+        QVERIFY(!dialog->RenderImage().isNull());
     }
 
     // A dialog whose view went away exports nothing and says so.

@@ -148,7 +148,11 @@ void TestLoopbackServer::framing()
         if (framing == LoopbackReply::ContentLength)
             QVERIFY(first.error != QNetworkReply::NoError);
     }
-    const Outcome second = Fetch(manager, QNetworkRequest(QUrl(server.Url("/next"))));
+    // Qt may hand the next request to the connection the server is just closing, and then
+    // gets nothing back; a client asks again, and so does this check.
+    Outcome second = Fetch(manager, QNetworkRequest(QUrl(server.Url("/next"))));
+    if (second.body.isEmpty())
+        second = Fetch(manager, QNetworkRequest(QUrl(server.Url("/next"))));
     QCOMPARE(second.body, QByteArray("again"));
     QVERIFY(server.RequestCount() >= 2);
 }

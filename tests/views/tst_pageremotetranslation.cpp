@@ -104,6 +104,62 @@ private Q_SLOTS:
         document.reset();
         Settings::Destroy();
     }
+
+    // A real redis-server holding the language pairs is found the same way, but answers no
+    // glyph request: the job ends with "no words", the page as it was.
+    void serverWithoutTranslation()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QTemporaryDir dir;
+        Settings::SetFilePath(dir.filePath(QStringLiteral("settings.xml")));
+        QVERIFY(StyleRegistry::Instance());
+        RedisServer redis;
+        QVERIFY(redis.start());
+        redisCommand(redis.port, {"HSET", "TRANSLATOR", "HieroGlyph", "English"});
+        qputenv("QUILLORA_TRANSLATOR_HOST", "127.0.0.1");
+        qputenv("QUILLORA_TRANSLATOR_PORT", QByteArray::number(redis.port));
+
+        qGlyphEngine::Register();
+        qGlyphManager *manager = qGlyphManager::Instance();
+        Norvane::Language *hiero = manager->GetLanguage("HieroGlyph");
+        QCOMPARE(Remote_GlyphPluginEntry(manager), 0);
+        QCOMPARE(Remote_GlyphPluginInit(manager), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(manager->FindTranslator("HieroGlyph", "English"), 5000);
+        RemotePlugin::Token()->Set("tok");
+
+        std::unique_ptr<Image> document(PageDocument(WhitePage(dir, QSize(400, 300))));
+        {
+            GGlyphImageViewer viewer(nullptr, document.get());
+            viewer.resize(400, 300);
+            viewer.SetActive(true);
+            BusRecorder results({ActionAddWords, ActionTranslationDone});
+            results.forward = [&](const Action &a) {
+                if (qobject_cast<qGlyphEngine *>(a.sender))
+                    viewer.HandleAction(a);
+            };
+            const auto n35 = Norvane::Symbol::SymbolId::FromText("N35");
+            qGlyph *water = Glyph(QRect(20, 20, 20, 20));
+            water->AddCandidate(hiero->GetSymbol(&n35), 150);
+            viewer.HandleAction(Action(ActionAddGlyphs, static_cast<GObject *>(nullptr),
+                                       QVariant::fromValue(water)));
+            auto *request = new GlyphTranslateArea(hiero, document.get(),
+                                                   QPolygonF(QRectF(0, 0, 200, 100)), nullptr);
+            GEventManager::Instance()->Post(Action(ActionTranslateGlyphs,
+                                                   static_cast<GObject *>(&results),
+                                                   QVariant::fromValue(request)),
+                                            DeleteGlyphTranslateArea);
+            QTRY_VERIFY_WITH_TIMEOUT(results.Kinds().contains(ActionTranslationDone), 10000);
+            QCOMPARE(results.Kinds(), QList<int>{ActionTranslationDone});
+            QCOMPARE(results.seen.last().data.toUInt(), 80u);
+            QVERIFY(document->Words().isEmpty());
+            QCOMPARE(document->Glyphs(), QList<qGlyph *>{water});
+        }
+        QVERIFY(qGlyphEngine::WaitForJobs(10000));
+        Remote_GlyphPluginDestroy(manager);
+        QCOMPARE(qGlyphManager::Release(), 0);
+        document.reset();
+        Settings::Destroy();
+    }
 };
 
 QTEST_MAIN(TestPageRemoteTranslation)
