@@ -8,6 +8,7 @@
 #include "gmainwindowaccess.h"
 #include "gpresenter.h"
 #include "gtextinput.h"
+#include "markforms_p.h"
 #include "qglyph.h"
 #include "qglyphmanager.h"
 #include "qsymbol.h"
@@ -36,15 +37,8 @@ const int s_metaTypes[] = {
 
 const int NoImageResult = 0x1000;
 
-QString ColourSheet(const QColor &colour)
-{
-    return QStringLiteral("background-color:") + colour.name() + QLatin1Char(';');
-}
-
-Norvane::Language *LanguageNamed(const QString &name)
-{
-    return qGlyphManager::Instance()->GetLanguageByName(name);
-}
+using MarkForms::ColourSheet;
+using MarkForms::LanguageNamed;
 
 // Only a complete web address is worth storing as a link.
 bool IsWebAddress(const QString &text)
@@ -204,16 +198,7 @@ bool GGlyphSelection::Open(const QVariant &data)
 
     const GGlyphItemProp style
         = qvariant_cast<GGlyphItemProp>(StyleRegistry::Get(StyleKey::gGlyphSettings));
-    {
-        const QSignalBlocker b1(ui->sldOpacityDef), b2(ui->sldOpacityHov);
-        if (glyph->HasOpacity()) {
-            ui->sldOpacityDef->setValue(glyph->NormalOpacity());
-            ui->sldOpacityHov->setValue(glyph->HoverOpacity());
-        } else {
-            ui->sldOpacityDef->setValue(int(style.normalOpacity * 100));
-            ui->sldOpacityHov->setValue(int(style.hoverOpacity * 100));
-        }
-    }
+    MarkForms::ShowOpacities(ui->sldOpacityDef, ui->sldOpacityHov, glyph, style);
     if (glyph->HasColors()) {
         minColour = glyph->Colors()[0];
         maxColour = glyph->Colors()[1];
@@ -542,31 +527,28 @@ void GGlyphSelection::EnableConfidenceSlider()
 
 // ---- display and settings ------------------------------------------------------------------
 
-void GGlyphSelection::on_rbHighlight_toggled(bool on)
+void GGlyphSelection::ShowGlyphAs(bool on, bool best, bool image)
 {
     if (!on || !glyph)
         return;
-    glyph->SetDisplayBest(false);
-    glyph->SetDisplayImage(false);
+    glyph->SetDisplayBest(best);
+    glyph->SetDisplayImage(image);
     ApplyGlyphItem(true);
+}
+
+void GGlyphSelection::on_rbHighlight_toggled(bool on)
+{
+    ShowGlyphAs(on, false, false);
 }
 
 void GGlyphSelection::on_rbDisplaySymbol_toggled(bool on)
 {
-    if (!on || !glyph)
-        return;
-    glyph->SetDisplayBest(true);
-    glyph->SetDisplayImage(false);
-    ApplyGlyphItem(true);
+    ShowGlyphAs(on, true, false);
 }
 
 void GGlyphSelection::on_rbDisplayImage_toggled(bool on)
 {
-    if (!on || !glyph)
-        return;
-    glyph->SetDisplayBest(false);
-    glyph->SetDisplayImage(true);
-    ApplyGlyphItem(true);
+    ShowGlyphAs(on, false, true);
 }
 
 void GGlyphSelection::on_chkScaleImage_clicked(bool on)
@@ -609,11 +591,8 @@ void GGlyphSelection::on_spBorderWidth_valueChanged(int value)
 
 bool GGlyphSelection::ChooseColour(QColor *colour, QWidget *button)
 {
-    const QColor chosen = GPresenter::Instance()->Color(*colour, this, QString());
-    if (!chosen.isValid())
+    if (!MarkForms::PickColour(this, colour, button))
         return false;
-    button->setStyleSheet(ColourSheet(chosen));
-    *colour = chosen;
     if (glyph) {
         glyph->SetColors(minColour, maxColour, borderColour);
         ApplyGlyphItem(true);

@@ -74,6 +74,8 @@ public Q_SLOTS:
     void on_tbGlyphSettings_currentChanged(int index);
 
 private:
+    // The radio buttons choosing how the glyph shows (best symbol, own image, or neither).
+    void ShowGlyphAs(bool on, bool best, bool image);
     void ShowCandidate();
     void ApplyGlyphItem(bool show);
     // Stores the typed address on the glyph when it was changed and is a web address.

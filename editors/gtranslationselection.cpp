@@ -23,6 +23,7 @@
 #include "settings.h"
 #include "stylekeys.h"
 #include "styleregistry.h"
+#include "translatorlink_p.h"
 
 #include <QLineEdit>
 #include <memory>
@@ -417,13 +418,7 @@ void GTranslationSelection::OpenTranslator(bool google)
     qGlyphTranslation *edited = ui->txtTranslation->CurrentTranslation();
     const TranslationText *text
         = edited ? edited->GetText(ui->txtTranslation->ShownLanguage()) : nullptr;
-    if (!text || !text->text || text->length <= 0)
-        return;
-    WebDocument *page = google ? static_cast<WebDocument *>(new GoogleTranslateDoc)
-                               : static_cast<WebDocument *>(new BingTranslateDoc);
-    page->SetProperty("tr", QString::fromUtf8(text->text, text->length));
-    GEventManager::Instance()->Post(Action(ActionOpenWebDocument, static_cast<GWidget *>(this),
-                                           QVariant::fromValue(static_cast<Document *>(page))));
+    OpenOnlineTranslator(this, text, google);
 }
 
 void GTranslationSelection::on_btnTrGoogle_clicked()

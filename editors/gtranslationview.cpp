@@ -10,6 +10,7 @@
 #include "qglyphtranslation.h"
 #include "qglyphword.h"
 #include "qlanguage.h"
+#include "translatorlink_p.h"
 
 #include <QAbstractItemView>
 #include <QMouseEvent>
@@ -210,13 +211,7 @@ void GTranslationView::OpenTranslator(bool google)
     qGlyphTranslation *translation = Translation();
     Norvane::Language *language = ui->txtTranslation->ShownLanguage();
     const TranslationText *text = translation ? translation->GetText(language) : nullptr;
-    if (!text || !text->text || text->length <= 0)
-        return;
-    WebDocument *page = google ? static_cast<WebDocument *>(new GoogleTranslateDoc)
-                               : static_cast<WebDocument *>(new BingTranslateDoc);
-    page->SetProperty("tr", QString::fromUtf8(text->text, text->length));
-    GEventManager::Instance()->Post(Action(ActionOpenWebDocument, static_cast<GWidget *>(this),
-                                           QVariant::fromValue(static_cast<Document *>(page))));
+    OpenOnlineTranslator(this, text, google);
 }
 
 void GTranslationView::on_btnTrGoogle_clicked()

@@ -10,6 +10,7 @@
 #include "gpresenter.h"
 #include "gtranslaterequest.h"
 #include "gwordlistmodel.h"
+#include "markforms_p.h"
 #include "qglyph.h"
 #include "qglyphmanager.h"
 #include "qglyphword.h"
@@ -34,15 +35,8 @@ const int s_metaTypes[] = {
     qRegisterMetaType<qGlyphWord **>("qGlyphWord**"),
 };
 
-QString ColourSheet(const QColor &colour)
-{
-    return QStringLiteral("background-color:") + colour.name() + QLatin1Char(';');
-}
-
-Norvane::Language *LanguageNamed(const QString &name)
-{
-    return qGlyphManager::Instance()->GetLanguageByName(name);
-}
+using MarkForms::ColourSheet;
+using MarkForms::LanguageNamed;
 
 } // namespace
 
@@ -214,16 +208,7 @@ bool GWordSelection::Open(const QVariant &data)
 
     const GWordItemProp style
         = qvariant_cast<GWordItemProp>(StyleRegistry::Get(StyleKey::gWordSettings));
-    {
-        const QSignalBlocker b1(ui->sldOpacityDef), b2(ui->sldOpacityHov);
-        if (word->HasOpacity()) {
-            ui->sldOpacityDef->setValue(word->NormalOpacity());
-            ui->sldOpacityHov->setValue(word->HoverOpacity());
-        } else {
-            ui->sldOpacityDef->setValue(int(style.normalOpacity * 100));
-            ui->sldOpacityHov->setValue(int(style.hoverOpacity * 100));
-        }
-    }
+    MarkForms::ShowOpacities(ui->sldOpacityDef, ui->sldOpacityHov, word, style);
     if (word->HasColors()) {
         lowColour = word->Colors()[0];
         highColour = word->Colors()[1];
@@ -414,26 +399,20 @@ void GWordSelection::on_btnHovFont_clicked()
         word->SetFonts(defaultFont, hoverFont);
 }
 
+void GWordSelection::ChooseColour(QColor *colour, QWidget *button)
+{
+    if (MarkForms::PickColour(this, colour, button) && word)
+        word->SetColors(lowColour, highColour);
+}
+
 void GWordSelection::on_btnMinColor_clicked()
 {
-    const QColor colour = GPresenter::Instance()->Color(lowColour, this, QString());
-    if (!colour.isValid())
-        return;
-    ui->btnMinColor->setStyleSheet(ColourSheet(colour));
-    lowColour = colour;
-    if (word)
-        word->SetColors(lowColour, highColour);
+    ChooseColour(&lowColour, ui->btnMinColor);
 }
 
 void GWordSelection::on_btnMaxColor_clicked()
 {
-    const QColor colour = GPresenter::Instance()->Color(highColour, this, QString());
-    if (!colour.isValid())
-        return;
-    ui->btnMaxColor->setStyleSheet(ColourSheet(colour));
-    highColour = colour;
-    if (word)
-        word->SetColors(lowColour, highColour);
+    ChooseColour(&highColour, ui->btnMaxColor);
 }
 
 void GWordSelection::on_sldOpacityDef_valueChanged(int value)

@@ -72,6 +72,8 @@ private:
     void PostTranslate(const std::list<Norvane::Language *> &targets);
     void SetTranslating(bool on);
     void DiscardWord();
+    // Asks for the colour behind the button and stores it in the word.
+    void ChooseColour(QColor *colour, QWidget *button);
 
     Ui::GWordSelection *ui;
     qGlyphWord *word = nullptr;

@@ -136,26 +136,31 @@ bool GDialogItem::ApplySettings(StyleBag *settings)
     return true;
 }
 
+namespace {
+
+// Showing slides from one point to the other, hiding slides back.
+void AimSlides(QPropertyAnimation *show, QPropertyAnimation *hide, QPointF from, QPointF to)
+{
+    show->setStartValue(from);
+    show->setEndValue(to);
+    hide->setStartValue(to);
+    hide->setEndValue(from);
+}
+
+} // namespace
+
 void GDialogItem::SlideTo(QPointF a)
 {
     if (!showSlide || !hideSlide || !Proxy())
         return;
-    const QPointF here = Proxy()->pos();
-    showSlide->setStartValue(here);
-    showSlide->setEndValue(a);
-    hideSlide->setStartValue(a);
-    hideSlide->setEndValue(here);
+    AimSlides(showSlide, hideSlide, Proxy()->pos(), a);
 }
 
 void GDialogItem::SlideFrom(QPointF a)
 {
     if (!showSlide || !hideSlide || !Proxy())
         return;
-    const QPointF here = Proxy()->pos();
-    showSlide->setStartValue(a);
-    showSlide->setEndValue(here);
-    hideSlide->setStartValue(here);
-    hideSlide->setEndValue(a);
+    AimSlides(showSlide, hideSlide, a, Proxy()->pos());
 }
 
 void GDialogItem::Resize(int width, int height)

@@ -1,6 +1,7 @@
 #include "gglyphitem.h"
 
 #include "lookstates.h"
+#include "markitem_p.h"
 #include "qglyph.h"
 #include "qsymbol.h"
 #include "stylekeys.h"
@@ -10,16 +11,6 @@
 #include <QPropertyAnimation>
 #include <QStateMachine>
 #include <QtMath>
-
-namespace {
-
-// A press exactly at the item's origin counts as none.
-bool Pressed(const QPointF &p)
-{
-    return !qFuzzyIsNull(p.x()) || !qFuzzyIsNull(p.y());
-}
-
-} // namespace
 
 GGlyphItem::GGlyphItem(GGraphicsView *view, const QPointF &position)
     : GPolygonItem(view, position, nullptr)
@@ -44,11 +35,7 @@ void GGlyphItem::HandleAction(const Action &action)
 
 int GGlyphItem::ColorIndex(bool hasCandidate, int score, int count)
 {
-    count = qBound(1, count, StyleColorSlots);
-    if (!hasCandidate)
-        return 0;
-    const int index = score / (100 / count);
-    return qBound(0, index, count - 1);
+    return hasCandidate ? MarkItem::ScoreColorIndex(score, count) : 0;
 }
 
 bool GGlyphItem::ApplySettings(StyleBag *settings)
@@ -71,15 +58,7 @@ bool GGlyphItem::ApplySettings(StyleBag *settings)
     setPolygon(outline.translated(-box.topLeft()));
 
     LookStates looks;
-    if (glyph->HasOpacity()) {
-        looks.opacity[0] = glyph->NormalOpacity() / 100.0;
-        looks.opacity[1] = glyph->HoverOpacity() / 100.0;
-        looks.opacity[2] = glyph->NormalOpacity() / 100.0;
-    } else {
-        looks.opacity[0] = style.normalOpacity;
-        looks.opacity[1] = style.hoverOpacity;
-        looks.opacity[2] = style.clickOpacity;
-    }
+    MarkItem::SetOpacities(looks, glyph, style);
     QPen pen = style.pen;
     if (glyph->HasColors()) {
         style.colors[0] = glyph->Colors()[0];
@@ -127,7 +106,7 @@ bool GGlyphItem::SceneEvent(QEvent *event)
         return false;
     }
     case QEvent::GraphicsSceneMouseMove: {
-        if (!Pressed(pressPos))
+        if (!MarkItem::Pressed(pressPos))
             return false;
         auto *mouse = static_cast<QGraphicsSceneMouseEvent *>(event);
         const QPointF old = pos();
@@ -139,9 +118,8 @@ bool GGlyphItem::SceneEvent(QEvent *event)
         return true;
     }
     case QEvent::GraphicsSceneMouseRelease: {
-        const QPointF d
-            = static_cast<QGraphicsSceneMouseEvent *>(event)->scenePos() - pressScenePos;
-        if (qAbs(d.x()) < 5 && qAbs(d.y()) < 5)
+        const QPointF releaseScenePos = static_cast<QGraphicsSceneMouseEvent *>(event)->scenePos();
+        if (MarkItem::IsClick(pressScenePos, releaseScenePos))
             Raise(ActionGlyphSelected, QVariant::fromValue(glyph));
         else
             Q_EMIT ItemClicked();

@@ -210,6 +210,18 @@ void GImageViewer::StartDrawing()
     }
 }
 
+void GImageViewer::AbandonDrawing()
+{
+    if (drawing && currentArea) {
+        GSelectItem *old = currentArea;
+        if (currentItem == old)
+            currentItem = nullptr;
+        currentArea = nullptr;
+        RemoveSelectArea(old);
+    }
+    EndDrawing();
+}
+
 void GImageViewer::EndDrawing()
 {
     if (!drawing)
@@ -248,14 +260,7 @@ void GImageViewer::RemoveSelectArea(GSelectItem *area)
 
 GSelectItem *GImageViewer::AddSelectArea(QPointF position, QSizeF size)
 {
-    if (drawing && currentArea) {
-        GSelectItem *old = currentArea;
-        if (currentItem == old)
-            currentItem = nullptr;
-        currentArea = nullptr;
-        RemoveSelectArea(old);
-    }
-    EndDrawing();
+    AbandonDrawing();
     GSelectItem *area
         = GSelectItem::Create(StyleKey::Rectangle, ui->graphicsView, position, nullptr);
     currentArea = area;
@@ -471,14 +476,7 @@ void GImageViewer::HandleAction(const Action &action)
             currentItem->SetState(0);
         break;
     case ActionStartAreaSelection: {
-        if (drawing && currentArea) {
-            GSelectItem *old = currentArea;
-            if (currentItem == old)
-                currentItem = nullptr;
-            currentArea = nullptr;
-            RemoveSelectArea(old);
-        }
-        EndDrawing();
+        AbandonDrawing();
         const char *shape = qvariant_cast<const char *>(action.data);
         currentArea = GSelectItem::Create(shape, ui->graphicsView, QPointF(0, 0), nullptr);
         if (currentArea) {

@@ -95,6 +95,8 @@ protected:
     Ui::GImageViewer *ui;
 
 private:
+    // Drops an area still being drawn, then leaves drawing mode.
+    void AbandonDrawing();
     void AnswerItemsInArea(ItemsInArea *request);
     void LocatedText(TextAreaResult *result);
     void DeleteSelected(const Action &action);

@@ -3,6 +3,7 @@
 #include "gglyphitem.h"
 #include "ggraphicsview.h"
 #include "lookstates.h"
+#include "markitem_p.h"
 #include "qglyph.h"
 #include "qglyphword.h"
 #include "stylekeys.h"
@@ -11,15 +12,6 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPropertyAnimation>
 #include <QStateMachine>
-
-namespace {
-
-bool Pressed(const QPointF &p)
-{
-    return !qFuzzyIsNull(p.x()) || !qFuzzyIsNull(p.y());
-}
-
-} // namespace
 
 GWordItem::GWordItem(GGraphicsView *view, const QPointF &position)
     : GTextItem(view, position, nullptr)
@@ -114,15 +106,7 @@ bool GWordItem::ApplySettings(StyleBag *settings)
     word = style.word;
 
     LookStates looks;
-    if (word->HasOpacity()) {
-        looks.opacity[0] = word->NormalOpacity() / 100.0;
-        looks.opacity[1] = word->HoverOpacity() / 100.0;
-        looks.opacity[2] = word->NormalOpacity() / 100.0;
-    } else {
-        looks.opacity[0] = style.normalOpacity;
-        looks.opacity[1] = style.hoverOpacity;
-        looks.opacity[2] = style.clickOpacity;
-    }
+    MarkItem::SetOpacities(looks, word, style);
     if (word->HasColors()) {
         style.colors[0] = word->Colors()[0];
         style.colors[1] = word->Colors()[1];
@@ -166,8 +150,7 @@ bool GWordItem::ApplySettings(StyleBag *settings)
 
 int GWordItem::ColorIndex(int confidence, int count)
 {
-    count = qBound(1, count, StyleColorSlots);
-    return qBound(0, confidence / (100 / count), count - 1);
+    return MarkItem::ScoreColorIndex(confidence, count);
 }
 
 bool GWordItem::SceneEvent(QEvent *event)
@@ -182,7 +165,7 @@ bool GWordItem::SceneEvent(QEvent *event)
         return false;
     }
     case QEvent::GraphicsSceneMouseMove: {
-        if (!Pressed(pressPos))
+        if (!MarkItem::Pressed(pressPos))
             return false;
         auto *mouse = static_cast<QGraphicsSceneMouseEvent *>(event);
         const QPointF moved = BoundPosition(pos() + (mouse->pos() - pressPos), size);
@@ -193,9 +176,8 @@ bool GWordItem::SceneEvent(QEvent *event)
         return true;
     }
     case QEvent::GraphicsSceneMouseRelease: {
-        const QPointF d
-            = static_cast<QGraphicsSceneMouseEvent *>(event)->scenePos() - pressScenePos;
-        if (qAbs(d.x()) < 5 && qAbs(d.y()) < 5)
+        const QPointF releaseScenePos = static_cast<QGraphicsSceneMouseEvent *>(event)->scenePos();
+        if (MarkItem::IsClick(pressScenePos, releaseScenePos))
             Raise(ActionWordSelected, QVariant::fromValue(word));
         else
             Q_EMIT ItemClicked();

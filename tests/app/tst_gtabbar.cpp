@@ -300,8 +300,8 @@ private Q_SLOTS:
         tabs->TabWidget()->setCurrentIndex(0);
         int deleted = 0;
         auto *web = new CountedWebDocument("webdoc", &deleted);
-        for (Document *sent : {document, document, static_cast<Document *>(web),
-                               static_cast<Document *>(web)})
+        for (Document *sent :
+             {document, document, static_cast<Document *>(web), static_cast<Document *>(web)})
             tabs->HandleAction(Action(ActionOpenWebDocument, static_cast<GWidget *>(tabs.get()),
                                       QVariant::fromValue(sent)));
         QCOMPARE(tabs->TabWidget()->count(), 3);

@@ -9,6 +9,7 @@
 #include "gglyphimageviewer.h"
 #include "gmainwindowaccess.h"
 #include "qglyphmanager.h"
+#include "qglyphword.h"
 #include "qlanguage.h"
 #include "qsymbol.h"
 #include "viewfixture.h"
@@ -113,6 +114,14 @@ struct PageFixture
         if (!glyphs.isEmpty())
             viewer.HandleAction(Action(ActionAddGlyphs, static_cast<GObject *>(nullptr),
                                        QVariant::fromValue(glyphs.first())));
+    }
+
+    // Puts the word on the page as a filled word list does.
+    void AddWord(qGlyphWord *word)
+    {
+        qGlyphWord *words[] = {word, nullptr};
+        viewer.HandleAction(Action(ActionAddWords, static_cast<GObject *>(nullptr),
+                                   QVariant::fromValue(static_cast<qGlyphWord **>(words))));
     }
 
     QTemporaryDir dir;

@@ -15,10 +15,20 @@
 #include "settings.h"
 
 #include <QImage>
+#include <QObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <memory>
+
+// The forms' widgets by their fixed object names.
+template<class T> T *Child(QObject *form, const char *name)
+{
+    T *child = form->findChild<T *>(QString::fromLatin1(name));
+    if (!child)
+        qFatal("no widget %s", name);
+    return child;
+}
 
 // English, French and Arabic are translation and text languages, German a text language
 // only; Arabic is in another group than the rest.

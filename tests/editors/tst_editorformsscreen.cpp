@@ -76,9 +76,7 @@ private Q_SLOTS:
         meaning.length = int(strlen(meaning.text));
         meaning.confidence = 80;
         word->AddMeaning(&meaning);
-        qGlyphWord *words[] = {word, nullptr};
-        page.viewer.HandleAction(Action(ActionAddWords, static_cast<GObject *>(nullptr),
-                                        QVariant::fromValue(static_cast<qGlyphWord **>(words))));
+        page.AddWord(word);
         page.viewer.HandleAction(
             Action(ActionWordSelected, static_cast<GObject *>(nullptr), QVariant::fromValue(word)));
         QPointer<GWordSelection> form = qobject_cast<GWordSelection *>(page.viewer.AttachedForm());

@@ -10,15 +10,6 @@
 #include <QtTest>
 #include <QtWidgets>
 
-// The forms' widgets by their fixed object names.
-template<class T> T *Child(QObject *form, const char *name)
-{
-    T *child = form->findChild<T *>(QString::fromLatin1(name));
-    if (!child)
-        qFatal("no widget %s", name);
-    return child;
-}
-
 namespace {
 
 // What the form raised, in order, as (kind, translation).

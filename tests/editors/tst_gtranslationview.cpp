@@ -8,15 +8,6 @@
 #include <QtTest>
 #include <QtWidgets>
 
-// The forms' widgets by their fixed object names.
-template<class T> T *Child(QObject *form, const char *name)
-{
-    T *child = form->findChild<T *>(QString::fromLatin1(name));
-    if (!child)
-        qFatal("no widget %s", name);
-    return child;
-}
-
 namespace {
 
 QList<int> Kinds(const QSignalSpy &spy)

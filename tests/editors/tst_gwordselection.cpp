@@ -213,9 +213,7 @@ void tst_GWordSelection::removeFromThePage()
     PageFixture page(QSize(200, 200), {Outlined(20, 20, 30, 30)});
     auto *word = new qGlyphWord(Lang("HieroGlyph"));
     SetMeaning(word, "English", "reed", 80);
-    qGlyphWord *words[] = {word, nullptr};
-    page.viewer.HandleAction(Action(ActionAddWords, static_cast<GObject *>(nullptr),
-                                    QVariant::fromValue(static_cast<qGlyphWord **>(words))));
+    page.AddWord(word);
     page.viewer.HandleAction(
         Action(ActionWordSelected, static_cast<GObject *>(nullptr), QVariant::fromValue(word)));
     QPointer<GWordSelection> form = qobject_cast<GWordSelection *>(page.viewer.AttachedForm());
@@ -344,9 +342,7 @@ void tst_GWordSelection::translate()
     Settings::Instance()->SetTranslateOption("French", "Y");
     FakeEngine engine(false);
     auto *held = new qGlyphWord(Lang("HieroGlyph"));
-    qGlyphWord *words[] = {held, nullptr};
-    page.viewer.HandleAction(Action(ActionAddWords, static_cast<GObject *>(nullptr),
-                                    QVariant::fromValue(static_cast<qGlyphWord **>(words))));
+    page.AddWord(held);
     qGlyphWord &word = *held;
     auto *form = new GWordSelection;
     QVERIFY(form->Open(QVariant::fromValue(&word)));

@@ -9,15 +9,6 @@
 #include <QtTest>
 #include <QtWidgets>
 
-// The forms' widgets by their fixed object names.
-template<class T> T *Child(QObject *form, const char *name)
-{
-    T *child = form->findChild<T *>(QString::fromLatin1(name));
-    if (!child)
-        qFatal("no widget %s", name);
-    return child;
-}
-
 // The translation viewer on a real page and the translation builder over it, as a person
 // sees them.
 class tst_TranslationScreen : public QObject
