@@ -1,10 +1,274 @@
 #include "glanguagedialog.h"
+#include "ui_glanguagedialog.h"
+
+#include "geventmanager.h"
+#include "gimageviewer.h"
+#include "glanguagelists.h"
+#include "glyphdocument.h"
+#include "glyphrecognize.h"
+#include "glyphtranslatearea.h"
+#include "gmainwindowaccess.h"
+#include "gselectitem.h"
+#include "gtab.h"
+#include "norvane/language.h"
+#include "qglyphmanager.h"
+#include "qlanguage.h"
+#include "results.h"
+#include "stylekeys.h"
+#include "styleregistry.h"
+
+namespace {
+
+const int panelKinds[]
+    = {ActionTabChanged,      ActionLanguageChosen, ActionStartAreaSelection, ActionAreaSelected,
+       ActionRemoveArea,      ActionClearAreas,     ActionRecognizeStatus,    ActionTranslationDone,
+       ActionTextLocated,     ActionTextErased,     ActionTranslateArea,      ActionAreaTranslated,
+       ActionDocumentRemoved, ActionProjectClosed};
+
+enum : int { NoImage = 0x1000, NoLanguage = 0x3000000, DataMissing = 0x0D000000 };
+
+Norvane::Language *Named(const QString &name)
+{
+    return qGlyphManager::Instance()->GetLanguageByName(name);
+}
+
+} // namespace
 
 GLanguageDialog::GLanguageDialog(QWidget *parent)
     : GWidget(parent)
+    , ui(new Ui::GLanguageDialog)
 {
-    setObjectName(QStringLiteral("GLanguageDialog"));
-    resize(190, 237);
+    ui->setupUi(this);
+    GLanguageLists::Fill(ui->cbLangType, ui->cbLanguage, ui->cbTargetLanguage);
+    for (QWidget *w :
+         {static_cast<QWidget *>(ui->btnSelect), static_cast<QWidget *>(ui->btnRecognize),
+          static_cast<QWidget *>(ui->btnTranslate), static_cast<QWidget *>(ui->btnAutoSelect)})
+        w->setEnabled(false);
+    GLanguageLists::Align(ui->cbLangType, ui->cbLanguage, ui->cbTargetLanguage);
+    ui->cbLangType->setEnabled(false);
+    ui->cbLanguage->setEnabled(false);
+    ui->cbTargetLanguage->setEnabled(false);
+    for (int kind : panelKinds)
+        GEventManager::Instance()->Subscribe(kind, this);
 }
 
-void GLanguageDialog::HandleAction(const Action &) {}
+GLanguageDialog::~GLanguageDialog()
+{
+    for (int kind : panelKinds)
+        GEventManager::Instance()->Unsubscribe(kind, this);
+    delete ui;
+}
+
+void GLanguageDialog::UpdateButtons()
+{
+    ui->btnSelect->setText(StyleRegistry::Text(selecting ? 32 : 31));
+    const bool chosen = selectedItem != nullptr;
+    ui->cbLangType->setEnabled(chosen);
+    ui->cbLanguage->setEnabled(chosen);
+    ui->cbTargetLanguage->setEnabled(chosen);
+    ui->btnErase->setEnabled(chosen);
+    ui->btnRecognize->setEnabled(chosen);
+    bool translator = false;
+    if (chosen) {
+        const QByteArray source = ui->cbLanguage->currentText().toUtf8();
+        translator = qGlyphManager::Instance()->FindTranslator(source.constData(), nullptr);
+    }
+    ui->btnTranslate->setEnabled(translator);
+    ui->btnErase->setText(StyleRegistry::Text(64));
+    ui->btnRecognize->setText(StyleRegistry::Text(58));
+    ui->btnTranslate->setText(StyleRegistry::Text(60));
+}
+
+void GLanguageDialog::Forget()
+{
+    selecting = false;
+    selectedItem = nullptr;
+    UpdateButtons();
+}
+
+void GLanguageDialog::HandleAction(const Action &action)
+{
+    switch (action.kind) {
+    case ActionStartAreaSelection:
+        selecting = true;
+        selectedItem = nullptr;
+        UpdateButtons();
+        break;
+    case ActionAreaSelected:
+        selecting = false;
+        selectedItem = qvariant_cast<GSelectItem *>(action.data);
+        UpdateButtons();
+        break;
+    case ActionRemoveArea:
+    case ActionClearAreas:
+        Forget();
+        break;
+    case ActionDocumentRemoved:
+    case ActionProjectClosed:
+        // Nothing of those pages may be sent again, nor reported on any more.
+        awaited.clear();
+        Forget();
+        break;
+    case ActionTabChanged: {
+        // An area of the page left behind must never travel with a request for another one.
+        Forget();
+        auto *tab = qvariant_cast<GTab *>(action.data);
+        const bool page = tab && (tab->kind == TabImageDocument || tab->kind == TabPdfDocument);
+        ui->btnAutoSelect->setEnabled(page);
+        ui->btnSelect->setEnabled(page);
+        break;
+    }
+    case ActionRecognizeStatus: {
+        // Only the answers to this panel's own jobs are the user's business here.
+        const bool ours = awaited.removeOne(action.target);
+        const unsigned code = action.data.toUInt();
+        if (code == 0)
+            break;
+        UpdateButtons();
+        if (ours && code != DataMissing)
+            ShowResult(static_cast<int>(code), GMainWindowAccess::Window());
+        break;
+    }
+    case ActionLanguageChosen:
+        GLanguageLists::Follow(ui->cbLangType, ui->cbLanguage,
+                               qvariant_cast<Norvane::Language *>(action.data));
+        break;
+    case ActionTextLocated:
+        ui->btnAutoSelect->setText(StyleRegistry::Text(62));
+        ui->btnAutoSelect->setEnabled(true);
+        UpdateButtons();
+        break;
+    case ActionTranslationDone:
+        if (action.data.toUInt() != 0)
+            UpdateButtons();
+        break;
+    case ActionTextErased:
+        ui->btnErase->setText(StyleRegistry::Text(64));
+        UpdateButtons();
+        break;
+    case ActionTranslateArea:
+        Forget();
+        ui->btnTranslate->setText(StyleRegistry::Text(61));
+        break;
+    case ActionAreaTranslated:
+        UpdateButtons();
+        break;
+    default:
+        break;
+    }
+}
+
+QRectF GLanguageDialog::ChosenRect(Document **document)
+{
+    GImageViewer *view = GMainWindowAccess::CurrentImageViewer();
+    *document = view ? view->GetDocument() : nullptr;
+    // The rectangle of the very area the request names, not whichever is current.
+    const QRectF rect = view ? view->GetSelectionRect(selectedItem) : QRectF();
+    if (!*document || rect.width() <= 0 || rect.height() <= 0) {
+        ShowResult(NoImage, GMainWindowAccess::Window());
+        return QRectF();
+    }
+    return rect;
+}
+
+void GLanguageDialog::SendArea(int kind)
+{
+    if (!selectedItem)
+        return;
+    Document *document = nullptr;
+    const QRectF rect = ChosenRect(&document);
+    if (rect.isEmpty())
+        return;
+    auto *request = new GlyphRecognize(Named(ui->cbLanguage->currentText()), document,
+                                       QPolygonF(rect), selectedItem);
+    selectedItem->SetSelectionState(SelectionQueued);
+    awaited << reinterpret_cast<QObject *>(document);
+    GEventManager::Instance()->Post(Action(kind, this, QVariant::fromValue(request)),
+                                    &DeleteGlyphRecognize);
+    QPushButton *button = kind == ActionRecognize ? ui->btnRecognize : ui->btnErase;
+    button->setEnabled(false);
+    button->setText(StyleRegistry::Text(kind == ActionRecognize ? 59 : 65));
+    selectedItem = nullptr;
+}
+
+void GLanguageDialog::on_btnRecognize_clicked()
+{
+    SendArea(ActionRecognize);
+}
+
+void GLanguageDialog::on_btnErase_clicked()
+{
+    SendArea(ActionEraseText);
+}
+
+void GLanguageDialog::on_btnTranslate_clicked()
+{
+    if (!selectedItem)
+        return;
+    Norvane::Language *source = Named(ui->cbLanguage->currentText());
+    Norvane::Language *target = Named(ui->cbTargetLanguage->currentText());
+    // The engine could do nothing with either missing: say so here and send nothing.
+    if (!source || !target) {
+        ShowResult(NoLanguage, GMainWindowAccess::Window());
+        return;
+    }
+    Document *document = nullptr;
+    const QRectF rect = ChosenRect(&document);
+    if (rect.isEmpty())
+        return;
+    auto *request = new GlyphTranslateArea(source, document, QPolygonF(rect), selectedItem);
+    selectedItem->SetSelectionState(SelectionQueued);
+    request->eraseToo = (source->GetFlags() & 1) != 0;
+    auto *glyphs = dynamic_cast<GlyphDocument *>(document);
+    request->recognizeFirst = !(glyphs && glyphs->HasLanguageInArea(rect, source));
+    request->targets.push_back(target);
+    GEventManager::Instance()->Post(Action(ActionTranslateArea, this, QVariant::fromValue(request)),
+                                    &DeleteGlyphTranslateArea);
+    selectedItem = nullptr;
+}
+
+void GLanguageDialog::on_cbLangType_currentIndexChanged(const QString &text)
+{
+    GLanguageLists::FillGroup(ui->cbLanguage, text);
+}
+
+void GLanguageDialog::on_cbLanguage_currentIndexChanged(const QString &text)
+{
+    if (Norvane::Language *language = Named(text))
+        GEventManager::Instance()->Post(
+            Action(ActionLanguageChosen, this, QVariant::fromValue(language)));
+    UpdateButtons();
+}
+
+void GLanguageDialog::on_btnSelect_clicked()
+{
+    GEventManager *bus = GEventManager::Instance();
+    if (selecting)
+        bus->Post(Action(ActionRemoveArea, this, QVariant::fromValue(selectedItem)));
+    else
+        bus->Post(Action(ActionStartAreaSelection, this,
+                         QVariant::fromValue<const char *>(StyleKey::Rectangle)));
+}
+
+void GLanguageDialog::on_btnAutoSelect_clicked()
+{
+    GImageViewer *view = GMainWindowAccess::CurrentImageViewer();
+    if (!view) {
+        ShowResult(NoImage, GMainWindowAccess::Window());
+        return;
+    }
+    Document *document = view->GetDocument();
+    QRectF page;
+    if (!document || document->GetPixmap(&page).isNull() || page.isEmpty()) {
+        ShowResult(NoImage, GMainWindowAccess::Window());
+        return;
+    }
+    if (selecting)
+        on_btnSelect_clicked();
+    auto *request = new GlyphRecognize(Named(ui->cbLanguage->currentText()), document,
+                                       QPolygonF(page), nullptr);
+    GEventManager::Instance()->Post(Action(ActionLocateText, this, QVariant::fromValue(request)),
+                                    &DeleteGlyphRecognize);
+    ui->btnAutoSelect->setEnabled(false);
+    ui->btnAutoSelect->setText(StyleRegistry::Text(63));
+}

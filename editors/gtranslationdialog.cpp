@@ -1,10 +1,262 @@
 #include "gtranslationdialog.h"
+#include "ui_gtranslationdialog.h"
+
+#include "geventmanager.h"
+#include "gimageviewer.h"
+#include "glyphdocument.h"
+#include "gmainwindowaccess.h"
+#include "gselectitem.h"
+#include "gtab.h"
+#include "norvane/records.h"
+#include "project.h"
+#include "qglyph.h"
+#include "qglyphtranslation.h"
+#include "qglyphword.h"
+#include "stylekeys.h"
+#include "stylerecords.h"
+#include "styleregistry.h"
+
+#include <cmath>
+
+namespace {
+
+const int panelKinds[]
+    = {ActionTabChanged,      ActionTranslationSelected, ActionTranslationEdited,
+       ActionEditTranslation, ActionRemoveTranslation,   ActionStartAreaSelection,
+       ActionAreaSelected,    ActionRemoveArea,          ActionClearAreas,
+       ActionDocumentRemoved, ActionProjectClosed};
+
+// The glyph made by hand belongs to whichever document took it in; when none did (its page
+// went away meanwhile) nobody else will ever free it.
+void FreeUnadoptedGlyph(QVariant *data)
+{
+    auto *glyph = qvariant_cast<qGlyph *>(*data);
+    if (!glyph)
+        return;
+    if (Project *project = Project::Current()) {
+        for (unsigned i = 0; ProjectDocument *document = project->DocumentAt(i); ++i) {
+            auto *glyphs = dynamic_cast<GlyphDocument *>(document);
+            if (glyphs && glyphs->HoldsGlyph(glyph))
+                return;
+        }
+    }
+    delete glyph;
+}
+
+// The outline of an area as a new point list, clipped to the page it lies on; null when
+// nothing of it is left on the page.
+GlyphPoint *ClippedOutline(GSelectItem *area, const QRectF &page)
+{
+    GlyphPoint *points = area->GetOutline();
+    QPolygonF polygon;
+    for (GlyphPoint *p = points; p; p = p->next)
+        polygon << QPointF(p->x, p->y);
+    while (points) {
+        GlyphPoint *next = points->next;
+        delete points;
+        points = next;
+    }
+    if (!page.isEmpty())
+        polygon = polygon.intersected(QPolygonF(page));
+    if (polygon.size() > 1 && polygon.isClosed())
+        polygon.removeLast();
+    const QRectF bounds = polygon.boundingRect();
+    if (polygon.size() < 3 || bounds.width() < 1 || bounds.height() < 1)
+        return nullptr;
+    GlyphPoint *first = nullptr;
+    GlyphPoint **tail = &first;
+    for (const QPointF &p : polygon) {
+        *tail = new GlyphPoint{unsigned(std::lround(std::max(0.0, p.x()))),
+                               unsigned(std::lround(std::max(0.0, p.y()))), nullptr};
+        tail = &(*tail)->next;
+    }
+    return first;
+}
+
+} // namespace
 
 GTranslationDialog::GTranslationDialog(QWidget *parent)
     : GWidget(parent)
+    , ui(new Ui::GTranslationDialog)
 {
-    setObjectName(QStringLiteral("GTranslationDialog"));
-    resize(190, 194);
+    ui->setupUi(this);
+    for (QPushButton *button : {ui->btnNewTr, ui->btnNewWord, ui->btnAddImage, ui->btnAddGlyph,
+                                ui->btnEdit, ui->btnRemove, ui->btnRectangle, ui->btnPolygon})
+        button->setEnabled(false);
+    for (int kind : panelKinds)
+        GEventManager::Instance()->Subscribe(kind, this);
 }
 
-void GTranslationDialog::HandleAction(const Action &) {}
+GTranslationDialog::~GTranslationDialog()
+{
+    for (int kind : panelKinds)
+        GEventManager::Instance()->Unsubscribe(kind, this);
+    delete ui;
+}
+
+void GTranslationDialog::UpdateButtons()
+{
+    if (!selecting) {
+        ui->btnRectangle->setText(StyleRegistry::Text(74));
+        ui->btnPolygon->setText(StyleRegistry::Text(74));
+        ui->btnRectangle->setEnabled(true);
+        ui->btnPolygon->setEnabled(true);
+    }
+    const bool area = currentArea != nullptr;
+    ui->btnAddGlyph->setEnabled(area);
+    ui->btnAddImage->setEnabled(area);
+    ui->btnRemove->setEnabled(area);
+}
+
+void GTranslationDialog::SetTranslation(qGlyphTranslation *translation)
+{
+    selectedTranslation = translation;
+    ui->btnEdit->setEnabled(translation != nullptr);
+    ui->btnRemove->setEnabled(translation != nullptr);
+}
+
+void GTranslationDialog::HandleAction(const Action &action)
+{
+    switch (action.kind) {
+    case ActionStartAreaSelection:
+        selecting = true;
+        currentArea = nullptr;
+        UpdateButtons();
+        break;
+    case ActionAreaSelected:
+        selecting = false;
+        currentArea = qvariant_cast<GSelectItem *>(action.data);
+        UpdateButtons();
+        break;
+    case ActionRemoveArea:
+    case ActionClearAreas:
+        selecting = false;
+        currentArea = nullptr;
+        UpdateButtons();
+        break;
+    case ActionDocumentRemoved:
+    case ActionProjectClosed:
+        // Nothing of a page that has gone may be sent again.
+        selecting = false;
+        currentArea = nullptr;
+        UpdateButtons();
+        SetTranslation(nullptr);
+        break;
+    case ActionTabChanged: {
+        selecting = false;
+        currentArea = nullptr;
+        UpdateButtons();
+        SetTranslation(nullptr);
+        auto *tab = qvariant_cast<GTab *>(action.data);
+        const bool page = tab && (tab->kind == TabImageDocument || tab->kind == TabPdfDocument);
+        for (QPushButton *button : {ui->btnNewTr, ui->btnNewWord, ui->btnRectangle, ui->btnPolygon})
+            button->setEnabled(page);
+        break;
+    }
+    case ActionTranslationSelected:
+        SetTranslation(qvariant_cast<qGlyphTranslation *>(action.data));
+        break;
+    case ActionRemoveTranslation:
+    case ActionTranslationEdited:
+    case ActionEditTranslation:
+        SetTranslation(nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+void GTranslationDialog::StartSelection(QWidget *pressed, QWidget *other, const char *shape)
+{
+    GEventManager *bus = GEventManager::Instance();
+    if (selecting) {
+        bus->Post(Action(ActionRemoveArea, this, QVariant::fromValue(currentArea)));
+        return;
+    }
+    static_cast<QPushButton *>(pressed)->setText(StyleRegistry::Text(75));
+    other->setEnabled(false);
+    bus->Post(Action(ActionStartAreaSelection, this, QVariant::fromValue<const char *>(shape)));
+}
+
+void GTranslationDialog::on_btnRectangle_pressed()
+{
+    StartSelection(ui->btnRectangle, ui->btnPolygon, StyleKey::Rectangle);
+}
+
+void GTranslationDialog::on_btnPolygon_pressed()
+{
+    StartSelection(ui->btnPolygon, ui->btnRectangle, StyleKey::Polygon);
+}
+
+void GTranslationDialog::AddGlyph(bool image)
+{
+    if (!currentArea)
+        return;
+    GImageViewer *view = GMainWindowAccess::CurrentImageViewer();
+    Document *document = view ? view->GetDocument() : nullptr;
+    if (!document)
+        return;
+    // The page the area lies on, in the coordinates of its outline.
+    QRectF page = view->GetSelectionRect(currentArea);
+    if (document->GetPixmap(&page).isNull())
+        page = QRectF();
+    GlyphPoint *points = ClippedOutline(currentArea, page);
+    if (!points)
+        return;
+    auto *glyph = new qGlyph(points);
+    while (points) {
+        GlyphPoint *next = points->next;
+        delete points;
+        points = next;
+    }
+    if (image) {
+        glyph->SetDisplayImage(true);
+        const auto style
+            = qvariant_cast<GGlyphItemProp>(StyleRegistry::Get(StyleKey::gGlyphSettings));
+        glyph->SetOpacity(100, int(style.hoverOpacity * 100));
+    }
+    // Addressed to the area's document, so it lands there whichever page is current then.
+    auto *target = reinterpret_cast<QObject *>(document);
+    GEventManager *bus = GEventManager::Instance();
+    bus->Post(Action(ActionAddGlyphs, this, QVariant::fromValue(glyph), target));
+    bus->Post(Action(ActionRemoveArea, this, QVariant::fromValue(currentArea)));
+    bus->Post(Action(ActionGlyphSelected, this, QVariant::fromValue(glyph), target),
+              &FreeUnadoptedGlyph);
+}
+
+void GTranslationDialog::on_btnAddGlyph_clicked()
+{
+    AddGlyph(false);
+}
+
+void GTranslationDialog::on_btnAddImage_clicked()
+{
+    AddGlyph(true);
+}
+
+void GTranslationDialog::on_btnNewWord_clicked()
+{
+    GEventManager::Instance()->Post(
+        Action(ActionNewWord, this, QVariant::fromValue<qGlyphWord *>(nullptr)));
+}
+
+void GTranslationDialog::on_btnNewTr_clicked()
+{
+    GEventManager::Instance()->Post(
+        Action(ActionEditTranslation, this, QVariant::fromValue<qGlyphTranslation *>(nullptr)));
+}
+
+void GTranslationDialog::on_btnEdit_clicked()
+{
+    GEventManager::Instance()->Post(
+        Action(ActionEditTranslation, this, QVariant::fromValue(selectedTranslation)));
+}
+
+void GTranslationDialog::on_btnRemove_clicked()
+{
+    GEventManager *bus = GEventManager::Instance();
+    if (currentArea)
+        bus->Post(Action(ActionDeleteSelected, this, QVariant::fromValue(currentArea)));
+    else
+        bus->Post(Action(ActionRemoveTranslation, this, QVariant::fromValue(selectedTranslation)));
+}

@@ -2,15 +2,51 @@
 
 #include "gwidget.h"
 
-// Stand-in for the translation panel of the side bar until the panel itself is built: the size and
-// the action slot that the side bar and the main window rely on. Made without parent; the side bar
-// takes it over.
+class GSelectItem;
+class qGlyph;
+class qGlyphTranslation;
+
+namespace Ui {
+class GTranslationDialog;
+}
+
+// The translation tool panel of the side bar: selects page areas by rectangle or polygon,
+// makes a glyph (or an image glyph) of the selected area, asks for a new word or
+// translation, and edits or removes the translation selected on the page. It keeps no page
+// data: what it shows comes from the bus, what it does goes to the bus.
 class GTranslationDialog : public GWidget
 {
     Q_OBJECT
 
 public:
     explicit GTranslationDialog(QWidget *parent = nullptr);
+    ~GTranslationDialog() override;
 
     void HandleAction(const Action &action) override;
+
+    Ui::GTranslationDialog *Widgets() const { return ui; }
+    bool Selecting() const { return selecting; }
+    GSelectItem *CurrentArea() const { return currentArea; }
+    qGlyphTranslation *SelectedTranslation() const { return selectedTranslation; }
+
+public Q_SLOTS:
+    void on_btnEdit_clicked();
+    void on_btnRemove_clicked();
+    void on_btnNewTr_clicked();
+    void on_btnNewWord_clicked();
+    void on_btnRectangle_pressed();
+    void on_btnPolygon_pressed();
+    void on_btnAddGlyph_clicked();
+    void on_btnAddImage_clicked();
+
+private:
+    void UpdateButtons();
+    void StartSelection(QWidget *pressed, QWidget *other, const char *shape);
+    void AddGlyph(bool image);
+    void SetTranslation(qGlyphTranslation *translation);
+
+    bool selecting = false;
+    GSelectItem *currentArea = nullptr;
+    qGlyphTranslation *selectedTranslation = nullptr;
+    Ui::GTranslationDialog *ui;
 };

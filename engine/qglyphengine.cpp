@@ -1036,6 +1036,7 @@ bool qGlyphEngine::RunOnGui(const std::function<void()> &work, int timeoutMs)
 void qGlyphEngine::LookupWords(WordLookup *request)
 {
     auto *result = new WordLookupResult;
+    result->serial = request ? request->serial : 0;
     auto post = [this, result] {
         Post(ActionWordLookupResult, QVariant::fromValue(result), nullptr, DeleteWordLookupResult);
     };

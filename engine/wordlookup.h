@@ -15,6 +15,7 @@ struct WordLookup
     Norvane::Language *meaningLanguage = nullptr;
     Norvane::Language *wordLanguage = nullptr;
     QString text;
+    unsigned serial = 0; // handed back in the answer, so a poster can tell answers apart
 };
 
 Q_DECLARE_METATYPE(WordLookup *)

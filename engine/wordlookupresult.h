@@ -10,6 +10,7 @@ struct WordLookupResult
 {
     int result = 0;
     qGlyphWord **words = nullptr; // null-terminated, or null
+    unsigned serial = 0;          // the request's
 };
 
 Q_DECLARE_METATYPE(WordLookupResult *)

@@ -1,0 +1,9 @@
+#include "gplaintextedit.h"
+
+#include <QMouseEvent>
+
+void GPlainTextEdit::mousePressEvent(QMouseEvent *event)
+{
+    QPlainTextEdit::mousePressEvent(event);
+    event->ignore();
+}

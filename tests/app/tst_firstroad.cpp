@@ -1,0 +1,445 @@
+// The whole program on a real display, started as main starts it, with the real OCR data:
+// a page is added to a new project, an area drawn on it with the mouse and sent through the
+// recognition panel of the side bar; what comes back is checked on the page and, for text,
+// after saving, closing and opening the project again.
+
+#include "gglyphimageviewer.h"
+#include "ggraphicsview.h"
+#include "gimageviewer.h"
+#include "glanguagedialog.h"
+#include "glyphdocument.h"
+#include "gpresenter.h"
+#include "gselectitem.h"
+#include "gtabbar.h"
+#include "gtabwidget.h"
+#include "image.h"
+#include "norvane/records.h"
+#include "norvane/symbol.h"
+#include "project.h"
+#include "property.h"
+#include "qglyph.h"
+#include "qglyphtranslation.h"
+#include "qimagearea.h"
+#include "quillora.h"
+#include "quilloraform.h"
+#include "settings.h"
+#include "startup.h"
+#include "ui_glanguagedialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+class AnsweringPresenter : public GPresenter
+{
+public:
+    QMessageBox::StandardButton ShowMessage(const Message &message) override
+    {
+        texts << message.text + QLatin1Char(' ') + message.informativeText;
+        return message.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok;
+    }
+    void ShowMessageLater(const Message &message) override { ShowMessage(message); }
+    QStringList texts;
+};
+
+class Rows
+{
+public:
+    explicit Rows(const QStringList &texts)
+        : texts(texts)
+    {
+        for (QString &text : this->texts)
+            pointers.push_back(&text);
+    }
+    QString *const *data() const { return pointers.data(); }
+    uint32_t size() const { return uint32_t(pointers.size()); }
+
+private:
+    QStringList texts;
+    std::vector<QString *> pointers;
+};
+
+QString Field(Document *document, const char *key)
+{
+    const char *value = document ? document->Value(key) : nullptr;
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+GLanguageDialog *RecognitionPanel()
+{
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *panel = qobject_cast<GLanguageDialog *>(w))
+            return panel;
+    }
+    return nullptr;
+}
+
+void SendMouse(QWidget *target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, target->mapToGlobal(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+QString Words(QString text)
+{
+    return text.replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+}
+
+struct Sign
+{
+    const char *code;
+    char32_t cp;
+};
+
+// Ten signs of as many categories.
+const Sign Signs[]
+    = {{"A1", 0x13000},  {"D3", 0x13078},  {"G4", 0x13142},  {"M2", 0x131B0},  {"N17", 0x131FF},
+       {"O27", 0x13279}, {"R17", 0x132C4}, {"S29", 0x132F4}, {"V22", 0x13394}, {"Aa2", 0x1340E}};
+
+// Signs in the same order in both sequences: a missed or split sign costs only itself.
+int Matching(const QList<QByteArray> &want, const QList<QByteArray> &got)
+{
+    QVector<QVector<int>> n(want.size() + 1, QVector<int>(got.size() + 1));
+    for (int i = 1; i <= want.size(); ++i)
+        for (int j = 1; j <= got.size(); ++j)
+            n[i][j]
+                = want[i - 1] == got[j - 1] ? n[i - 1][j - 1] + 1 : qMax(n[i - 1][j], n[i][j - 1]);
+    return n[want.size()][got.size()];
+}
+
+} // namespace
+
+class tst_FirstRoad : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    AnsweringPresenter presenter;
+    std::unique_ptr<Quillora> window;
+
+    GImageViewer *PageOf(const QString &path)
+    {
+        GTabBar *tabs = Quillora::TabBar();
+        for (int i = 0; tabs && i < tabs->TabWidget()->count(); ++i) {
+            auto *page = qobject_cast<GImageViewer *>(tabs->TabWidget()->widget(i));
+            if (page && Field(page->GetDocument(), "FILE_PATH") == path)
+                return page;
+        }
+        return nullptr;
+    }
+
+    void Grab(const char *name)
+    {
+        QTest::qWait(300);
+        QDir().mkpath(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts"));
+        QVERIFY(window->grab().save(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/") + name));
+    }
+
+    // A new project with the picture as its page, shown in the current tab.
+    GImageViewer *OpenPage(const QString &project, const QImage &picture, const QString &file)
+    {
+        const QString path = dir.filePath(file);
+        if (!picture.save(path))
+            return nullptr;
+        window->NewProject(Rows({dir.path(), project}).data(), 2);
+        if (!QTest::qWaitFor([] { return Project::Current() != nullptr; }, 5000))
+            return nullptr;
+        window->OpenImage(Rows({path}).data(), 1);
+        if (!QTest::qWaitFor(
+                [&] { return PageOf(path) && Quillora::TabBar()->CurrentTab() == PageOf(path); },
+                10000))
+            return nullptr;
+        return PageOf(path);
+    }
+
+    // Presses Select on the recognition panel and draws the area with the mouse on the page.
+    bool DrawArea(GImageViewer *page, const QRect &area)
+    {
+        // The recognition panel slides out of the side bar as the Recognize command opens it.
+        window->Form()->actionRecognizeWords->trigger();
+        GLanguageDialog *panel = RecognitionPanel();
+        if (!panel
+            || !QTest::qWaitFor([panel] { return panel->Widgets()->btnSelect->isEnabled(); },
+                                5000)) {
+            qWarning("no recognition panel to select with: %p kind %d", (void *)panel, page->kind);
+            return false;
+        }
+        panel->Widgets()->btnSelect->click();
+        if (!QTest::qWaitFor([page] { return page->Drawing(); }, 5000)) {
+            qWarning("the page did not start drawing");
+            return false;
+        }
+        GGraphicsView *view = page->GetGraphicsView();
+        QWidget *port = view->viewport();
+        const QPoint from = view->mapFromScene(area.topLeft());
+        const QPoint to = view->mapFromScene(area.bottomRight() + QPoint(1, 1));
+        // A click places the first corner, the pointer sizes the area, a second click ends it.
+        SendMouse(port, QEvent::MouseMove, from, Qt::NoButton);
+        SendMouse(port, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        SendMouse(port, QEvent::MouseButtonRelease, from, Qt::NoButton);
+        for (int i = 1; i <= 10; ++i) {
+            SendMouse(port, QEvent::MouseMove, from + (to - from) * i / 10, Qt::NoButton);
+            QTest::qWait(10);
+        }
+        SendMouse(port, QEvent::MouseButtonPress, to, Qt::LeftButton);
+        SendMouse(port, QEvent::MouseButtonRelease, to, Qt::NoButton);
+        return QTest::qWaitFor([panel] { return panel->SelectedItem() != nullptr; }, 5000);
+    }
+
+    bool ChooseLanguage(const QString &name)
+    {
+        // Every language is listed under the first group.
+        RecognitionPanel()->Widgets()->cbLangType->setCurrentIndex(0);
+        QComboBox *box = RecognitionPanel()->Widgets()->cbLanguage;
+        const int index = box->findText(name);
+        if (index < 0 || !box->isEnabled())
+            return false;
+        box->setCurrentIndex(index);
+        return box->currentText() == name;
+    }
+
+    // Waits until the engine is done with the page: no area left on it.
+    bool Processed(GImageViewer *page)
+    {
+        return QTest::qWaitFor([page] { return page->Areas().empty(); }, 120000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Settings::SetFilePath(dir.filePath(QStringLiteral("settings.xml")));
+        GPresenter::Install(&presenter);
+        Startup::SetIdentity();
+        Startup::AddApplicationFonts();
+        Startup::RegisterDocumentTypes();
+        Startup::RegisterProjectElements();
+        Startup::LoadSettings();
+        Startup::EnterBuiltinPlugins();
+        Startup::FinalizeGlyphManager();
+        window.reset(Startup::CreateMainWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void cleanupTestCase()
+    {
+        if (Project::Current())
+            Project::Close(false);
+        Startup::StopWork(window.get());
+        window.reset();
+        Startup::Shutdown();
+        GPresenter::Install(nullptr);
+    }
+
+    void cleanup()
+    {
+        if (Project::Current())
+            Project::Close(false);
+        QCoreApplication::sendPostedEvents();
+    }
+
+    void englishLinesBecomeTranslationsThatSurviveReopening()
+    {
+        const QStringList lines{QStringLiteral("The quick brown fox jumps"),
+                                QStringLiteral("over the lazy sleeping dog")};
+        QImage picture(900, 400, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            painter.setPen(Qt::black);
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(36);
+            painter.setFont(font);
+            painter.drawText(60, 140, lines[0]);
+            painter.drawText(60, 210, lines[1]);
+        }
+        GImageViewer *page
+            = OpenPage(QStringLiteral("Letters"), picture, QStringLiteral("letters.png"));
+        QVERIFY(page);
+        QVERIFY(DrawArea(page, QRect(40, 80, 800, 160)));
+        QVERIFY(ChooseLanguage(QStringLiteral("English")));
+        GLanguageDialog *panel = RecognitionPanel();
+        QVERIFY(panel->Widgets()->btnRecognize->isEnabled());
+        panel->Widgets()->btnRecognize->click();
+        QVERIFY(Processed(page));
+        auto *doc = dynamic_cast<GlyphDocument *>(page->GetDocument());
+        QVERIFY(doc);
+        QTRY_VERIFY_WITH_TIMEOUT(!doc->Translations().isEmpty(), 10000);
+        // English is a text language: text blocks, no glyphs.
+        QVERIFY(doc->Glyphs().isEmpty());
+
+        struct Seen
+        {
+            QString text;
+            QPoint at;
+        };
+        auto seen = [](GlyphDocument *d) {
+            QList<Seen> out;
+            for (qGlyphTranslation *t : d->Translations()) {
+                const TranslationText *text = t->GetText(nullptr);
+                int at[2] = {0, 0};
+                t->GetPosition(at);
+                out << Seen{text ? QString::fromUtf8(text->text, text->length) : QString(),
+                            QPoint(at[0], at[1])};
+            }
+            return out;
+        };
+        const QList<Seen> before = seen(doc);
+        QStringList texts;
+        for (const Seen &s : before)
+            texts << s.text;
+        QCOMPARE(Words(texts.join(QLatin1Char(' '))), Words(lines.join(QLatin1Char(' '))));
+        QVERIFY2(presenter.texts.isEmpty(), qPrintable(presenter.texts.join('\n')));
+        Grab("first_road_english.png");
+
+        window->Form()->actionSave_Project->trigger();
+        const QString file = dir.filePath(QStringLiteral("Letters.qxp"));
+        QTRY_VERIFY(QFile::exists(file));
+        window->Form()->actionClose_Project->trigger();
+        QTRY_VERIFY(!Project::Current());
+        const QString path = dir.filePath(QStringLiteral("letters.png"));
+        QTRY_VERIFY(!PageOf(path));
+
+        window->OpenProject(Rows({file}).data(), 1);
+        QTRY_VERIFY(Project::Current());
+        QTRY_VERIFY(PageOf(path));
+        auto *reopened = dynamic_cast<GlyphDocument *>(PageOf(path)->GetDocument());
+        QVERIFY(reopened);
+        const QList<Seen> after = seen(reopened);
+        QCOMPARE(after.size(), before.size());
+        for (int i = 0; i < after.size(); ++i) {
+            QCOMPARE(after[i].text, before[i].text);
+            QCOMPARE(after[i].at, before[i].at);
+        }
+    }
+
+    void hieroglyphLineGivesGardinerCodes()
+    {
+        const int id = QFontDatabase::addApplicationFont(
+            QStringLiteral("/usr/share/fonts/truetype/ancient-scripts/Gardiner_hint.ttf"));
+        QFont font(QFontDatabase::applicationFontFamilies(id).value(0));
+        QVERIFY(!font.family().isEmpty());
+        font.setPixelSize(64);
+        QString line;
+        QList<QByteArray> want;
+        for (const Sign &sign : Signs) {
+            if (!line.isEmpty())
+                line += QLatin1Char(' ');
+            line += QString::fromUcs4(&sign.cp, 1);
+            want << sign.code;
+        }
+        const QFontMetrics metrics(font);
+        QImage picture(metrics.horizontalAdvance(line) + 160, 300, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(80, 100 + metrics.ascent(), line);
+        }
+        GImageViewer *page
+            = OpenPage(QStringLiteral("Signs"), picture, QStringLiteral("signs.png"));
+        QVERIFY(page);
+        QVERIFY(DrawArea(page, QRect(40, 60, picture.width() - 80, metrics.height() + 80)));
+        QVERIFY(ChooseLanguage(QStringLiteral("HieroGlyph")));
+        RecognitionPanel()->Widgets()->btnRecognize->click();
+        QVERIFY(Processed(page));
+        auto *doc = dynamic_cast<GlyphDocument *>(page->GetDocument());
+        QTRY_VERIFY_WITH_TIMEOUT(!doc->Glyphs().isEmpty(), 10000);
+
+        // Left to right by the outlines' left edges.
+        QList<QPair<int, QByteArray>> found;
+        for (qGlyph *glyph : doc->Glyphs()) {
+            int left = INT_MAX;
+            for (GlyphPoint *p = glyph->GetPoints(); p; p = p->next)
+                left = qMin(left, int(p->x));
+            GlyphCandidate *best = glyph->GetCandidates();
+            const auto *bytes
+                = best ? reinterpret_cast<const char *>(best->symbol->GetId()->bytes) : "";
+            found << qMakePair(left, QByteArray(bytes, best ? 8 : 0).constData());
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+        QList<QByteArray> got;
+        for (const auto &f : found)
+            got << f.second;
+        const int right = Matching(want, got);
+        qInfo("%d of %d signs right, %d glyphs: %s", right, int(want.size()), int(got.size()),
+              got.join(' ').constData());
+        QVERIFY2(right >= 9, got.join(' ').constData());
+        QVERIFY(got.size() <= want.size() + 2); // one glyph per sign, give or take a split
+        Grab("first_road_hieroglyphs.png");
+    }
+
+    void eraseRestoresTheGroundAndNothingElse()
+    {
+        const QColor ground(196, 172, 140);
+        QImage picture(700, 360, QImage::Format_RGB32);
+        picture.fill(ground);
+        {
+            QPainter painter(&picture);
+            painter.fillRect(QRect(0, 300, 700, 60), QColor(90, 60, 40)); // below the area
+            painter.setPen(QColor(20, 20, 20));
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(34);
+            painter.setFont(font);
+            painter.drawText(60, 130, QStringLiteral("Erase these words"));
+            painter.drawText(60, 330, QStringLiteral("but keep these"));
+        }
+        GImageViewer *page
+            = OpenPage(QStringLiteral("Ground"), picture, QStringLiteral("ground.png"));
+        QVERIFY(page);
+        const QRect area(40, 80, 520, 80);
+        QVERIFY(DrawArea(page, area));
+        QVERIFY(ChooseLanguage(QStringLiteral("English")));
+        RecognitionPanel()->Widgets()->btnErase->click();
+        QVERIFY(Processed(page));
+        auto *doc = dynamic_cast<GlyphDocument *>(page->GetDocument());
+        QTRY_VERIFY_WITH_TIMEOUT(!doc->ImageAreas().isEmpty(), 10000);
+
+        // The page as shown: the picture with the erased areas over it.
+        QImage shown(picture.size(), QImage::Format_RGB32);
+        shown.fill(Qt::black);
+        {
+            QPainter painter(&shown);
+            Property<std::string, void *> layers; // the erased areas only
+            layers.Set("gAreaImageSettings", reinterpret_cast<void *>(1));
+            page->Render(&painter, QRectF(QPointF(0, 0), QSizeF(picture.size())), &layers);
+        }
+        shown.save(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/first_road_erased_page.png"));
+        int worst = 0, changedOutside = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor now = shown.pixelColor(x, y);
+                if (area.contains(x, y)) {
+                    worst = qMax(worst, qMax(qAbs(now.red() - ground.red()),
+                                             qMax(qAbs(now.green() - ground.green()),
+                                                  qAbs(now.blue() - ground.blue()))));
+                } else if (now != picture.pixelColor(x, y)) {
+                    ++changedOutside;
+                }
+            }
+        }
+        qInfo("largest difference from the ground inside: %d; changed outside: %d", worst,
+              changedOutside);
+        QVERIFY(worst <= 3);
+        QCOMPARE(changedOutside, 0);
+        Grab("first_road_erase.png");
+    }
+};
+
+QTEST_MAIN(tst_FirstRoad)
+#include "tst_firstroad.moc"

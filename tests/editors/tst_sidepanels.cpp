@@ -1,0 +1,591 @@
+// The recognition panel and the translation tool panel over a page view: what every button
+// shows after a run of bus actions, and what the requests they post carry.
+
+#include "formfixture.h"
+#include "glanguagedialog.h"
+#include "glyphrecognize.h"
+#include "glyphtranslatearea.h"
+#include "gselectitem.h"
+#include "gtranslationdialog.h"
+#include "norvanestubs.h"
+#include "qglyphtranslation.h"
+#include "ui_glanguagedialog.h"
+#include "ui_gtranslationdialog.h"
+
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+// Translates from English, so the recognition panel offers Translate for it.
+class EnglishTranslator : public StubTranslator
+{
+public:
+    const char *GetName() override { return "Stub"; }
+    const char **GetSourceLanguages(int *count) override
+    {
+        *count = 1;
+        return new const char *[2] { "English", nullptr };
+    }
+    const char **GetTargetLanguages(int *count) override
+    {
+        *count = 1;
+        return new const char *[2] { "French", nullptr };
+    }
+};
+
+void Deliver()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::sendPostedEvents();
+}
+
+void Post(int kind, const QVariant &data = QVariant(), QObject *target = nullptr)
+{
+    GEventManager::Instance()->Post(Action(kind, static_cast<GObject *>(nullptr), data, target));
+    Deliver();
+}
+
+QString Flags(const QList<QAbstractButton *> &buttons)
+{
+    QString out;
+    for (QAbstractButton *b : buttons)
+        out += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    return out;
+}
+
+// What a posted request carried, copied while it is alive.
+struct Sent
+{
+    int kind = 0;
+    Norvane::Language *language = nullptr;
+    Document *document = nullptr;
+    QPolygonF area;
+    GSelectItem *item = nullptr;
+    int itemState = -1;
+    bool eraseToo = false, recognizeFirst = false, locateFirst = false;
+    QList<Norvane::Language *> targets;
+};
+
+} // namespace
+
+class tst_SidePanels : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        SetUpLanguages();
+        qGlyphManager::Instance()->RegisterTranslator(new EnglishTranslator);
+    }
+
+    void recognitionStates_data();
+    void recognitionStates();
+    void recognitionRequests_data();
+    void recognitionRequests();
+    void recognitionRefusals_data();
+    void recognitionRefusals();
+    void locateWholePage();
+    void followsChosenLanguage();
+
+    void translationStates_data();
+    void translationStates();
+    void glyphFromArea_data();
+    void glyphFromArea();
+    void removeChoosesAreaOverTranslation();
+};
+
+// Steps: tab<kind>, start (12), area (13), remove (15), clear (16), closed (3), gone (1),
+// recognize/erase (clicks), status<hex> (38), done<code> (46), located (43, null record),
+// erased (75, null record). Buttons: locate, select, recognize, erase, translate, source list.
+void tst_SidePanels::recognitionStates_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("enabled");
+    QTest::addColumn<QString>("selectText");
+    QTest::addColumn<int>("messages");
+
+    QTest::newRow("new") << ""
+                         << "000000"
+                         << "Select\nText Area" << 0;
+    QTest::newRow("welcome tab") << "tab3"
+                                 << "000000"
+                                 << "Select\nText" << 0;
+    QTest::newRow("image tab") << "tab10"
+                               << "110000"
+                               << "Select\nText" << 0;
+    QTest::newRow("pdf tab") << "tab12"
+                             << "110000"
+                             << "Select\nText" << 0;
+    QTest::newRow("selecting") << "tab10 start"
+                               << "110000"
+                               << "Clear\nSelection" << 0;
+    QTest::newRow("area chosen") << "tab10 start area"
+                                 << "111111"
+                                 << "Select\nText" << 0;
+    QTest::newRow("area removed") << "tab10 area remove"
+                                  << "110000"
+                                  << "Select\nText" << 0;
+    QTest::newRow("areas cleared") << "tab10 area clear"
+                                   << "110000"
+                                   << "Select\nText" << 0;
+    QTest::newRow("tab change forgets area") << "tab10 area tab12"
+                                             << "110000"
+                                             << "Select\nText" << 0;
+    QTest::newRow("project closed forgets area") << "tab10 area closed"
+                                                 << "110000"
+                                                 << "Select\nText" << 0;
+    QTest::newRow("document gone forgets area") << "tab10 area gone"
+                                                << "110000"
+                                                << "Select\nText" << 0;
+    QTest::newRow("recognize sent") << "tab10 area recognize"
+                                    << "110111"
+                                    << "Select\nText" << 0;
+    QTest::newRow("recognize answered") << "tab10 area recognize remove"
+                                        << "110000"
+                                        << "Select\nText" << 0;
+    QTest::newRow("status ok changes nothing") << "tab10 area status0"
+                                               << "111111"
+                                               << "Select\nText" << 0;
+    QTest::newRow("status error resets, told") << "tab10 area recognize status50000"
+                                               << "110000"
+                                               << "Select\nText" << 1;
+    QTest::newRow("status of another's job: silent") << "tab10 area status50000"
+                                                     << "111111"
+                                                     << "Select\nText" << 0;
+    QTest::newRow("status after project closed: silent")
+        << "tab10 area recognize closed status50000"
+        << "110000"
+        << "Select\nText" << 0;
+    QTest::newRow("missing data resets, silent") << "tab10 area recognize statusD000000"
+                                                 << "110000"
+                                                 << "Select\nText" << 0;
+    QTest::newRow("translation done 0 changes nothing") << "tab10 area done0"
+                                                        << "111111"
+                                                        << "Select\nText" << 0;
+    QTest::newRow("translation failed resets") << "tab10 area recognize done5"
+                                               << "110000"
+                                               << "Select\nText" << 0;
+    QTest::newRow("null located record") << "tab10 located"
+                                         << "110000"
+                                         << "Select\nText" << 0;
+    QTest::newRow("null erased record") << "tab10 area erase erased"
+                                        << "110000"
+                                        << "Select\nText" << 0;
+    QTest::newRow("back to welcome") << "tab10 area tab3"
+                                     << "000000"
+                                     << "Select\nText" << 0;
+}
+
+void tst_SidePanels::recognitionStates()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, enabled);
+    QFETCH(QString, selectText);
+    QFETCH(int, messages);
+
+    PageFixture page(QSize(200, 120), {});
+    AnsweringPresenter presenter;
+    GLanguageDialog panel;
+    auto *ui = panel.Widgets();
+    GSelectItem *area = page.viewer.AddSelectArea(QPointF(20, 20), QSizeF(60, 40));
+    for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (step.startsWith(QLatin1String("tab"))) {
+            page.viewer.kind = step.mid(3).toInt();
+            Post(ActionTabChanged, QVariant::fromValue<GTab *>(&page.viewer));
+        } else if (step == QLatin1String("start")) {
+            Post(ActionStartAreaSelection, QVariant::fromValue<const char *>("Rectangle"));
+        } else if (step == QLatin1String("area")) {
+            Post(ActionAreaSelected, QVariant::fromValue(area));
+        } else if (step == QLatin1String("remove")) {
+            Post(ActionRemoveArea, QVariant::fromValue(area));
+        } else if (step == QLatin1String("clear")) {
+            Post(ActionClearAreas);
+        } else if (step == QLatin1String("closed")) {
+            Post(ActionProjectClosed);
+        } else if (step == QLatin1String("gone")) {
+            Post(ActionDocumentRemoved);
+        } else if (step == QLatin1String("recognize")) {
+            // Not delivered yet: the view answers a queued area at once.
+            page.viewer.kind = TabImageDocument;
+            ui->btnRecognize->click();
+        } else if (step == QLatin1String("erase")) {
+            page.viewer.kind = TabImageDocument;
+            ui->btnErase->click();
+            Deliver();
+        } else if (step.startsWith(QLatin1String("status"))) {
+            // As the engine answers: addressed to the page's document.
+            Post(ActionRecognizeStatus, step.mid(6).toUInt(nullptr, 16),
+                 reinterpret_cast<QObject *>(static_cast<Document *>(page.document.get())));
+        } else if (step.startsWith(QLatin1String("done"))) {
+            Post(ActionTranslationDone, step.mid(4).toUInt());
+        } else if (step == QLatin1String("located")) {
+            Post(ActionTextLocated);
+        } else if (step == QLatin1String("erased")) {
+            Post(ActionTextErased);
+        } else {
+            QFAIL(qPrintable(step));
+        }
+    }
+    const QList<QAbstractButton *> buttons{ui->btnAutoSelect, ui->btnSelect, ui->btnRecognize,
+                                           ui->btnErase, ui->btnTranslate};
+    const QString flags = Flags(buttons) + (ui->cbLanguage->isEnabled() ? "1" : "0");
+    QCOMPARE(flags, enabled);
+    QCOMPARE(ui->btnSelect->text(), selectText);
+    if (steps.endsWith(QLatin1String("recognize")))
+        QCOMPARE(ui->btnRecognize->text(), QStringLiteral("Processing..."));
+    QCOMPARE(presenter.shown.size(), messages);
+}
+
+void tst_SidePanels::recognitionRequests_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("recognize") << "recognize" << int(ActionRecognize);
+    QTest::newRow("erase") << "erase" << int(ActionEraseText);
+    QTest::newRow("translate") << "translate" << int(ActionTranslateArea);
+}
+
+void tst_SidePanels::recognitionRequests()
+{
+    QFETCH(QString, button);
+    QFETCH(int, kind);
+
+    PageFixture page(QSize(200, 120), {});
+    AnsweringPresenter presenter;
+    GLanguageDialog panel;
+    auto *ui = panel.Widgets();
+    ui->cbTargetLanguage->setCurrentText(QStringLiteral("French"));
+    QList<Sent> sent;
+    BusRecorder bus({ActionRecognize, ActionEraseText, ActionTranslateArea});
+    bus.forward = [&sent](const Action &a) {
+        Sent s;
+        s.kind = a.kind;
+        if (auto *r = qvariant_cast<GlyphRecognize *>(a.data)) {
+            s.language = r->language, s.document = r->document, s.area = r->area, s.item = r->item;
+        } else if (auto *t = qvariant_cast<GlyphTranslateArea *>(a.data)) {
+            s.language = t->language, s.document = t->document, s.area = t->area, s.item = t->item;
+            s.eraseToo = t->eraseToo, s.recognizeFirst = t->recognizeFirst;
+            s.locateFirst = t->locateFirst;
+            s.targets = QList<Norvane::Language *>(t->targets.begin(), t->targets.end());
+        }
+        s.itemState = s.item ? s.item->SelectionState() : -1;
+        sent << s;
+    };
+    Post(ActionTabChanged, QVariant::fromValue<GTab *>(&page.viewer));
+    GSelectItem *first = page.viewer.AddSelectArea(QPointF(20, 20), QSizeF(60, 40));
+    GSelectItem *second = page.viewer.AddSelectArea(QPointF(100, 50), QSizeF(30, 30));
+    // The panel's area is the first, though the view's current one is the second.
+    Post(ActionAreaSelected, QVariant::fromValue(first));
+    Q_UNUSED(second);
+    QAbstractButton *b = button == QLatin1String("recognize") ? ui->btnRecognize
+                         : button == QLatin1String("erase")   ? ui->btnErase
+                                                              : ui->btnTranslate;
+    QVERIFY(b->isEnabled());
+    b->click();
+    Deliver();
+
+    QCOMPARE(sent.size(), 1);
+    const Sent &s = sent.first();
+    QCOMPARE(s.kind, kind);
+    QCOMPARE(s.language, Lang("English"));
+    QCOMPARE(s.document, static_cast<Document *>(page.document.get()));
+    QCOMPARE(s.area.size(), 5);
+    QCOMPARE(s.area.boundingRect(), page.viewer.GetSelectionRect(first));
+    QCOMPARE(s.item, first);
+    QCOMPARE(s.itemState, int(SelectionQueued));
+    if (kind == ActionTranslateArea) {
+        QCOMPARE(s.targets, QList<Norvane::Language *>{Lang("French")});
+        QCOMPARE(s.eraseToo, (Lang("English")->GetFlags() & 1) != 0);
+        QVERIFY(s.recognizeFirst);
+        QVERIFY(!s.locateFirst);
+    }
+    QVERIFY(panel.SelectedItem() == nullptr);
+    // A second press has no area left to send.
+    b->click();
+    Deliver();
+    QCOMPARE(sent.size(), 1);
+    QVERIFY(presenter.shown.isEmpty());
+}
+
+// Nothing is posted, and the user is told when there is something to tell.
+void tst_SidePanels::recognitionRefusals_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("message");
+
+    const QString noImage = QStringLiteral("Current image does NOT Exists");
+    const QString noLanguage
+        = QStringLiteral("Language does NOT Exists.\nPlease configure auto languages!");
+    QTest::newRow("no area: recognize is silent") << ""
+                                                  << "recognize" << QString();
+    QTest::newRow("area of a closed project") << "area closed"
+                                              << "recognize" << QString();
+    QTest::newRow("area of another tab") << "area tab"
+                                         << "erase" << QString();
+    QTest::newRow("no page in view") << "area nopage"
+                                     << "recognize" << noImage;
+    QTest::newRow("no target language") << "area notarget"
+                                        << "translate" << noLanguage;
+    QTest::newRow("no source language") << "area nosource"
+                                        << "translate" << noLanguage;
+    QTest::newRow("locate without page") << "nopage"
+                                         << "locate" << noImage;
+}
+
+void tst_SidePanels::recognitionRefusals()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, button);
+    QFETCH(QString, message);
+
+    PageFixture page(QSize(200, 120), {});
+    AnsweringPresenter presenter;
+    GLanguageDialog panel;
+    auto *ui = panel.Widgets();
+    BusRecorder bus({ActionRecognize, ActionEraseText, ActionTranslateArea, ActionLocateText});
+    Post(ActionTabChanged, QVariant::fromValue<GTab *>(&page.viewer));
+    GSelectItem *area = page.viewer.AddSelectArea(QPointF(20, 20), QSizeF(60, 40));
+    for (const QString &step : setup.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (step == QLatin1String("area"))
+            Post(ActionAreaSelected, QVariant::fromValue(area));
+        else if (step == QLatin1String("closed"))
+            Post(ActionProjectClosed);
+        else if (step == QLatin1String("tab"))
+            Post(ActionTabChanged, QVariant::fromValue<GTab *>(&page.viewer));
+        else if (step == QLatin1String("nopage"))
+            page.access.page = nullptr;
+        else if (step == QLatin1String("notarget"))
+            ui->cbTargetLanguage->setCurrentText(QStringLiteral("Klingon"));
+        else if (step == QLatin1String("nosource")) {
+            const QSignalBlocker block(ui->cbLanguage);
+            ui->cbLanguage->setCurrentText(QStringLiteral("Klingon"));
+        }
+    }
+    if (button == QLatin1String("recognize"))
+        panel.on_btnRecognize_clicked();
+    else if (button == QLatin1String("erase"))
+        panel.on_btnErase_clicked();
+    else if (button == QLatin1String("translate"))
+        panel.on_btnTranslate_clicked();
+    else
+        panel.on_btnAutoSelect_clicked();
+    Deliver();
+    QVERIFY(bus.seen.isEmpty());
+    QCOMPARE(presenter.shown, message.isNull() ? QStringList() : QStringList{message});
+    QCOMPARE(area->SelectionState() == SelectionQueued, false);
+}
+
+void tst_SidePanels::locateWholePage()
+{
+    PageFixture page(QSize(200, 120), {});
+    GLanguageDialog panel;
+    auto *ui = panel.Widgets();
+    QList<Sent> sent;
+    BusRecorder bus({ActionLocateText, ActionRemoveArea, ActionStartAreaSelection});
+    bus.forward = [&sent](const Action &a) {
+        Sent s;
+        s.kind = a.kind;
+        if (auto *r = qvariant_cast<GlyphRecognize *>(a.data))
+            s.area = r->area, s.item = r->item, s.document = r->document;
+        sent << s;
+    };
+    Post(ActionTabChanged, QVariant::fromValue<GTab *>(&page.viewer));
+    ui->btnSelect->click();
+    Deliver();
+    ui->btnAutoSelect->click(); // ends the running selection first
+    Deliver();
+    QCOMPARE(bus.Kinds(),
+             (QList<int>{ActionStartAreaSelection, ActionRemoveArea, ActionLocateText}));
+    QCOMPARE(sent.last().area.boundingRect(), QRectF(0, 0, 200, 120));
+    QVERIFY(sent.last().item == nullptr);
+    QVERIFY(!ui->btnAutoSelect->isEnabled());
+    QCOMPARE(ui->btnAutoSelect->text(), QStringLiteral("Processing..."));
+    Post(ActionTextLocated);
+    QVERIFY(ui->btnAutoSelect->isEnabled());
+    QCOMPARE(ui->btnAutoSelect->text(), QStringLiteral("Locate\n Text"));
+}
+
+void tst_SidePanels::followsChosenLanguage()
+{
+    GLanguageDialog panel;
+    auto *ui = panel.Widgets();
+    QSignalSpy refills(ui->cbLanguage, SIGNAL(currentIndexChanged(QString)));
+    Post(ActionLanguageChosen, QVariant::fromValue(Lang("French")));
+    QCOMPARE(ui->cbLanguage->currentText(), QStringLiteral("French"));
+    Post(ActionLanguageChosen, QVariant::fromValue<Norvane::Language *>(nullptr));
+    QCOMPARE(ui->cbLanguage->currentText(), QStringLiteral("French"));
+    QVERIFY(refills.isEmpty()); // followed silently: nothing posted back
+    ui->cbLangType->setCurrentIndex(0);
+    QStringList *all = qGlyphManager::Instance()->GetLanguageNames(nullptr);
+    QCOMPARE(ui->cbLanguage->count(), all->size());
+    delete all;
+}
+
+// Buttons: create translation, create word, edit, remove, rectangle, polygon, glyph, image.
+void tst_SidePanels::translationStates_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("enabled");
+    QTest::addColumn<QString>("rectangleText");
+
+    const QString area = QStringLiteral("Select\n Area");
+    QTest::newRow("new") << ""
+                         << "00000000"
+                         << "Select\nArea";
+    QTest::newRow("welcome tab") << "tab3"
+                                 << "00000000" << area;
+    QTest::newRow("image tab") << "tab10"
+                               << "11001100" << area;
+    QTest::newRow("pdf tab") << "tab12"
+                             << "11001100" << area;
+    QTest::newRow("rectangle pressed") << "tab10 rect"
+                                       << "11001000"
+                                       << "Clear";
+    QTest::newRow("rectangle pressed twice") << "tab10 rect rect"
+                                             << "11001100" << area;
+    QTest::newRow("other panel selects") << "tab10 start"
+                                         << "11001100" << area;
+    QTest::newRow("area chosen") << "tab10 rect area"
+                                 << "11011111" << area;
+    QTest::newRow("translation selected") << "tab10 picked"
+                                          << "11111100" << area;
+    QTest::newRow("translation edited") << "tab10 picked edited"
+                                        << "11001100" << area;
+    QTest::newRow("tab change forgets all") << "tab10 area picked tab10"
+                                            << "11001100" << area;
+    QTest::newRow("project closed") << "tab10 area picked closed"
+                                    << "11001100" << area;
+    QTest::newRow("glyph made") << "tab10 area glyph"
+                                << "11001100" << area;
+}
+
+void tst_SidePanels::translationStates()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, enabled);
+    QFETCH(QString, rectangleText);
+
+    PageFixture page(QSize(200, 120), {});
+    GTranslationDialog panel;
+    auto *ui = panel.Widgets();
+    GSelectItem *area = page.viewer.AddSelectArea(QPointF(20, 20), QSizeF(60, 40));
+    qGlyphTranslation translation;
+    for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (step.startsWith(QLatin1String("tab"))) {
+            page.viewer.kind = step.mid(3).toInt();
+            Post(ActionTabChanged, QVariant::fromValue<GTab *>(&page.viewer));
+        } else if (step == QLatin1String("rect")) {
+            QTest::mousePress(ui->btnRectangle, Qt::LeftButton);
+            QTest::mouseRelease(ui->btnRectangle, Qt::LeftButton);
+            Deliver();
+        } else if (step == QLatin1String("start")) {
+            Post(ActionStartAreaSelection, QVariant::fromValue<const char *>("Polygon"));
+        } else if (step == QLatin1String("area")) {
+            Post(ActionAreaSelected, QVariant::fromValue(area));
+        } else if (step == QLatin1String("picked")) {
+            Post(ActionTranslationSelected, QVariant::fromValue(&translation));
+        } else if (step == QLatin1String("edited")) {
+            Post(ActionTranslationEdited, QVariant::fromValue(&translation));
+        } else if (step == QLatin1String("closed")) {
+            Post(ActionProjectClosed);
+        } else if (step == QLatin1String("glyph")) {
+            ui->btnAddGlyph->click();
+            Deliver();
+        } else {
+            QFAIL(qPrintable(step));
+        }
+    }
+    QCOMPARE(Flags({ui->btnNewTr, ui->btnNewWord, ui->btnEdit, ui->btnRemove, ui->btnRectangle,
+                    ui->btnPolygon, ui->btnAddGlyph, ui->btnAddImage}),
+             enabled);
+    QCOMPARE(ui->btnRectangle->text(), rectangleText);
+}
+
+void tst_SidePanels::glyphFromArea_data()
+{
+    QTest::addColumn<bool>("image");
+    QTest::addColumn<QRectF>("drawn");
+    QTest::addColumn<QRect>("outline");
+
+    QTest::newRow("glyph") << false << QRectF(20, 20, 60, 40) << QRect(20, 20, 60, 40);
+    QTest::newRow("image glyph") << true << QRectF(20, 20, 60, 40) << QRect(20, 20, 60, 40);
+    QTest::newRow("partly off the page")
+        << false << QRectF(160, 90, 80, 60) << QRect(160, 90, 40, 30);
+}
+
+void tst_SidePanels::glyphFromArea()
+{
+    QFETCH(bool, image);
+    QFETCH(QRectF, drawn);
+    QFETCH(QRect, outline);
+
+    PageFixture page(QSize(200, 120), {});
+    GTranslationDialog panel;
+    auto *ui = panel.Widgets();
+    QList<QObject *> targets;
+    QRect bounds;
+    bool displayImage = false;
+    int opacity[2] = {0, 0};
+    BusRecorder bus({ActionAddGlyphs, ActionRemoveArea, ActionGlyphSelected});
+    bus.forward = [&](const Action &a) {
+        targets << a.target;
+        if (a.kind != ActionAddGlyphs)
+            return;
+        auto *glyph = qvariant_cast<qGlyph *>(a.data);
+        QPolygon points;
+        for (GlyphPoint *p = glyph->GetPoints(); p; p = p->next)
+            points << QPoint(int(p->x), int(p->y));
+        bounds = points.boundingRect();
+        displayImage = glyph->DisplayImage();
+        opacity[0] = glyph->NormalOpacity();
+        opacity[1] = glyph->HoverOpacity();
+    };
+    Post(ActionTabChanged, QVariant::fromValue<GTab *>(&page.viewer));
+    GSelectItem *area = page.viewer.AddSelectArea(drawn.topLeft(), drawn.size());
+    Post(ActionAreaSelected, QVariant::fromValue(area));
+    (image ? ui->btnAddImage : ui->btnAddGlyph)->click();
+    Deliver();
+    // Nobody here adopts the glyph: the last delivery frees it (the sanitizer build watches).
+    QCOMPARE(bus.Kinds(), (QList<int>{ActionAddGlyphs, ActionRemoveArea, ActionGlyphSelected}));
+    auto *doc = reinterpret_cast<QObject *>(static_cast<Document *>(page.document.get()));
+    QCOMPARE(targets.value(0), doc);
+    QCOMPARE(targets.value(2), doc);
+    QCOMPARE(QRect(bounds.topLeft(), bounds.size() - QSize(1, 1)), outline);
+    QCOMPARE(displayImage, image);
+    if (image)
+        QCOMPARE((QList<int>{opacity[0], opacity[1]}), (QList<int>{100, 25}));
+}
+
+void tst_SidePanels::removeChoosesAreaOverTranslation()
+{
+    PageFixture page(QSize(200, 120), {});
+    GTranslationDialog panel;
+    auto *ui = panel.Widgets();
+    qGlyphTranslation translation;
+    BusRecorder bus({ActionDeleteSelected, ActionRemoveTranslation, ActionEditTranslation});
+    Post(ActionTabChanged, QVariant::fromValue<GTab *>(&page.viewer));
+    Post(ActionTranslationSelected, QVariant::fromValue(&translation));
+    ui->btnEdit->click();
+    Deliver();
+    QCOMPARE(qvariant_cast<qGlyphTranslation *>(bus.seen.value(0).data), &translation);
+    Post(ActionTranslationSelected, QVariant::fromValue(&translation));
+    GSelectItem *area = page.viewer.AddSelectArea(QPointF(20, 20), QSizeF(60, 40));
+    Post(ActionAreaSelected, QVariant::fromValue(area));
+    ui->btnRemove->click();
+    Deliver();
+    QCOMPARE(bus.seen.value(1).kind, int(ActionDeleteSelected));
+    QCOMPARE(qvariant_cast<GSelectItem *>(bus.seen.value(1).data), area);
+    Post(ActionRemoveArea, QVariant::fromValue(area));
+    Post(ActionTranslationSelected, QVariant::fromValue(&translation));
+    ui->btnRemove->click();
+    Deliver();
+    QCOMPARE(bus.seen.value(2).kind, int(ActionRemoveTranslation));
+}
+
+QTEST_MAIN(tst_SidePanels)
+#include "tst_sidepanels.moc"
