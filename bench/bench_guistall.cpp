@@ -64,6 +64,11 @@ void BM_GuiStallWhileRecognising(benchmark::State &state)
     Project::Current()->AddDocument(pagePath.toUtf8().constData(), "image");
     Document *document = Project::Current()->Documents().front();
     Norvane::Language *english = qGlyphManager::Instance()->GetLanguage("English");
+    // The page's view opens and loads its picture before the measuring starts.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
     double worst = 0, seconds = 0;
     for (auto _ : state) {
@@ -96,6 +101,9 @@ void BM_GuiStallWhileRecognising(benchmark::State &state)
     state.counters["recognition_s"]
         = benchmark::Counter(seconds, benchmark::Counter::kAvgIterations);
 
+    // Nothing to ask about on the way out.
+    if (Project::Current())
+        Project::Current()->SetModified(false);
     window->close();
     Startup::StopWork(window, 60000);
     delete window;

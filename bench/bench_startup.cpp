@@ -1,7 +1,8 @@
 // Start-up time to a main window that is shown and idle, for this program and for a peer
 // program, measured from outside the same way for both: from the process start until a
 // top-level window of the given title, at least 600 x 400, is mapped and its picture has
-// stopped changing for SettleMs. The settle time itself is not counted.
+// stopped changing for SettleMs. The settle time itself is not counted; shown_ms is when the
+// window was first seen.
 
 #include <benchmark/benchmark.h>
 
@@ -102,7 +103,7 @@ int IgnoreErrors(Display *, XErrorEvent *)
 }
 
 // Milliseconds to a shown, idle window; negative when it never came.
-double StartOnce(const char *program, const char *title, const std::string &home)
+double StartOnce(const char *program, const char *title, const std::string &home, double *shownMs)
 {
     // The server may still be settling when the benchmark starts.
     Display *display = nullptr;
@@ -133,6 +134,7 @@ double StartOnce(const char *program, const char *title, const std::string &home
         if (!found.window) {
             found = FindWindow(display, title);
             if (found.window) {
+                *shownMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                 last = Picture(display, found);
                 lastChange = Clock::now();
             }
@@ -167,9 +169,11 @@ void Run(benchmark::State &state, const char *program, const char *title)
     }
     char pattern[] = "/tmp/bench-startup-XXXXXX";
     const std::string home = mkdtemp(pattern);
-    double total = 0;
+    double total = 0, shownTotal = 0;
     for (auto _ : state) {
-        const double ms = StartOnce(program, title, home);
+        double shown = 0;
+        const double ms = StartOnce(program, title, home, &shown);
+        shownTotal += shown;
         if (ms < 0) {
             state.SkipWithError("no window");
             break;
@@ -178,6 +182,8 @@ void Run(benchmark::State &state, const char *program, const char *title)
         state.SetIterationTime(ms / 1000.0);
     }
     state.counters["ms"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    // When the window was first seen, before its picture settled.
+    state.counters["shown_ms"] = benchmark::Counter(shownTotal, benchmark::Counter::kAvgIterations);
     std::system(("rm -rf '" + home + "'").c_str());
 }
 

@@ -240,8 +240,12 @@ private Q_SLOTS:
         projectPage.reset(); // the document stays
         QCOMPARE(Project::Current()->Documents().front(), inProject);
         Project::Current()->SetModified(false);
+        Listener deletions({ActionDeleteLater});
         QCOMPARE(Project::Close(false), 0);
         Settle();
+        // No window runs the deferred deletion here.
+        for (const Action &a : qAsConst(deletions.received))
+            delete a.data.value<GCobject *>();
 
         auto *exported = new ExportedImage("exported.png");
         std::unique_ptr<GTab> exportedPage(
