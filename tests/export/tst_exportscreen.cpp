@@ -29,6 +29,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -50,6 +51,23 @@ public:
     QString GetTitle() override { return QString(); }
     QColor GetTitleColor() override { return QColor(); }
     void HandleAction(const Action &) override {}
+};
+
+// Takes the documents the export opens, as the tab bar would, and frees them at the end.
+class OpenedDocuments : public GObject
+{
+public:
+    OpenedDocuments() { GEventManager::Instance()->Subscribe(ActionOpenWebDocument, this); }
+    ~OpenedDocuments() override
+    {
+        GEventManager::Instance()->Unsubscribe(ActionOpenWebDocument, this);
+    }
+    void HandleAction(const Action &action) override
+    {
+        if (auto *document = qvariant_cast<Document *>(action.data))
+            taken.emplace_back(document);
+    }
+    std::vector<std::unique_ptr<Document>> taken;
 };
 
 QVariant RunScript(QWebEnginePage &page, const QString &script)
@@ -89,6 +107,7 @@ private Q_SLOTS:
 
     void exportedPageInTheBrowser()
     {
+        OpenedDocuments opened;
         QImage picture(320, 200, QImage::Format_RGB32);
         picture.fill(QColor(240, 230, 200));
         const QString source = dir.filePath(QStringLiteral("temple.png"));
