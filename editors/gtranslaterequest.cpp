@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -29,13 +30,50 @@ Holds &State()
     return holds;
 }
 
-// Deletion happens on the GUI thread, after whatever the engine queued there for it.
+// Work waiting for the GUI thread. It is handed over under this lock rather than inside
+// Qt's queued call, whose own locking the thread checker cannot see.
+struct GuiQueue
+{
+    std::mutex lock;
+    std::deque<std::function<void()>> work;
+};
+
+GuiQueue &PendingOnGui()
+{
+    static GuiQueue queue;
+    return queue;
+}
+
+// Deletion happens on the GUI thread, after whatever the engine queued there for it. Each
+// queued call runs the oldest waiting piece, so the order of the calls is kept.
 void RunOnGuiThread(std::function<void()> work)
 {
-    if (QCoreApplication *app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
-    else
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
         work();
+        return;
+    }
+    {
+        GuiQueue &queue = PendingOnGui();
+        std::lock_guard<std::mutex> locker(queue.lock);
+        queue.work.push_back(std::move(work));
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            std::function<void()> next;
+            {
+                GuiQueue &queue = PendingOnGui();
+                std::lock_guard<std::mutex> locker(queue.lock);
+                if (queue.work.empty())
+                    return;
+                next = std::move(queue.work.front());
+                queue.work.pop_front();
+            }
+            if (next)
+                next();
+        },
+        Qt::QueuedConnection);
 }
 
 void Release(const void *object)

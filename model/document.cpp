@@ -40,13 +40,14 @@ Document::Document(const char *type)
 Document::~Document()
 {
     // A tab still showing the document must not delete it a second time.
-    if (m_tab && m_tab->document == this)
-        m_tab->document = nullptr;
+    GTab *tab = m_tab.load();
+    if (tab && tab->document == this)
+        tab->document = nullptr;
 }
 
 GTab *Document::GetTab()
 {
-    return m_tab;
+    return m_tab.load();
 }
 
 QPixmap Document::GetPixmap(QRectF *, int *, float *)
@@ -91,7 +92,7 @@ double Document::GetZoom()
 
 void Document::SetTab(GTab *tab)
 {
-    m_tab = tab;
+    m_tab.store(tab);
 }
 
 bool Document::TypeMatches(const char *type, const char *own)

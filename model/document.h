@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QSize>
 
+#include <atomic>
+
 class GTab;
 class Project;
 
@@ -42,7 +44,8 @@ protected:
     static bool TypeMatches(const char *type, const char *own);
 
 private:
-    GTab *m_tab = nullptr;
+    // Set on the GUI thread, read by the engine's pool threads while they render.
+    std::atomic<GTab *> m_tab{nullptr};
 };
 
 // Makes an empty document of one type for a project (which may be null).

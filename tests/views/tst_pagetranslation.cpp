@@ -277,10 +277,12 @@ private Q_SLOTS:
         viewer.reset(new GGlyphImageViewer(nullptr, document.get()));
         viewer->resize(600, 400);
         viewer->SetActive(true);
+        // Recognised glyphs are forwarded too, so the page takes (and later frees) them.
         results.reset(new BusRecorder({ActionRemoveArea, ActionClearAreas, ActionTextLocated,
                                        ActionTranslationDone, ActionWordSaved,
                                        ActionOpenTranslation, ActionAddWords, ActionAreaTranslated,
-                                       ActionTranslateArea, ActionRecognizeStatus}));
+                                       ActionTranslateArea, ActionRecognizeStatus,
+                                       ActionAddGlyphs}));
         // What the tab bar does: the engine's results for this page go to this page.
         results->forward = [this](const Action &a) {
             if (qobject_cast<qGlyphEngine *>(a.sender)

@@ -7,13 +7,14 @@
 #include "gpdfiumviewer.h"
 #include "gpdfpageitem.h"
 #include "pdffixtures.h"
+#include "threadrun.h"
 #include "viewfixture.h"
 
 #include <QGraphicsScene>
-#include <QtConcurrent>
 #include <QtTest>
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -218,11 +219,11 @@ private Q_SLOTS:
             QRectF area;
             int page = -1;
         };
-        const Answer answer = QtConcurrent::run([&] {
-                                  Answer a;
-                                  a.picture = pdf->GetPixmap(&a.area, &a.page);
-                                  return a;
-                              }).result();
+        const Answer answer = RunOnThread([&] {
+            Answer a;
+            a.picture = pdf->GetPixmap(&a.area, &a.page);
+            return a;
+        });
         QCOMPARE(answer.page, 1);
         QCOMPARE(answer.area, QRectF(0, 1066, 816, 1056));
         QCOMPARE(answer.picture.size(), QSize(816, 1056));
@@ -250,9 +251,8 @@ private Q_SLOTS:
         viewer.resize(600, 500);
         viewer.SetActive(true);
         std::atomic<bool> stop{false};
-        std::atomic<bool> finished{false};
         std::atomic<int> wrong{0};
-        QFuture<void> worker = QtConcurrent::run([&] {
+        std::thread worker([&] {
             for (int i = 0; !stop && i < 100; ++i) {
                 QRectF area(10, 10 + (i % 3) * 1066, 50, 50);
                 int page = -1;
@@ -260,17 +260,13 @@ private Q_SLOTS:
                 if (pdf->GetPixmap(&area, &page, &scale).width() != int(816 * scale))
                     ++wrong;
             }
-            finished = true;
         });
         for (int i = 0; i < 20; ++i) {
             viewer.GetGraphicsView()->Zoom(QPointF(100, 100), (i % 2) ? 120 : -120);
             viewer.grab();
         }
         stop = true;
-        worker.waitForFinished();
-        // The hand-over the thread checker sees (it does not see Qt's own locks).
-        while (!finished)
-            QThread::yieldCurrentThread();
+        worker.join();
         QCOMPARE(wrong.load(), 0);
     }
 
