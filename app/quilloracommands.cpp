@@ -401,13 +401,7 @@ void Quillora::on_actionPublish_HTML_triggered()
     const QString token = account->GetToken();
     QString url = Address("QUILLORA_PUBLISH_URL", 9);
     url.replace(QLatin1String("%1"), QString::fromLatin1(QUrl::toPercentEncoding(token)));
-    auto *document = new PublishWebDoc;
-    document->SetProperty("url", url);
-    document->SetProperty("htmlPath", page->HtmlPath());
-    document->SetProperty("imgPath", page->ImagePath());
-    document->SetProperty("spritePath", page->SpritePath());
-    document->SetProperty("keywords", page->Keywords());
-    document->SetProperty("token", token);
+    PublishWebDoc *document = page->NewPublishDocument(url, token);
     PostWebDocument(this, document);
 }
 

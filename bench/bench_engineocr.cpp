@@ -5,6 +5,7 @@
 // arguments the program runs itself, side by side, and prints the best time and the peak
 // resident memory of each side; "--side=engine <page>" or "--side=bare <page>" runs one side
 // once.
+#include "benchpage.h"
 #include "geventmanager.h"
 #include "glyphrecognize.h"
 #include "gobject.h"
@@ -23,10 +24,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QFontDatabase>
-#include <QPainter>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -42,37 +40,9 @@ double g_cpuMs = 0; // CPU time of the measured part
 const char tessdata[] = "/usr/share/tesseract-ocr/5/tessdata";
 constexpr int Runs = 5;
 
-// An A4 page at 300 dpi: 2480 x 3508 pixels of 12-point serif text.
 QImage Page()
 {
-    static const char *const words[]
-        = {"the", "of",      "language", "glyph",   "reading", "ancient",  "text",
-           "and", "between", "temple",   "river",   "written", "signs",    "scribe",
-           "a",   "which",   "stone",    "papyrus", "king",    "offering", "to",
-           "in",  "house",   "great",    "light",   "word",    "name",     "is"};
-    QImage image(2480, 3508, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const int id = QFontDatabase::addApplicationFont(
-        "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf");
-    QFont font(QFontDatabase::applicationFontFamilies(id).value(0));
-    font.setPixelSize(50);
-    QPainter painter(&image);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    const QFontMetrics metrics(font);
-    QRandomGenerator random(9);
-    for (int y = 300 + metrics.ascent(); y < 3508 - 300; y += metrics.lineSpacing()) {
-        QString line;
-        while (true) {
-            const QString next = line + (line.isEmpty() ? "" : " ")
-                                 + words[random.bounded(int(std::size(words)))];
-            if (metrics.horizontalAdvance(next) > 2480 - 600)
-                break;
-            line = next;
-        }
-        painter.drawText(300, y, line);
-    }
-    return image;
+    return RenderBenchPage();
 }
 
 // CPU time of the whole process: the same work costs about the same on a busy machine,

@@ -302,6 +302,21 @@ void GGlyphSelection::SelectLanguage(int index)
     ui->cbLanguage->setCurrentIndex(index);
 }
 
+void GGlyphSelection::ShowCandidateLanguage(const GlyphCandidate *candidate)
+{
+    Norvane::Symbol *symbol = candidate ? candidate->symbol : nullptr;
+    QString name;
+    if (Norvane::Language *language = symbol ? symbol->GetLanguage() : nullptr)
+        name = QString::fromUtf8(language->GetName());
+    else if (symbol && *symbol->GetId() == ImageSymbolId())
+        name = StyleRegistry::Text(33);
+    else if (symbol && *symbol->GetId() == NoSymbolId())
+        name = StyleRegistry::Text(34);
+    const int index = ui->cbLanguage->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        SelectLanguage(index);
+}
+
 void GGlyphSelection::on_btnNext_clicked()
 {
     pickedSymbol = nullptr;
@@ -314,17 +329,7 @@ void GGlyphSelection::on_btnNext_clicked()
         SelectLanguage(0);
         return;
     }
-    Norvane::Symbol *symbol = currentCandidate->symbol;
-    QString name;
-    if (Norvane::Language *language = symbol ? symbol->GetLanguage() : nullptr)
-        name = QString::fromUtf8(language->GetName());
-    else if (symbol && *symbol->GetId() == ImageSymbolId())
-        name = StyleRegistry::Text(33);
-    else if (symbol && *symbol->GetId() == NoSymbolId())
-        name = StyleRegistry::Text(34);
-    const int index = ui->cbLanguage->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index >= 0)
-        SelectLanguage(index);
+    ShowCandidateLanguage(currentCandidate);
 }
 
 void GGlyphSelection::on_bntPrevious_clicked()
@@ -343,19 +348,7 @@ void GGlyphSelection::on_bntPrevious_clicked()
     currentCandidate = currentCandidate == first ? last : before;
     if (!currentCandidate)
         currentCandidate = last;
-    // The same language look-up as Next, without moving on.
-    GlyphCandidate *shown = currentCandidate;
-    Norvane::Symbol *symbol = shown ? shown->symbol : nullptr;
-    QString name;
-    if (Norvane::Language *language = symbol ? symbol->GetLanguage() : nullptr)
-        name = QString::fromUtf8(language->GetName());
-    else if (symbol && *symbol->GetId() == ImageSymbolId())
-        name = StyleRegistry::Text(33);
-    else if (symbol && *symbol->GetId() == NoSymbolId())
-        name = StyleRegistry::Text(34);
-    const int index = ui->cbLanguage->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index >= 0)
-        SelectLanguage(index);
+    ShowCandidateLanguage(currentCandidate);
 }
 
 void GGlyphSelection::on_cbLanguage_currentIndexChanged(const QString &name)

@@ -82,6 +82,8 @@ private:
     void CommitLink();
     void DropItems();
     void SelectLanguage(int index);
+    // Selects the language of the candidate's symbol in the language box, when listed.
+    void ShowCandidateLanguage(const GlyphCandidate *candidate);
     bool ChooseColour(QColor *colour, QWidget *button);
 
     Ui::GGlyphSelection *ui;

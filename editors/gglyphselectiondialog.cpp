@@ -169,13 +169,7 @@ void GGlyphSelectionDialog::on_btnPublish_clicked()
     // The token is a query value: characters such as "&" or "#" must not end it.
     const QString url = QString::fromUtf8(ResourceTable[9])
                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(token)));
-    auto *document = new PublishWebDoc;
-    document->SetProperty("url", url);
-    document->SetProperty("htmlPath", page->HtmlPath());
-    document->SetProperty("imgPath", page->ImagePath());
-    document->SetProperty("spritePath", page->SpritePath());
-    document->SetProperty("keywords", page->Keywords());
-    document->SetProperty("token", token);
+    PublishWebDoc *document = page->NewPublishDocument(url, token);
     GEventManager::Instance()->Post(Action(ActionOpenWebDocument, static_cast<GWidget *>(this),
                                            QVariant::fromValue(static_cast<Document *>(document))));
 }

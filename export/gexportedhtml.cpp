@@ -1,5 +1,7 @@
 #include "gexportedhtml.h"
 
+#include "publishwebdoc.h"
+
 GExportedHTML::GExportedHTML(QWidget *parent, Document *document)
     : GWebViewer(parent, document, true)
 {
@@ -24,4 +26,16 @@ QString GExportedHTML::SpritePath()
 QString GExportedHTML::Keywords()
 {
     return DocumentText("keywords");
+}
+
+PublishWebDoc *GExportedHTML::NewPublishDocument(const QString &url, const QString &token)
+{
+    auto *document = new PublishWebDoc;
+    document->SetProperty("url", url);
+    document->SetProperty("htmlPath", HtmlPath());
+    document->SetProperty("imgPath", ImagePath());
+    document->SetProperty("spritePath", SpritePath());
+    document->SetProperty("keywords", Keywords());
+    document->SetProperty("token", token);
+    return document;
 }

@@ -12,8 +12,10 @@
 #include "gtextinput.h"
 #include "image.h"
 #include "logininfo.h"
+#include "pageaccess.h"
 #include "qglyphmanager.h"
 #include "qlanguage.h"
+#include "recordingpresenter.h"
 #include "settings.h"
 #include "ui_glogindialog.h"
 #include "webdocument.h"
@@ -62,37 +64,6 @@ public:
     QList<int> kinds;
     QList<int> seen;
     std::function<void(const Action &)> forward;
-};
-
-class Presenter : public GPresenter
-{
-public:
-    Presenter() { GPresenter::Install(this); }
-    ~Presenter() override { GPresenter::Install(nullptr); }
-    QMessageBox::StandardButton ShowMessage(const Message &message) override
-    {
-        shown << message.text;
-        return QMessageBox::Ok;
-    }
-    QStringList shown;
-};
-
-class PageAccess : public GMainWindowAccess
-{
-public:
-    explicit PageAccess(GTab *page)
-        : page(page)
-    {
-        GMainWindowAccess::Install(this);
-    }
-    ~PageAccess() override { GMainWindowAccess::Install(nullptr); }
-    QWidget *MainWidget() override { return nullptr; }
-    GWidget *TabBar() override { return nullptr; }
-    GTab *CurrentTab() override { return page; }
-    QSize CurrentViewSize() override { return QSize(500, 500); }
-    QString &CurrentFolder() override { return folder; }
-    GTab *page;
-    QString folder;
 };
 
 QString Text(GtextInput *input)
@@ -308,7 +279,7 @@ void tst_GLoginDialog::quickTranslate()
     viewer.Load();
     viewer.kind = tabKind;
     PageAccess access(page ? &viewer : nullptr);
-    Presenter presenter;
+    RecordingPresenter presenter;
 
     GLoginDialog panel;
     auto *ui = panel.Widgets();

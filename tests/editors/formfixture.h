@@ -7,7 +7,7 @@
 
 #include "geditorforms.h"
 #include "gglyphimageviewer.h"
-#include "gmainwindowaccess.h"
+#include "pageaccess.h"
 #include "qglyphmanager.h"
 #include "qglyphword.h"
 #include "qlanguage.h"
@@ -78,33 +78,13 @@ inline QString MarkedPage(QTemporaryDir &dir, QSize size, const QList<QRect> &ma
     return path;
 }
 
-// The page view stands as the current page of a main window that has none.
-class PageAccess : public GMainWindowAccess
-{
-public:
-    explicit PageAccess(GTab *page)
-        : page(page)
-    {
-        GMainWindowAccess::Install(this);
-    }
-    ~PageAccess() override { GMainWindowAccess::Install(nullptr); }
-    QWidget *MainWidget() override { return nullptr; }
-    GWidget *TabBar() override { return nullptr; }
-    GTab *CurrentTab() override { return page; }
-    QSize CurrentViewSize() override { return QSize(500, 500); }
-    QString &CurrentFolder() override { return folder; }
-
-    GTab *page;
-    QString folder = QStringLiteral("/tmp");
-};
-
 // A page of the given size with the glyphs on it, shown by a page view.
 struct PageFixture
 {
     PageFixture(QSize size, const QList<qGlyph *> &glyphs, const QList<QRect> &marks = {})
         : document(PageDocument(MarkedPage(dir, size, marks)))
         , viewer(nullptr, document.get())
-        , access(&viewer)
+        , access(&viewer, QStringLiteral("/tmp"))
     {
         Settings::SetFilePath(dir.filePath(QStringLiteral("settings.xml")));
         viewer.resize(size + QSize(20, 20));

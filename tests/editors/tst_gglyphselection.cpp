@@ -471,7 +471,7 @@ void tst_GGlyphSelection::refusedGlyphs()
 
     // No current page: the warning, and no crop.
     AnsweringPresenter presenter;
-    PageAccess nothing(nullptr);
+    PageAccess nothing(nullptr, QStringLiteral("/tmp"));
     qGlyph *other = Outlined(100, 100, 20, 20);
     QVERIFY(!form->Open(QVariant::fromValue(other)));
     QCOMPARE(presenter.shown.size(), 1);

@@ -1,6 +1,7 @@
 #include "ui_gglyphselectiondialog.h"
 
 #include "actionrecorder.h"
+#include "documentfield.h"
 #include "exportedwebdoc.h"
 #include "geventmanager.h"
 #include "gexportedhtml.h"
@@ -11,10 +12,12 @@
 #include "gpresenter.h"
 #include "gselectitem.h"
 #include "image.h"
+#include "kindtab.h"
 #include "projectdocument.h"
 #include "qglyphmanager.h"
 #include "qlanguage.h"
 #include "qnorvaneaccount.h"
+#include "recordingpresenter.h"
 #include "settings.h"
 #include "styleregistry.h"
 
@@ -26,21 +29,6 @@
 
 namespace {
 
-// A tab of any kind, showing nothing.
-class KindTab : public GTab
-{
-public:
-    explicit KindTab(int kind)
-        : GTab(kind, nullptr)
-    {
-    }
-    void SetLayerVisible(int, bool) override {}
-    void SetLanguage(Norvane::Language *) override {}
-    QString GetTitle() override { return QString(); }
-    QColor GetTitleColor() override { return QColor(); }
-    void HandleAction(const Action &) override {}
-};
-
 class Window : public GMainWindowAccess
 {
 public:
@@ -51,20 +39,6 @@ public:
     QString &CurrentFolder() override { return folder; }
     GTab *tab = nullptr;
     QString folder;
-};
-
-class Presenter : public GPresenter
-{
-public:
-    Presenter() { GPresenter::Install(this); }
-    ~Presenter() override { GPresenter::Install(nullptr); }
-    QMessageBox::StandardButton ShowMessage(const Message &message) override
-    {
-        shown << message.text;
-        return QMessageBox::Ok;
-    }
-    void ShowMessageLater(const Message &message) override { shown << message.text; }
-    QStringList shown;
 };
 
 // An account service whose token needs escaping in an address.
@@ -86,12 +60,6 @@ public:
     }
     QByteArray token;
 };
-
-QString Field(Document *document, const char *key)
-{
-    const char *value = document ? document->Value(key) : nullptr;
-    return value ? QString::fromUtf8(value) : QString();
-}
 
 } // namespace
 
@@ -268,7 +236,7 @@ private Q_SLOTS:
         if (Norvane::Language *language = manager->GetLanguageByName(source))
             language->SetFlags(flags);
 
-        Presenter presenter;
+        RecordingPresenter presenter;
         ActionRecorder posted({ActionTranslateArea});
         posted.SetCopier(ActionTranslateArea, [](const Action &action) {
             auto *request = action.data.value<GlyphTranslateArea *>();

@@ -14,6 +14,7 @@
 #include "gtextinput.h"
 #include "gwebenginebrowser.h"
 #include "image.h"
+#include "kindtab.h"
 #include "projectdocument.h"
 #include "qglyph.h"
 #include "qglyphmanager.h"
@@ -38,20 +39,6 @@ QString Artifact(const QString &name)
     QDir().mkpath(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts"));
     return QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/") + name;
 }
-
-class KindTab : public GTab
-{
-public:
-    explicit KindTab(int kind)
-        : GTab(kind, nullptr)
-    {
-    }
-    void SetLayerVisible(int, bool) override {}
-    void SetLanguage(Norvane::Language *) override {}
-    QString GetTitle() override { return QString(); }
-    QColor GetTitleColor() override { return QColor(); }
-    void HandleAction(const Action &) override {}
-};
 
 // Takes the documents the export opens, as the tab bar would, and frees them at the end.
 class OpenedDocuments : public GObject

@@ -1,6 +1,7 @@
 #include "ui_gexportimage.h"
 
 #include "actionrecorder.h"
+#include "documentfield.h"
 #include "exportedwebdoc.h"
 #include "gexporthtml.h"
 #include "gexportimage.h"
@@ -21,6 +22,7 @@
 #include "qglyphtranslation.h"
 #include "qglyphword.h"
 #include "qlanguage.h"
+#include "recordingpresenter.h"
 #include "settings.h"
 #include "stylekeys.h"
 #include "styleregistry.h"
@@ -36,24 +38,15 @@
 namespace {
 
 // Answers every question with one button and keeps what was shown.
-class Presenter : public GPresenter
+class Presenter : public RecordingPresenter
 {
 public:
-    Presenter() { GPresenter::Install(this); }
-    ~Presenter() override { GPresenter::Install(nullptr); }
-    QMessageBox::StandardButton ShowMessage(const Message &message) override
-    {
-        shown << message.text;
-        return answer;
-    }
-    void ShowMessageLater(const Message &message) override { shown << message.text; }
+    Presenter() { answer = QMessageBox::Yes; }
     QString ExistingDirectory(QWidget *, const QString &, const QString &dir) override
     {
         startedIn = dir;
         return folder;
     }
-    QMessageBox::StandardButton answer = QMessageBox::Yes;
-    QStringList shown;
     QString folder;
     QString startedIn;
 };
@@ -114,12 +107,6 @@ QString LintErrors(const QString &path)
     if (!lint.waitForFinished(30000))
         return QStringLiteral("xmllint did not run");
     return QString::fromUtf8(lint.readAllStandardError() + lint.readAllStandardOutput());
-}
-
-QString Field(Document *document, const char *key)
-{
-    const char *value = document ? document->Value(key) : nullptr;
-    return value ? QString::fromUtf8(value) : QString();
 }
 
 } // namespace

@@ -52,6 +52,14 @@ Translation glyphRequest(Norvane::Glyph *glyphs, Norvane::Language *target,
     return request;
 }
 
+// A Greek glyph then a hieroglyph on one line: two source languages in one chain.
+void addGreekAndHieroglyph(GlyphChain &chain, FakeManager &manager)
+{
+    chain.add(40, 40, static_cast<FakeLanguage *>(manager.GetLanguage("Greek"))->symbol("alpha"));
+    chain.add(50, 40,
+              static_cast<FakeLanguage *>(manager.GetLanguage("HieroGlyph"))->symbol("G17"));
+}
+
 void freeWords(Norvane::GlyphWord **words)
 {
     for (int i = 0; words && words[i]; ++i)
@@ -251,11 +259,8 @@ void TestTranslatorService::twoSourcesOfOneTarget()
     QVERIFY(server.listen());
     TranslatorService service(&m_manager, "127.0.0.1", server.port, "TRANSLATE", "LOOKUPWORD",
                               Pairs{{"HieroGlyph", "English"}, {"Greek", "ENGLISH"}});
-    auto *hiero = static_cast<FakeLanguage *>(m_manager.GetLanguage("HieroGlyph"));
-    auto *greek = static_cast<FakeLanguage *>(m_manager.GetLanguage("Greek"));
     GlyphChain chain;
-    chain.add(40, 40, greek->symbol("alpha"));
-    chain.add(50, 40, hiero->symbol("G17"));
+    addGreekAndHieroglyph(chain, m_manager);
     Translation request = glyphRequest(chain.first(), m_manager.GetLanguage("English"), "tok");
     QCOMPARE(service.Execute(&request, 0), 0);
     server.wait();
@@ -266,7 +271,7 @@ void TestTranslatorService::twoSourcesOfOneTarget()
     // Words of both replies, in reply order; the Greek word's glyph is the Greek glyph.
     QCOMPARE(describe(request.words, &chain),
              (QList<QByteArray>{"from/1/English", "water/2/English 0:alpha"}));
-    QCOMPARE(request.words[1]->GetLanguage(), static_cast<Norvane::Language *>(greek));
+    QCOMPARE(request.words[1]->GetLanguage(), m_manager.GetLanguage("Greek"));
     freeWords(request.words);
 }
 
@@ -280,11 +285,8 @@ void TestTranslatorService::lateReplyAnswersNoOtherRequest()
     QVERIFY(server.listen());
     TranslatorService service(&m_manager, "127.0.0.1", server.port, "TRANSLATE", "LOOKUPWORD",
                               Pairs{{"HieroGlyph", "English"}, {"Greek", "English"}});
-    auto *hiero = static_cast<FakeLanguage *>(m_manager.GetLanguage("HieroGlyph"));
-    auto *greek = static_cast<FakeLanguage *>(m_manager.GetLanguage("Greek"));
     GlyphChain chain;
-    chain.add(40, 40, greek->symbol("alpha"));
-    chain.add(50, 40, hiero->symbol("G17"));
+    addGreekAndHieroglyph(chain, m_manager);
     Translation request = glyphRequest(chain.first(), m_manager.GetLanguage("English"), "tok");
     QCOMPARE(service.Execute(&request, 0), 0);
     server.wait();
@@ -293,7 +295,7 @@ void TestTranslatorService::lateReplyAnswersNoOtherRequest()
     QVERIFY(requests[0].contains("$10\r\nHieroGlyph\r\n"));
     QVERIFY(requests[1].contains("$5\r\nGreek\r\n"));
     QCOMPARE(describe(request.words, &chain), QList<QByteArray>{"water/2/English 0:alpha"});
-    QCOMPARE(request.words[0]->GetLanguage(), static_cast<Norvane::Language *>(greek));
+    QCOMPARE(request.words[0]->GetLanguage(), m_manager.GetLanguage("Greek"));
     freeWords(request.words);
 }
 
