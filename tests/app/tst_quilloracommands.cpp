@@ -1,4 +1,5 @@
 #include "apptestsupport.h"
+#include "dbprovider.h"
 #include "exportedimage.h"
 #include "exportedpdf.h"
 #include "exportedwebdoc.h"
@@ -132,7 +133,11 @@ private Q_SLOTS:
         GPresenter::Install(&presenter);
     }
 
-    void cleanupTestCase() { GPresenter::Install(nullptr); }
+    void cleanupTestCase()
+    {
+        GPresenter::Install(nullptr);
+        DBProvider::ReleaseAll();
+    }
 
     void init()
     {

@@ -1,6 +1,7 @@
 // The real main window driven through its menus on a real display: a project is made, a
 // page added, the project saved, closed and opened again.
 
+#include "dbprovider.h"
 #include "document.h"
 #include "gimageviewer.h"
 #include "ginputdialog.h"
@@ -133,6 +134,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents();
         window.reset();
         GPresenter::Install(nullptr);
+        DBProvider::ReleaseAll();
     }
 
     void projectRoundTripThroughTheMenus()
