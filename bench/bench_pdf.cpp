@@ -3,7 +3,7 @@
 // must stay small beside the rendering itself.
 
 #include "gpdfium.h"
-#include "gtab.h"
+#include "kindtab.h"
 #include "pdf.h"
 #include "pdffixtures.h"
 
@@ -21,21 +21,6 @@ namespace {
 
 const double Dpi = 150;
 
-// The document asks its tab for nothing more than its presence here.
-class BenchTab : public GTab
-{
-public:
-    explicit BenchTab(Document *document)
-        : GTab(TabPdfDocument, document)
-    {
-        ownsDocument = false;
-    }
-    void SetLayerVisible(int, bool) override {}
-    void SetLanguage(Norvane::Language *) override {}
-    QString GetTitle() override { return QString(); }
-    QColor GetTitleColor() override { return QColor(); }
-    void HandleAction(const Action &) override {}
-};
 
 QTemporaryDir *Folder()
 {
@@ -67,7 +52,7 @@ void BM_PdfGetPixmap(benchmark::State &state)
         // pdftoppm does; the cache never answers.
         std::unique_ptr<Pdf> pdf(Pdf::Create(nullptr));
         ProjectDocument::SetNameFields(pdf.get(), path.constData());
-        BenchTab tab(pdf.get());
+        KindTab tab(TabPdfDocument, pdf.get());
         float scale = float(Dpi / GPdfium::DpiX());
         const int count = pdf->Load();
         for (int page = 0; page < count; ++page) {

@@ -3,7 +3,7 @@
 #include "geventmanager.h"
 #include "gobject.h"
 #include "gpresenter.h"
-#include "gtab.h"
+#include "kindtab.h"
 #include "pdf.h"
 #include "pdffixtures.h"
 #include "project.h"
@@ -46,19 +46,13 @@ public:
 };
 
 // The least of a tab: the PDF document asks it which part of the layout is on screen.
-class FakeTab : public GTab
+class FakeTab : public KindTab
 {
 public:
     explicit FakeTab(Document *document)
-        : GTab(TabPdfDocument, document)
+        : KindTab(TabPdfDocument, document)
     {
-        ownsDocument = false;
     }
-    void SetLayerVisible(int, bool) override {}
-    void SetLanguage(Norvane::Language *) override {}
-    QString GetTitle() override { return QString(); }
-    QColor GetTitleColor() override { return QColor(); }
-    void HandleAction(const Action &) override {}
     QRectF visible;
 };
 
