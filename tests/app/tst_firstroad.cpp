@@ -3,6 +3,7 @@
 // recognition panel of the side bar; what comes back is checked on the page and, for text,
 // after saving, closing and opening the project again.
 
+#include "documentfield.h"
 #include "gglyphimageviewer.h"
 #include "ggraphicsview.h"
 #include "gimageviewer.h"
@@ -68,12 +69,6 @@ private:
     QStringList texts;
     std::vector<QString *> pointers;
 };
-
-QString Field(Document *document, const char *key)
-{
-    const char *value = document ? document->Value(key) : nullptr;
-    return value ? QString::fromUtf8(value) : QString();
-}
 
 GLanguageDialog *RecognitionPanel()
 {

@@ -1,6 +1,7 @@
 // The real main window driven through its menus on a real display: a project is made, a
 // page added, the project saved, closed and opened again.
 
+#include "documentfield.h"
 #include "dbprovider.h"
 #include "document.h"
 #include "gimageviewer.h"
@@ -51,12 +52,6 @@ gInputDialog *OpenDialog()
             return dialog;
     }
     return nullptr;
-}
-
-QString Field(Document *document, const char *key)
-{
-    const char *value = document ? document->Value(key) : nullptr;
-    return value ? QString::fromUtf8(value) : QString();
 }
 
 } // namespace
