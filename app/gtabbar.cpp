@@ -3,6 +3,11 @@
 #include "document.h"
 #include "gdownloaddialog.h"
 #include "geventmanager.h"
+#include "glyphdocument.h"
+#include "project.h"
+#include "qglyph.h"
+#include "qglyphtranslation.h"
+#include "qglyphword.h"
 #include "gtab.h"
 #include "gtabviewmanager.h"
 #include "gtabwidget.h"
@@ -12,6 +17,7 @@
 #include "quillora.h"
 
 #include <QHBoxLayout>
+#include <QSet>
 #include <QTabBar>
 
 namespace {
@@ -41,6 +47,58 @@ const int tabBarKinds[] = {ActionOpenWebDocument,
                            ActionTranslationDone,
                            ActionEngineError,
                            ActionDeleteSelected};
+
+// The project's glyph document at that address, or null when the project no longer has it.
+GlyphDocument *ProjectGlyphDocument(const QObject *target)
+{
+    Project *project = Project::Current();
+    if (!project)
+        return nullptr;
+    for (ProjectDocument *document : project->Documents()) {
+        if (reinterpret_cast<const QObject *>(static_cast<Document *>(document)) == target)
+            return document->IsGlyphDocument() ? static_cast<GlyphDocument *>(document) : nullptr;
+    }
+    return nullptr;
+}
+
+// New work for a document no page shows: the document keeps it, so it is there when its
+// page opens again; work for a document the project no longer has is freed. Words the
+// engine posts are its document's already, so only their adding is repeated here.
+void KeepUnshownWork(const Action &action)
+{
+    GlyphDocument *document = ProjectGlyphDocument(action.target);
+    switch (action.kind) {
+    case ActionAddGlyphs: {
+        auto *first = qvariant_cast<qGlyph *>(action.data);
+        if (document) {
+            document->AddGlyphs(first);
+        } else {
+            QSet<Norvane::Glyph *> seen;
+            for (Norvane::Glyph *glyph = first; glyph && !seen.contains(glyph);) {
+                seen.insert(glyph);
+                Norvane::Glyph *next = glyph->GetNext();
+                delete glyph;
+                glyph = next;
+            }
+        }
+        break;
+    }
+    case ActionAddTranslation: {
+        auto *translation = qvariant_cast<qGlyphTranslation *>(action.data);
+        if (document)
+            document->AddTranslation(translation);
+        else
+            delete translation;
+        break;
+    }
+    case ActionAddWords:
+        if (document)
+            document->AddWords(qvariant_cast<qGlyphWord **>(action.data));
+        break;
+    default:
+        break;
+    }
+}
 
 const char tabStyle[] = "QTabWidget#tabMain {\n"
                         "background-color: rgb(255, 255, 255);\n"
@@ -380,8 +438,10 @@ void GTabBar::HandleAction(const Action &action)
         int index = -1;
         page = FindTab(reinterpret_cast<const Document *>(action.target), &index);
         // A document without a page drops the action: another page must not get it.
-        if (!page)
+        if (!page) {
+            KeepUnshownWork(action);
             return;
+        }
         if (tabMain->currentIndex() != index)
             tabMain->setCurrentIndex(index);
     } else {

@@ -1,10 +1,13 @@
 #include "apptestsupport.h"
 #include "exportedimage.h"
 #include "gdownloaddialog.h"
+#include "glyphdocument.h"
 #include "gtabbar.h"
 #include "gtabviewmanager.h"
 #include "gtabwidget.h"
 #include "project.h"
+#include "qglyph.h"
+#include "qglyphtranslation.h"
 #include "qglyphmanager.h"
 #include "qlanguage.h"
 #include "startup.h"
@@ -29,6 +32,33 @@ void FreeCounted(QVariant *data)
 {
     ++*static_cast<int *>(data->value<void *>());
 }
+
+// A glyph that tells when it goes.
+class CountedGlyph : public qGlyph
+{
+public:
+    explicit CountedGlyph(int *deleted)
+        : deleted(deleted)
+    {
+    }
+    ~CountedGlyph() override { ++*deleted; }
+
+    int *deleted;
+};
+
+// Deletes the documents a closed project queues for deletion, as the main window does.
+class DocumentCollector : public GObject
+{
+    Q_OBJECT
+
+public:
+    DocumentCollector() { GEventManager::Instance()->Subscribe(ActionDeleteLater, this); }
+    ~DocumentCollector() override
+    {
+        GEventManager::Instance()->Unsubscribe(ActionDeleteLater, this);
+    }
+    void HandleAction(const Action &action) override { delete action.data.value<GCobject *>(); }
+};
 
 } // namespace
 
@@ -312,6 +342,52 @@ private Q_SLOTS:
         QCOMPARE(deleted, 0);
         tabs.reset();
         QCOMPARE(deleted, 1);
+        DocumentCollector collector;
+        Project::Current()->SetModified(false);
+        QCOMPARE(Project::Close(false), 0);
+        Settle();
+    }
+
+    // Work that arrives for a document whose page was closed stays with the document; work
+    // for a document the project no longer has is freed, never handed to another page.
+    void workForUnshownDocument()
+    {
+        QTemporaryDir dir;
+        QVERIFY(Project::New(dir.filePath(QStringLiteral("p")).toUtf8().constData()) == 0);
+        QCOMPARE(Project::Current()->AddDocument("page.png", "image"), 0);
+        Settle();
+        auto *document = dynamic_cast<GlyphDocument *>(Project::Current()->Documents().front());
+        QVERIFY(document);
+        Listener deletions({ActionDeleteLater});
+        tabs->RemoveTab(document);
+        Settle();
+        Drop(deletions);
+        QCOMPARE(tabs->TabWidget()->count(), 1);
+
+        GEventManager *bus = GEventManager::Instance();
+        auto *target = reinterpret_cast<QObject *>(static_cast<Document *>(document));
+        auto *glyph = new qGlyph;
+        auto *translation = new qGlyphTranslation;
+        bus->Post(Action(ActionAddGlyphs, static_cast<GObject *>(nullptr),
+                         QVariant::fromValue(glyph), target));
+        bus->Post(Action(ActionAddTranslation, static_cast<GObject *>(nullptr),
+                         QVariant::fromValue(translation), target));
+        Settle();
+        QVERIFY(document->HoldsGlyph(glyph));
+        QVERIFY(document->HoldsTranslation(translation));
+
+        int deleted = 0;
+        auto *first = new CountedGlyph(&deleted);
+        first->SetNext(new CountedGlyph(&deleted));
+        int elsewhere = 0; // an address no document of the project has
+        bus->Post(Action(ActionAddGlyphs, static_cast<GObject *>(nullptr),
+                         QVariant::fromValue(static_cast<qGlyph *>(first)),
+                         reinterpret_cast<QObject *>(&elsewhere)));
+        Settle();
+        QCOMPARE(deleted, 2);
+        QCOMPARE(document->Glyphs().size(), 1);
+
+        DocumentCollector collector;
         Project::Current()->SetModified(false);
         QCOMPARE(Project::Close(false), 0);
         Settle();
