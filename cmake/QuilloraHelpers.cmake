@@ -80,6 +80,10 @@ function(quillora_add_test name)
         # Under xvfb-run Qt would open GLX, whose Mesa driver leaks a block and is unloaded
         # before the leak report can name it; no test draws with OpenGL, so GLX stays shut.
         set(_sanitizer_env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;QT_XCB_GL_INTEGRATION=none")
+        if(QUILLORA_SANITIZE MATCHES "undefined")
+            # Undefined behaviour fails the test instead of scrolling past in its output.
+            list(APPEND _sanitizer_env "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+        endif()
     endif()
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
