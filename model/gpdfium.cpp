@@ -2,6 +2,7 @@
 
 #include "gpresenter.h"
 #include "messagetable.h"
+#include "modelutil_p.h"
 #include "pdf.h"
 #include "results.h"
 #include "styleregistry.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-const char AppPrefix[] = "${app}";
 const int MaxAttempts = 5;
 
 enum LoadError { NoError = 0, CannotOpen = 2, NotPdf = 3, PasswordNeeded = 4 };
@@ -139,9 +139,7 @@ void GPdfium::Open()
         ShowResult(ResultFileMissing, GPresenter::MainWindow());
         return;
     }
-    QString path = QString::fromUtf8(stored);
-    if (std::strncmp(stored, AppPrefix, sizeof(AppPrefix) - 1) == 0)
-        path = QCoreApplication::applicationDirPath() + path.mid(int(sizeof(AppPrefix) - 1));
+    const QString path = ModelUtil::ResolveAppPath(QString::fromUtf8(stored));
     if (!QFileInfo(path).isFile()) {
         ShowResult(ResultFileMissing, GPresenter::MainWindow());
         return;
