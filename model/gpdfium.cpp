@@ -86,6 +86,11 @@ int Pixels(double points, double dpi, double zoom)
     return int(double(int(points * dpi / 72.0 + 1e-9)) * zoom + 1e-9);
 }
 
+qint64 PictureBytes(const QPixmap &picture)
+{
+    return qint64(picture.width()) * picture.height() * (picture.depth() / 8);
+}
+
 } // namespace
 
 GPdfium::GPdfium(Pdf *document)
@@ -265,11 +270,8 @@ QSizeF GPdfium::PageSize(int page)
 qint64 GPdfium::CacheBytes() const
 {
     qint64 bytes = 0;
-    for (const CacheEntry &entry : m_cache) {
-        if (!entry.picture.isNull())
-            bytes += qint64(entry.picture.width()) * entry.picture.height()
-                     * (entry.picture.depth() / 8);
-    }
+    for (const CacheEntry &entry : m_cache)
+        bytes += PictureBytes(entry.picture);
     return bytes;
 }
 
@@ -290,8 +292,7 @@ void GPdfium::TrimCache(int keep)
         if (oldest < 0)
             return;
         CacheEntry &victim = m_cache[size_t(oldest)];
-        bytes -= qint64(victim.picture.width()) * victim.picture.height()
-                 * (victim.picture.depth() / 8);
+        bytes -= PictureBytes(victim.picture);
         victim = CacheEntry();
     }
 }
