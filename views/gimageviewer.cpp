@@ -80,11 +80,7 @@ GImageViewer::GImageViewer(QWidget *parent, Document *document)
     Q_UNUSED(s_metaTypes);
     if (parent)
         setParent(parent);
-    const bool named = !objectName().isEmpty();
     ui->setupUi(this);
-    if (named)
-        return;
-    setObjectName(QStringLiteral("GImageViewer"));
 }
 
 GImageViewer::~GImageViewer()
