@@ -254,12 +254,10 @@ void GImageViewer::RemoveSelectArea(GSelectItem *area)
         delete each;
 }
 
-GSelectItem *GImageViewer::AddSelectArea(QPointF position, QSizeF size)
+GSelectItem *GImageViewer::AddRectangle(QPointF position, QSizeF size)
 {
-    AbandonDrawing();
     GSelectItem *area
         = GSelectItem::Create(StyleKey::Rectangle, ui->graphicsView, position, nullptr);
-    currentArea = area;
     if (!area)
         return nullptr;
     GSelectAreaProp style = qvariant_cast<GSelectAreaProp>(StyleRegistry::Get(StyleKey::Rectangle));
@@ -270,6 +268,13 @@ GSelectItem *GImageViewer::AddSelectArea(QPointF position, QSizeF size)
     areas.push_back(area);
     ConnectActions(area, this);
     return area;
+}
+
+GSelectItem *GImageViewer::AddSelectArea(QPointF position, QSizeF size)
+{
+    AbandonDrawing();
+    currentArea = AddRectangle(position, size);
+    return currentArea;
 }
 
 bool GImageViewer::Ask(ItemsInArea *request)
@@ -394,8 +399,6 @@ void GImageViewer::LocatedText(TextAreaResult *result)
 {
     if (!result)
         return;
-    const GSelectAreaProp registered
-        = qvariant_cast<GSelectAreaProp>(StyleRegistry::Get(StyleKey::Rectangle));
     for (const QRect &rect : result->rects) {
         bool known = false;
         for (GSelectItem *area : areas) {
@@ -407,19 +410,8 @@ void GImageViewer::LocatedText(TextAreaResult *result)
                 break;
             }
         }
-        if (known)
-            continue;
-        GSelectItem *area = GSelectItem::Create(StyleKey::Rectangle, ui->graphicsView,
-                                                QPointF(rect.left(), rect.top()), nullptr);
-        if (!area)
-            continue;
-        GSelectAreaProp style = registered;
-        style.size = QSizeF(rect.right() - rect.left() + 1, rect.bottom() - rect.top() + 1);
-        StyleBag bag;
-        bag.Set(StyleKey::Rectangle, QVariant::fromValue(style));
-        area->ApplySettings(&bag);
-        areas.push_back(area);
-        ConnectActions(area, this);
+        if (!known)
+            AddRectangle(QPointF(rect.topLeft()), QSizeF(rect.size()));
     }
 }
 

@@ -97,6 +97,9 @@ protected:
 private:
     // Drops an area still being drawn, then leaves drawing mode.
     void AbandonDrawing();
+    // A rectangle area of the registered look at a page position, kept and connected; null
+    // when none can be made.
+    GSelectItem *AddRectangle(QPointF position, QSizeF size);
     void AnswerItemsInArea(ItemsInArea *request);
     void LocatedText(TextAreaResult *result);
     void DeleteSelected(const Action &action);
