@@ -5,6 +5,7 @@
 #include "geventmanager.h"
 #include "gform.h"
 #include "ggraphicsview.h"
+#include "gimageeventitem.h"
 #include "gpresenter.h"
 #include "gselectitem.h"
 #include "itemsinarea.h"
@@ -183,6 +184,19 @@ GGraphicsItem *GImageViewer::GetItem(int n) const
     auto it = items.begin();
     std::advance(it, n);
     return *it;
+}
+
+GImageEventItem *GImageViewer::AddPagePicture(Document *picture)
+{
+    auto *page = new GImageEventItem(GetGraphicsView(), QPointF(0, 0), this);
+    GImageItemProp style
+        = qvariant_cast<GImageItemProp>(StyleRegistry::Get(StyleKey::gImageSettings));
+    style.document = picture;
+    StyleBag bag;
+    bag.Set(StyleKey::gImageSettings, QVariant::fromValue(style));
+    page->ApplySettings(&bag);
+    AddItem(page);
+    return page;
 }
 
 void GImageViewer::AddItem(GGraphicsItem *item)

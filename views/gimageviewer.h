@@ -14,6 +14,7 @@
 
 class GForm;
 class GGraphicsItem;
+class GImageEventItem;
 class GGraphicsView;
 class GSelectItem;
 class QPainter;
@@ -78,6 +79,8 @@ public:
     static int SceneTypeOf(int itemKind);
 
 protected:
+    // Adds the page picture of a document (null shows none) to the items.
+    GImageEventItem *AddPagePicture(Document *picture);
     // Closes the attached form (if any) and forgets it.
     void CloseForm();
     void SetForm(GForm *newForm);
