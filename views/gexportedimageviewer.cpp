@@ -11,10 +11,8 @@ GExportedImageViewer::GExportedImageViewer(QWidget *parent, Document *document)
 
 void GExportedImageViewer::Load()
 {
-    if (!built) {
-        built = true;
+    if (!loaded)
         AddPagePicture(document ? document->IsA("exported_image") : nullptr);
-    }
     GImageViewer::Load();
 }
 
