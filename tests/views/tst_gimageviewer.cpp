@@ -18,57 +18,16 @@
 #include "qimagearea.h"
 #include "stylekeys.h"
 #include "textarearesult.h"
+#include "threadrun.h"
 #include "viewfixture.h"
 
-#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QThread>
 
 #include <QtTest>
-#include <thread>
 
 namespace {
-
-// Runs a function on a thread of its own; a plain thread, so the sanitizer sees the join.
-class Worker
-{
-public:
-    explicit Worker(std::function<void()> f)
-        : f(std::move(f))
-    {
-    }
-    ~Worker()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
-    void start()
-    {
-        thread = std::thread([this] {
-            f();
-            finished = true;
-        });
-    }
-    bool isFinished() const { return finished.load(); }
-    // Waits at most ms for the function to end, then joins.
-    bool wait(int ms)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!finished.load() && clock.elapsed() < ms)
-            QThread::msleep(5);
-        if (!finished.load())
-            return false;
-        thread.join();
-        return true;
-    }
-
-private:
-    std::function<void()> f;
-    std::thread thread;
-    std::atomic<bool> finished{false};
-};
 
 void Post(GImageViewer *to, int kind, const QVariant &data = QVariant())
 {
@@ -201,28 +160,21 @@ private Q_SLOTS:
             QCOMPARE(item->Kind(), kind);
         // Off the GUI thread the same answer comes through the bus.
         std::list<GGraphicsItem *> fromWorker;
-        std::atomic<bool> answered{false};
-        Worker worker(
-            [&] { answered = viewer->QueryItemsInArea(QRectF(0, 0, 200, 200), kind, fromWorker); });
-        worker.start();
-        QTRY_VERIFY(worker.isFinished());
-        QVERIFY(worker.wait(1000));
-        QVERIFY(answered);
+        ThreadRun<bool> worker(
+            [&] { return viewer->QueryItemsInArea(QRectF(0, 0, 200, 200), kind, fromWorker); });
+        QTRY_VERIFY(worker.Finished());
+        QVERIFY(worker.Wait());
         QCOMPARE(CountOf(fromWorker), count);
     }
 
     void queryThatTimesOutSaysSo()
     {
         FillPage();
-        std::atomic<bool> answered{true};
         std::list<GGraphicsItem *> out;
-        Worker worker([&] {
-            answered = viewer->QueryItemsInArea(QRectF(0, 0, 200, 200), ItemKindGlyph, out);
-        });
-        worker.start();
+        ThreadRun<bool> worker(
+            [&] { return viewer->QueryItemsInArea(QRectF(0, 0, 200, 200), ItemKindGlyph, out); });
         // The GUI thread does not run its loop: the worker gives up and says so.
-        QVERIFY(worker.wait(10000));
-        QVERIFY(!answered.load());
+        QVERIFY(!worker.Wait());
         QVERIFY(out.empty());
         // The late delivery writes nothing into the gone request.
         QCoreApplication::sendPostedEvents();
@@ -231,18 +183,15 @@ private Q_SLOTS:
     void closingWaitsForAWorkerInside()
     {
         FillPage();
-        std::atomic<bool> answered{false};
         std::list<GGraphicsItem *> out;
         GGlyphImageViewer *page = viewer.get();
-        Worker worker(
-            [&] { answered = page->QueryItemsInArea(QRectF(0, 0, 200, 200), ItemKindGlyph, out); });
-        worker.start();
+        ThreadRun<bool> worker(
+            [&] { return page->QueryItemsInArea(QRectF(0, 0, 200, 200), ItemKindGlyph, out); });
         while (page->CallsInFlight() == 0)
             QThread::yieldCurrentThread();
         // Closing the page answers the worker that waits for it before the page goes.
         viewer.reset();
-        QVERIFY(worker.wait(10000));
-        QVERIFY(answered.load());
+        QVERIFY(worker.Wait());
         QCOMPARE(CountOf(out), 2);
         QVERIFY(!document->GetTab());
     }
