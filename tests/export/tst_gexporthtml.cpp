@@ -303,6 +303,7 @@ void tst_GExportHTML::glyphColours_data()
 
     QTest::newRow("own, 49") << true << 3 << 49 << "010101";
     QTest::newRow("own, 50") << true << 3 << 50 << "020202";
+    QTest::newRow("own, 255") << true << 3 << 255 << "020202";
     QTest::newRow("own, no candidate") << true << 3 << 0 << "010101";
     QTest::newRow("style of 4, 24") << false << 4 << 24 << "0a0000";
     QTest::newRow("style of 4, 25") << false << 4 << 25 << "0b0000";
