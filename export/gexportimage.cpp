@@ -430,15 +430,9 @@ void GExportImage::RenderPreview(bool async)
     }
     ImagePreviewResult result;
     qGlyphEngine::Instance()->EncodeImagePreview(request, &result);
-    processedImage = result.image;
-    if (!processedImage.isNull())
-        previewPixmap = QPixmap::fromImage(processedImage);
-    byteSize = result.byteSize;
-    quality = result.quality;
-    degradation = result.difference;
-    bestQuality = false;
-    UpdateSizeInfo();
     delete request;
+    // Nothing changed meanwhile: the result's quality is taken over.
+    TakeResult(&result);
 }
 
 void GExportImage::TakeResult(ImagePreviewResult *result)

@@ -909,6 +909,23 @@ private Q_SLOTS:
         QCOMPARE(presenter.shown.size(), 1);
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("gone.png"))));
     }
+
+    // A preview encoded on this thread is shown at once. Last: it starts the engine, which
+    // would answer the other cases' requests.
+    void previewOnThisThread()
+    {
+        ShowPicture();
+        ShowView();
+        auto dialog = Dialog(GExportImage::ModeImage);
+        dialog->Form()->cbSaveType->setCurrentText(QStringLiteral("PNG"));
+        QCOMPARE(dialog->Form()->lbSize->text(), QStringLiteral("0"));
+        dialog->RenderPreview(false);
+        QVERIFY(!dialog->ProcessedImage().isNull());
+        QCOMPARE(dialog->ProcessedImage().size(), dialog->RenderImage().size());
+        QVERIFY(dialog->Form()->lbSize->text() != QStringLiteral("0"));
+        QCOMPARE(dialog->Quality(), 100);
+        QVERIFY(!dialog->Busy());
+    }
 };
 
 QTEST_MAIN(tst_GExportImage)
