@@ -321,7 +321,7 @@ private Q_SLOTS:
     {
         auto *page = view->findChild<GWebEnginePage *>();
         QVERIFY(page);
-        page->ArmFileAnswer(QStringLiteral("uploadImg1"), folder.filePath(QStringLiteral("a")));
+        page->ArmFileAnswer(folder.filePath(QStringLiteral("a")));
         QVERIFY(page->HasFileAnswer());
         QVERIFY(LoadAndWait(view.get(), server.Url("/other.html")));
         QVERIFY(!page->HasFileAnswer());
@@ -341,8 +341,7 @@ private Q_SLOTS:
         } presenter;
         GPresenter *before = GPresenter::Install(&presenter);
         auto *page = view->findChild<GWebEnginePage *>();
-        page->ArmFileAnswer(QStringLiteral("uploadImg1"),
-                            WriteFile(QStringLiteral("chosen.txt"), "chosen bytes"));
+        page->ArmFileAnswer(WriteFile(QStringLiteral("chosen.txt"), "chosen bytes"));
         const QVariantList centre
             = Eval(view.get(), QStringLiteral("var r = find('uploadImg1').getBoundingClientRect();"
                                               "[r.left + r.width / 2, r.top + r.height / 2]"))
