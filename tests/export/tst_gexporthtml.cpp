@@ -1,3 +1,4 @@
+#include "exportfixtures.h"
 #include "gexporthtml.h"
 #include "gglyphimageviewer.h"
 #include "glyphdocument.h"
@@ -12,7 +13,6 @@
 #include "settings.h"
 #include "styleregistry.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -109,31 +109,6 @@ QByteArray ReadAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void AddMeaning(qGlyphWord *word, Norvane::Language *language, const QByteArray &text,
-                int confidence = 100)
-{
-    WordMeaning meaning{language, const_cast<char *>(text.constData()), int(text.size()),
-                        confidence, 0};
-    word->AddMeaning(&meaning);
-}
-
-void AddText(qGlyphTranslation *translation, Norvane::Language *language, const QByteArray &text,
-             unsigned width = 0, unsigned height = 0)
-{
-    TranslationText record{};
-    record.language = language;
-    record.text = const_cast<char *>(text.constData());
-    record.length = int(text.size());
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(12);
-    SetTextFont(&record, font);
-    SetTextColor(&record, Qt::black);
-    translation->SetText(&record);
-    TranslationText *stored = translation->GetText(language);
-    stored->boxWidth = width;
-    stored->boxHeight = height;
-}
-
 // The value of one field of the data attribute of the element with that id.
 QString Field(const QString &page, const QString &id, const QString &field)
 {
@@ -188,8 +163,6 @@ private:
     QString Export(const QString &name = QStringLiteral("page.png"), bool glyphs = true,
                    bool words = true, bool translations = true, bool areas = true,
                    double scale = 1.0, const QRectF &area = QRectF());
-    // xmllint's complaints about a page; empty when it is clean.
-    static QString LintErrors(const QString &path);
 
     qLanguage en;
     qLanguage de;
@@ -253,17 +226,6 @@ QString tst_GExportHTML::Export(const QString &name, bool glyphs, bool words, bo
         return QStringLiteral("<failed>");
     lastSpritePath = engine.SpritePath();
     return QString::fromUtf8(ReadAll(lastPage));
-}
-
-QString tst_GExportHTML::LintErrors(const QString &path)
-{
-    QProcess lint;
-    lint.start(QStringLiteral("xmllint"),
-               {QStringLiteral("--html"), QStringLiteral("--noout"), path});
-    if (!lint.waitForFinished(30000))
-        return QStringLiteral("xmllint did not run");
-    return QString::fromUtf8(lint.readAllStandardError())
-           + QString::fromUtf8(lint.readAllStandardOutput());
 }
 
 void tst_GExportHTML::everyFlagOff()
