@@ -2,8 +2,8 @@
 #include "gexporthtml.h"
 #include "gglyphimageviewer.h"
 #include "glyphdocument.h"
-#include "gtab.h"
 #include "image.h"
+#include "kindtab.h"
 #include "qglyph.h"
 #include "qglyphtranslation.h"
 #include "qglyphword.h"
@@ -58,20 +58,14 @@ void *ReadItem(GGraphicsItem *item, int)
 // A test-only stand-in for the document view, for pages whose export area does not start
 // at the page's origin (an image document always exports its whole picture): answers the area
 // queries with every object of the document, in document order, whatever the area.
-class FakePageView : public GTab
+class FakePageView : public KindTab
 {
 public:
     explicit FakePageView(GlyphDocument *document)
-        : GTab(TabImageDocument, document)
+        : KindTab(TabImageDocument, document)
         , page(document)
     {
-        ownsDocument = false;
     }
-    void SetLayerVisible(int, bool) override {}
-    void SetLanguage(Norvane::Language *) override {}
-    QString GetTitle() override { return QString(); }
-    QColor GetTitleColor() override { return QColor(); }
-    void HandleAction(const Action &) override {}
     void GetItemsInArea(const QRectF &, int kind, std::list<GGraphicsItem *> &out) override
     {
         out.clear();
