@@ -11,6 +11,7 @@
 #include "gwebview.h"
 #include "gwebviewer.h"
 #include "loopbackserver.h"
+#include "pagescript.h"
 #include "publishwebdoc.h"
 #include "webdocument.h"
 
@@ -104,14 +105,7 @@ bool TrustAuthority(const TestPki &pki, QString *error)
 // Runs a script in the page's own world and waits for its result.
 QVariant Eval(GWebView *view, const QString &script)
 {
-    QWebEnginePage *page = view->findChild<QWebEngineView *>()->page();
-    auto result = std::make_shared<QPair<bool, QVariant>>();
-    page->runJavaScript(script, [result](const QVariant &value) {
-        result->second = value;
-        result->first = true;
-    });
-    QTest::qWaitFor([&]() { return result->first; }, 10000);
-    return result->second;
+    return RunScript(view->findChild<QWebEngineView *>()->page(), script, 10000);
 }
 
 bool LoadAndWait(GWebView *view, const QString &url)
