@@ -9,6 +9,7 @@
 #include "qglyphword.h"
 #include "qimagearea.h"
 #include "qsymbol.h"
+#include "savefile.h"
 #include "styleregistry.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,6 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
-#include "savefile.h"
 
 namespace {
 
@@ -538,7 +538,8 @@ void GExportHTML::WriteWordDiv(qGlyphWord *word, bool glyphsExported)
         if (!meaning || !meaning->language)
             continue;
         languages.insert(meaning->language);
-        const QColor colour = style.colors[GWordItem::ColorIndex(meaning->confidence, style.colorCount)];
+        const QColor colour
+            = style.colors[GWordItem::ColorIndex(meaning->confidence, style.colorCount)];
         const QString text
             = meaning->text ? QString::fromUtf8(meaning->text, meaning->length) : QString();
         Write(QStringLiteral("<div class=\"glyphword\" lang=\"%1\" xml:lang=\"%1\" "
