@@ -896,6 +896,7 @@ qGlyph *CopyGlyph(qGlyph *glyph)
     return copy;
 }
 
+// A word of the same language with the same meanings and default meaning, without glyphs.
 qGlyphWord *CopyWord(qGlyphWord *word)
 {
     auto *copy = new qGlyphWord(word->GetLanguage());
@@ -1363,15 +1364,11 @@ void qGlyphEngine::TranslateGlyphs(GlyphTranslateArea *request, bool partOfArea)
                     delete *w;
                     continue;
                 }
-                auto *placed = new qGlyphWord(word->GetLanguage());
+                qGlyphWord *placed = CopyWord(word);
                 for (const WordGlyph &entry : word->Glyphs()) {
                     const auto it = originals.find(entry.glyph);
                     placed->AddGlyph(it == originals.end() ? nullptr : it->second, &entry.symbol);
                 }
-                for (WordMeaning *meaning : word->Meanings())
-                    placed->AddMeaning(meaning);
-                if (WordMeaning *meaning = word->DefaultMeaning())
-                    placed->SetDefaultMeaning(meaning->language);
                 placed->SetPosition(word->X(), word->Y());
                 delete word;
                 made.push_back(placed);
