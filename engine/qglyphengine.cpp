@@ -264,8 +264,7 @@ qGlyphEngine::~qGlyphEngine()
 
     // Jobs already running still use this object: let them end first. They stop at their
     // first lock once closing has been announced.
-    stopping.store(true);
-    closingRequested.store(true);
+    Stop();
     {
         std::lock_guard<std::mutex> lock(jobsMutex);
         if (jobsEngine == this)
@@ -370,7 +369,6 @@ void qGlyphEngine::HandleAction(const Action &action)
         Stop();
         const bool ocr = TryLockFor(ocrLock, ClosingLockWaitMs);
         const bool translation = TryLockFor(translationLock, ClosingLockWaitMs);
-        stopping.store(true);
         if (translation)
             translationLock.unlock();
         if (ocr)
