@@ -10,7 +10,7 @@
 #include "qglyphmanager.h"
 #include "settings.h"
 #include "styleregistry.h"
-#include "webdocument.h"
+#include "webpage.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -263,10 +263,7 @@ void GAccountSettings::DialogClose()
 void GAccountSettings::OpenPage(const QString &url)
 {
     DialogClose();
-    auto *page = new WebDocument("webdoc");
-    page->SetProperty("url", url);
-    GEventManager::Instance()->Post(Action(ActionOpenWebDocument, static_cast<GDialog *>(this),
-                                           QVariant::fromValue(static_cast<Document *>(page))));
+    OpenWebPage(this, url);
 }
 
 void GAccountSettings::on_rbBingPrimary_toggled(bool checked)

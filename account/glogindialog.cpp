@@ -16,7 +16,7 @@
 #include "qlanguage.h"
 #include "results.h"
 #include "styleregistry.h"
-#include "webdocument.h"
+#include "webpage.h"
 
 namespace {
 
@@ -159,10 +159,7 @@ void GLoginDialog::on_btnLogout_clicked()
 
 void GLoginDialog::OpenPage(int resource)
 {
-    auto *page = new WebDocument("webdoc");
-    page->SetProperty("url", StyleRegistry::ResourcePath(resource));
-    GEventManager::Instance()->Post(
-        Action(ActionOpenWebDocument, this, QVariant::fromValue<Document *>(page)));
+    OpenWebPage(this, StyleRegistry::ResourcePath(resource));
 }
 
 void GLoginDialog::on_btNewAccount_linkActivated(const QString &)

@@ -15,7 +15,7 @@
 #include "results.h"
 #include "settings.h"
 #include "styleregistry.h"
-#include "webdocument.h"
+#include "webpage.h"
 
 #include <QResizeEvent>
 #include <QTabBar>
@@ -47,12 +47,6 @@ GListItemDelegate *MakeDelegate(const char *nameStyle, QObject *parent)
 {
     return new GListItemDelegate(QLatin1String(nameStyle), QLatin1String(PathStyle),
                                  QLatin1String(SelectedStyle), parent);
-}
-
-void PostPage(GTab *sender, Document *document)
-{
-    GEventManager::Instance()->Post(Action(ActionOpenWebDocument, static_cast<GWidget *>(sender),
-                                           QVariant::fromValue(document)));
 }
 
 } // namespace
@@ -247,7 +241,7 @@ void GWelcome::on_lstProjectImages_clicked(const QModelIndex &index)
     for (ProjectDocument *document : project->Documents()) {
         const char *known = document->Value("FILE_PATH");
         if (known && wanted == known) {
-            PostPage(this, document);
+            PostWebDocument(this, document);
             return;
         }
     }
@@ -264,9 +258,7 @@ void GWelcome::on_tbWelcome_currentChanged(int index)
 
 void GWelcome::on_btnFeedback_clicked()
 {
-    auto *page = new WebDocument("webdoc");
-    page->SetProperty("url", FeedbackUrl());
-    PostPage(this, page);
+    OpenWebPage(this, FeedbackUrl());
 }
 
 void GWelcome::HandleAction(const Action &action)

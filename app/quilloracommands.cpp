@@ -26,7 +26,7 @@
 #include "settings.h"
 #include "stylekeys.h"
 #include "styleregistry.h"
-#include "webdocument.h"
+#include "webpage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,12 +89,6 @@ QString UpdaterProgram()
     if (!given.isEmpty())
         return given;
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(UpdaterName);
-}
-
-void PostWebDocument(Quillora *window, Document *document)
-{
-    GEventManager::Instance()->Post(Action(
-        ActionOpenWebDocument, static_cast<GMainWindow *>(window), QVariant::fromValue(document)));
 }
 
 } // namespace
@@ -173,9 +167,7 @@ void Quillora::GlyphSearch(GtextInput *gSearch, QString data)
         return;
     if (gSearch)
         gSearch->setText(QString());
-    auto *document = new WebDocument("webdoc");
-    document->SetProperty("url", Address("QUILLORA_SEARCH_URL", 7) + words.join(QLatin1Char('+')));
-    PostWebDocument(this, document);
+    OpenWebPage(this, Address("QUILLORA_SEARCH_URL", 7) + words.join(QLatin1Char('+')));
 }
 
 void Quillora::NewProject(QString *const *paths, uint32_t size)

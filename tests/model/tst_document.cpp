@@ -1,10 +1,14 @@
+#include "actionrecorder.h"
 #include "bingtranslatedoc.h"
 #include "commonhelpers.h"
 #include "exportedimage.h"
 #include "exportedwebdoc.h"
+#include "gdialog.h"
 #include "googletranslatedoc.h"
+#include "gwidget.h"
 #include "image.h"
 #include "publishwebdoc.h"
+#include "webpage.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -66,6 +70,7 @@ private Q_SLOTS:
     void isA();
     void baseAnswers();
     void webDocuments();
+    void openWebPage();
     void settingsSeeDocumentsAsBags();
 
     void imageLoadsLazily();
@@ -240,6 +245,35 @@ void tst_Document::webDocuments()
     QCOMPARE(google.SetProperty("type", QStringLiteral("bing")), 0x20000);
     QVERIFY(google.IsA("google"));
     QVERIFY(!google.IsA("bing"));
+}
+
+// A web page goes to the main window as a new "webdoc" carrying the address, sent in the
+// name of whichever kind of widget asked for it.
+void tst_Document::openWebPage()
+{
+    struct Panel : GWidget
+    {
+        void HandleAction(const Action &) override {}
+    } panel;
+    GDialog dialog;
+    ActionRecorder opened({ActionOpenWebDocument});
+    opened.SetCopier(ActionOpenWebDocument, [](const Action &a) {
+        std::unique_ptr<Document> page(a.data.value<Document *>());
+        return QVariantMap{{"type", QString::fromUtf8(page ? page->GetType() : nullptr)},
+                           {"url", page ? value(page.get(), "url") : QString()}};
+    });
+    const QString address = QStringLiteral("http://127.0.0.1:9/λόγος?a=1&b=2");
+    OpenWebPage(&panel, address);
+    OpenWebPage(&dialog, QStringLiteral("about:blank"));
+    QVERIFY(opened.WaitFor(ActionOpenWebDocument, 2));
+
+    QCOMPARE(opened.At(0).sender, static_cast<QObject *>(&panel));
+    QCOMPARE(opened.At(0).senderClass, int(SenderWidget));
+    QCOMPARE(opened.At(0).fields.value("type").toString(), QStringLiteral("webdoc"));
+    QCOMPARE(opened.At(0).fields.value("url").toString(), address);
+    QCOMPARE(opened.At(1).sender, static_cast<QObject *>(&dialog));
+    QCOMPARE(opened.At(1).senderClass, int(SenderDialog));
+    QCOMPARE(opened.At(1).fields.value("url").toString(), QStringLiteral("about:blank"));
 }
 
 void tst_Document::settingsSeeDocumentsAsBags()
