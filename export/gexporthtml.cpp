@@ -392,10 +392,10 @@ void GExportHTML::WriteWordArea(qGlyphWord *word)
 {
     if (!word)
         return;
-    const GWordItemProp style
-        = qvariant_cast<GWordItemProp>(StyleRegistry::Get(StyleKey::gWordSettings));
-    const QFont first = PixelSizeFont(word->HasFonts() ? word->Fonts()[0] : style.font);
-    const QFont second = PixelSizeFont(word->HasFonts() ? word->Fonts()[1] : style.hoverFont);
+    GWordItemProp style = qvariant_cast<GWordItemProp>(StyleRegistry::Get(StyleKey::gWordSettings));
+    GWordItem::TakeOwnLook(word, style);
+    const QFont first = PixelSizeFont(style.font);
+    const QFont second = PixelSizeFont(style.hoverFont);
     QFont font = first.pixelSize() > second.pixelSize() ? first : second;
     font.setPixelSize(std::max(1, int(font.pixelSize() * scale)));
 
@@ -522,15 +522,7 @@ void GExportHTML::WriteWordDiv(qGlyphWord *word, bool glyphsExported)
     if (!word)
         return;
     GWordItemProp style = qvariant_cast<GWordItemProp>(StyleRegistry::Get(StyleKey::gWordSettings));
-    if (word->HasColors()) {
-        style.colorCount = 2;
-        style.colors[0] = word->Colors()[0];
-        style.colors[1] = word->Colors()[1];
-    }
-    if (word->HasFonts()) {
-        style.font = word->Fonts()[0];
-        style.hoverFont = word->Fonts()[1];
-    }
+    GWordItem::TakeOwnLook(word, style);
     const QString id = WordId(word);
     const QString font = EscapeJsonAttribute(FontToCss(style.font, scale));
     const QString fontOver = EscapeJsonAttribute(FontToCss(style.hoverFont, scale));

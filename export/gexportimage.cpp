@@ -1025,18 +1025,15 @@ bool GExportImage::ExportPdf(const QString &path)
                 WordMeaning *meaning = word ? word->GetMeaning(language) : nullptr;
                 if (!meaning)
                     continue;
-                QColor colour;
-                if (word->HasColors())
-                    colour = word->Colors()[GWordItem::ColorIndex(meaning->confidence, 2)];
-                else
-                    colour = wordStyle.colors[GWordItem::ColorIndex(meaning->confidence,
-                                                                    wordStyle.colorCount)];
+                GWordItemProp look = wordStyle;
+                GWordItem::TakeOwnLook(word, look);
+                const QColor colour
+                    = look.colors[GWordItem::ColorIndex(meaning->confidence, look.colorCount)];
                 int position[2] = {0, 0};
                 word->GetPosition(position);
-                drawText(i, origin, position, Utf8(meaning->text, meaning->length),
-                         word->HasFonts() ? word->Fonts()[0] : wordStyle.font, colour,
-                         word->HasOpacity() ? word->NormalOpacity() / 100.0
-                                            : wordStyle.normalOpacity);
+                drawText(
+                    i, origin, position, Utf8(meaning->text, meaning->length), look.font, colour,
+                    word->HasOpacity() ? word->NormalOpacity() / 100.0 : wordStyle.normalOpacity);
             }
         }
         if (translations) {

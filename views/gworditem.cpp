@@ -107,15 +107,7 @@ bool GWordItem::ApplySettings(StyleBag *settings)
 
     LookStates looks;
     MarkItem::SetOpacities(looks, word, style);
-    if (word->HasColors()) {
-        style.colors[0] = word->Colors()[0];
-        style.colors[1] = word->Colors()[1];
-        style.colorCount = 2;
-    }
-    if (word->HasFonts()) {
-        style.font = word->Fonts()[0];
-        style.hoverFont = word->Fonts()[1];
-    }
+    TakeOwnLook(word, style);
 
     if (style.glyphItems) {
         for (const WordGlyph &entry : word->Glyphs()) {
@@ -151,6 +143,19 @@ bool GWordItem::ApplySettings(StyleBag *settings)
 int GWordItem::ColorIndex(int confidence, int count)
 {
     return MarkItem::ScoreColorIndex(confidence, count);
+}
+
+void GWordItem::TakeOwnLook(const qGlyphWord *word, GWordItemProp &style)
+{
+    if (word->HasColors()) {
+        style.colors[0] = word->Colors()[0];
+        style.colors[1] = word->Colors()[1];
+        style.colorCount = 2;
+    }
+    if (word->HasFonts()) {
+        style.font = word->Fonts()[0];
+        style.hoverFont = word->Fonts()[1];
+    }
 }
 
 bool GWordItem::SceneEvent(QEvent *event)

@@ -34,6 +34,9 @@ public:
     // The colour slot of a meaning's confidence among count colours: the one rule by which the
     // page, the exported web page and the exported PDF colour a word.
     static int ColorIndex(int confidence, int count);
+    // The word's own colours and fonts, where it has them, in place of the style's: the page
+    // and both exports draw a word with the result.
+    static void TakeOwnLook(const qGlyphWord *word, GWordItemProp &style);
     QSizeF Size() const { return size; }
     QStateMachine *Machine() const { return machine; }
     // The glyph items this word's hover currently reaches.
