@@ -46,7 +46,8 @@ public:
     // A name that may become a file name and one address segment: not empty, no "/", no
     // "\", no "..", no control characters.
     static bool IsSafeLanguageName(const QString &name);
-    // QXinstallManager beside the executable; QUILLORA_INSTALL_MANAGER overrides it.
+    // QXinstallManager beside the executable; QUILLORA_INSTALL_MANAGER overrides it. The
+    // main window's update command runs the same program.
     static QString UnpackerPath();
 
 private Q_SLOTS:

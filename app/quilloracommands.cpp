@@ -6,6 +6,7 @@
 #include "gaboutdialog.h"
 #include "gaccountsettings.h"
 #include "gbuttonview.h"
+#include "gdownloaddialog.h"
 #include "geventmanager.h"
 #include "gexportedhtml.h"
 #include "gexportimage.h"
@@ -40,7 +41,6 @@
 namespace {
 
 const char AppPrefix[] = "${app}";
-const char UpdaterName[] = "QXinstallManager";
 const char UpdaterObject[] = "updater";
 constexpr int UpdaterStartMs = 2000;
 
@@ -81,14 +81,6 @@ QString Address(const char *variable, int resource)
 {
     const QString given = qEnvironmentVariable(variable).trimmed();
     return given.isEmpty() ? StyleRegistry::ResourcePath(resource) : given;
-}
-
-QString UpdaterProgram()
-{
-    const QString given = qEnvironmentVariable("QUILLORA_INSTALL_MANAGER");
-    if (!given.isEmpty())
-        return given;
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(UpdaterName);
 }
 
 } // namespace
@@ -457,5 +449,5 @@ void Quillora::on_actionSoftware_Update_triggered()
         if (process->state() == QProcess::Starting)
             process->kill();
     });
-    process->start(UpdaterProgram(), QStringList(), QIODevice::ReadWrite);
+    process->start(GDownloadDialog::UnpackerPath(), QStringList(), QIODevice::ReadWrite);
 }
