@@ -2,32 +2,14 @@
 
 // A main window for the onboarding pages: it records the commands they run through its slots
 // by name, and creates the project on NewProject as the real one does.
-#include "action.h"
-#include "gcobject.h"
-#include "geventmanager.h"
+#include "collector.h"
 #include "gmainwindowaccess.h"
-#include "gobject.h"
 #include "project.h"
 
 #include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
-
-// Deletes what is handed over for deferred deletion, as the main window does.
-class Collector : public GObject
-{
-    Q_OBJECT
-
-public:
-    Collector() { GEventManager::Instance()->Subscribe(ActionDeleteLater, this); }
-    ~Collector() override { GEventManager::Instance()->Unsubscribe(ActionDeleteLater, this); }
-    void HandleAction(const Action &action) override
-    {
-        if (action.kind == ActionDeleteLater)
-            delete action.data.value<GCobject *>();
-    }
-};
 
 class FakeMainWindow : public QWidget, public GMainWindowAccess
 {
