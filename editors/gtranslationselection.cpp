@@ -8,11 +8,11 @@
 #include "gimageeventitem.h"
 #include "glistsymboldelegate.h"
 #include "glyphdocument.h"
-#include "glyphtranslate.h"
 #include "gmainwindowaccess.h"
 #include "googletranslatedoc.h"
 #include "gpresenter.h"
 #include "gtab.h"
+#include "gtranslaterequest.h"
 #include "gtranslationedit.h"
 #include "gworditem.h"
 #include "gwordlistmodel.h"
@@ -439,21 +439,15 @@ void GTranslationSelection::SetPending(bool on)
     ui->txtTranslation->setReadOnly(on);
 }
 
-void GTranslationSelection::RequestTranslation(const QList<Norvane::Language *> &targets)
+void GTranslationSelection::RequestTranslation(const std::list<Norvane::Language *> &targets)
 {
-    auto *request = new GlyphTranslate;
-    request->translation = translation;
     // The answers go to the page this translation is on, whichever tab is current then.
     GTab *page = GMainWindowAccess::CurrentPage();
-    request->document = page ? page->GetDocument() : nullptr;
     requestPage = page;
     requestHadPage = page != nullptr;
-    for (Norvane::Language *target : targets)
-        request->targets.push_back(target);
     SetPending(true);
-    GEventManager::Instance()->Post(
-        Action(ActionTranslate, static_cast<GWidget *>(this), QVariant::fromValue(request)),
-        &DeleteGlyphTranslate);
+    GTranslateRequest::Post(this, nullptr, translation, page ? page->GetDocument() : nullptr,
+                            targets);
 }
 
 void GTranslationSelection::on_btnTranslate_clicked()
@@ -474,11 +468,11 @@ void GTranslationSelection::on_btnTranslateAll_clicked()
     ui->txtTranslation->CurrentTranslation();
     if (!translation)
         return;
-    QList<Norvane::Language *> targets;
+    std::list<Norvane::Language *> targets;
     if (const StringProperty *options = Settings::Instance()->translateOptions) {
         for (const auto &entry : *options) {
             if (Norvane::Language *language = LanguageNamed(QString::fromStdString(entry.first)))
-                targets << language;
+                targets.push_back(language);
         }
     }
     RequestTranslation(targets);

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <list>
+
 class qGlyphTranslation;
 class qGlyphWord;
 namespace Norvane {
@@ -69,7 +71,7 @@ private:
     void ShowPage();
     void SetColorButton(const QColor &colour);
     void OpenTranslator(bool google);
-    void RequestTranslation(const QList<Norvane::Language *> &targets);
+    void RequestTranslation(const std::list<Norvane::Language *> &targets);
     void SetPending(bool on);
     void Browse(bool forward);
     // Selects the language's group, then the language, in the two lists.
