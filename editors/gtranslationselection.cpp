@@ -20,7 +20,6 @@
 #include "qglyphtranslation.h"
 #include "qglyphword.h"
 #include "qlanguage.h"
-#include "settings.h"
 #include "stylekeys.h"
 #include "styleregistry.h"
 #include "translatorlink_p.h"
@@ -468,14 +467,7 @@ void GTranslationSelection::on_btnTranslateAll_clicked()
     ui->txtTranslation->CurrentTranslation();
     if (!translation)
         return;
-    std::list<Norvane::Language *> targets;
-    if (const StringProperty *options = Settings::Instance()->translateOptions) {
-        for (const auto &entry : *options) {
-            if (Norvane::Language *language = LanguageNamed(QString::fromStdString(entry.first)))
-                targets.push_back(language);
-        }
-    }
-    RequestTranslation(targets);
+    RequestTranslation(GTranslateRequest::OptionTargets());
 }
 
 void GTranslationSelection::on_btnClose_clicked()

@@ -16,7 +16,6 @@
 #include "qglyphword.h"
 #include "qlanguage.h"
 #include "qsymbol.h"
-#include "settings.h"
 #include "stylekeys.h"
 #include "styleregistry.h"
 #include "ui_gwordselection.h"
@@ -458,15 +457,7 @@ void GWordSelection::on_btnTranslate_clicked()
 void GWordSelection::on_btnTranslateAll_clicked()
 {
     CommitTranslation();
-    std::list<Norvane::Language *> targets;
-    if (StringProperty *options = Settings::Instance()->translateOptions) {
-        for (const auto &entry : *options) {
-            if (Norvane::Language *language
-                = qGlyphManager::Instance()->GetLanguage(entry.first.c_str()))
-                targets.push_back(language);
-        }
-    }
-    PostTranslate(targets);
+    PostTranslate(GTranslateRequest::OptionTargets());
 }
 
 void GWordSelection::Close()
