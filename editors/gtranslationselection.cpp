@@ -16,6 +16,7 @@
 #include "gtranslationedit.h"
 #include "gworditem.h"
 #include "gwordlistmodel.h"
+#include "markforms_p.h"
 #include "qglyphmanager.h"
 #include "qglyphtranslation.h"
 #include "qglyphword.h"
@@ -163,8 +164,7 @@ void GTranslationSelection::ShowPage()
 
 void GTranslationSelection::SetColorButton(const QColor &colour)
 {
-    ui->btnColor->setStyleSheet(QStringLiteral("background-color:") + colour.name()
-                                + QLatin1Char(';'));
+    ui->btnColor->setStyleSheet(MarkForms::ColourSheet(colour));
 }
 
 bool GTranslationSelection::Open(const QVariant &data)
@@ -361,12 +361,9 @@ void GTranslationSelection::on_btnFont_clicked()
 
 void GTranslationSelection::on_btnColor_clicked()
 {
-    const QColor colour
-        = GPresenter::Instance()->Color(ui->txtTranslation->CurrentColor(), this, QString());
-    if (!colour.isValid())
-        return;
-    SetColorButton(colour);
-    ui->txtTranslation->ApplyColor(colour);
+    QColor colour = ui->txtTranslation->CurrentColor();
+    if (MarkForms::PickColour(this, &colour, ui->btnColor))
+        ui->txtTranslation->ApplyColor(colour);
 }
 
 void GTranslationSelection::Browse(bool forward)
