@@ -376,26 +376,25 @@ void GWordSelection::on_cbLanguage_currentIndexChanged(const QString &name)
     ShowLanguage(name);
 }
 
-void GWordSelection::on_btnDefFont_clicked()
+void GWordSelection::ChooseFont(QFont *font)
 {
     bool ok = false;
-    const QFont font = GPresenter::Instance()->Font(&ok, defaultFont, this, QString());
+    const QFont chosen = GPresenter::Instance()->Font(&ok, *font, this, QString());
     if (!ok)
         return;
-    defaultFont = font;
+    *font = chosen;
     if (word)
         word->SetFonts(defaultFont, hoverFont);
 }
 
+void GWordSelection::on_btnDefFont_clicked()
+{
+    ChooseFont(&defaultFont);
+}
+
 void GWordSelection::on_btnHovFont_clicked()
 {
-    bool ok = false;
-    const QFont font = GPresenter::Instance()->Font(&ok, hoverFont, this, QString());
-    if (!ok)
-        return;
-    hoverFont = font;
-    if (word)
-        word->SetFonts(defaultFont, hoverFont);
+    ChooseFont(&hoverFont);
 }
 
 void GWordSelection::ChooseColour(QColor *colour, QWidget *button)
