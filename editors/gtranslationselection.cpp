@@ -6,7 +6,6 @@
 #include "geventmanager.h"
 #include "gformfactory.h"
 #include "gimageeventitem.h"
-#include "glistsymboldelegate.h"
 #include "glyphdocument.h"
 #include "gmainwindowaccess.h"
 #include "googletranslatedoc.h"
@@ -290,18 +289,8 @@ bool GTranslationSelection::ShowWord(const QVariant &data)
     on_cbWordLanguage_currentIndexChanged(box->currentText());
     box->blockSignals(blocked);
 
-    QListView *list = ui->lstWordSymbols;
-    list->setViewMode(QListView::ListMode);
-    list->setFlow(QListView::LeftToRight);
-    list->setMouseTracking(false);
-    QAbstractItemModel *oldModel = list->model();
-    QAbstractItemDelegate *oldDelegate = list->itemDelegate();
-    list->setModel(new GWordListModel(word));
-    list->setItemDelegate(new GListSymbolDelegate(32, 32, 32, 32, false));
-    if (oldModel)
-        oldModel->deleteLater();
-    if (oldDelegate)
-        oldDelegate->deleteLater();
+    ui->lstWordSymbols->setMouseTracking(false);
+    GWordListModel::ShowInRow(ui->lstWordSymbols, word);
     return true;
 }
 
