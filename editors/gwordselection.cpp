@@ -120,9 +120,7 @@ GWordSelection::~GWordSelection()
         delete entry.second;
     glyphItems.clear();
     delete pageItem;
-    // A new word nobody took is ours to drop.
-    if (newWord && word)
-        GTranslateRequest::Discard(word);
+    DiscardWord();
     delete ui;
 }
 
@@ -134,6 +132,7 @@ void GWordSelection::RebuildSymbols()
         old->deleteLater();
 }
 
+// A new word nobody took is ours to drop.
 void GWordSelection::DiscardWord()
 {
     if (newWord && word)
