@@ -2,13 +2,11 @@
 
 #include "ui_gtranslationselection.h"
 
-#include "bingtranslatedoc.h"
 #include "geventmanager.h"
 #include "gformfactory.h"
 #include "gimageeventitem.h"
 #include "glyphdocument.h"
 #include "gmainwindowaccess.h"
-#include "googletranslatedoc.h"
 #include "gpresenter.h"
 #include "gtab.h"
 #include "gtranslaterequest.h"
