@@ -476,7 +476,10 @@ void GTranslationSelection::Close()
 void GTranslationSelection::FinishClose()
 {
     if (closeWhenDone && requestHadPage && !requestPage) {
-        // The page closed while the engine worked: its translation is gone with it.
+        // The page closed while the engine worked: its translation is gone with it, and a
+        // new one, never the page's, is ours to drop.
+        if (isNew)
+            GTranslateRequest::Discard(translation);
         translation = nullptr;
         deleteLater();
         close();
@@ -496,6 +499,11 @@ void GTranslationSelection::FinishClose()
     const QVariant data = QVariant::fromValue(translation);
     Q_EMIT RaiseAction(Action(kind, this, data));
     Q_EMIT RaiseAction(Action(ActionFormClosed, this, data));
+    if (isNew && kind == ActionRemoveTranslation) {
+        // A new translation left without text was never the page's: nobody else frees it.
+        GTranslateRequest::Discard(translation);
+        translation = nullptr;
+    }
     deleteLater();
     close();
 }

@@ -21,7 +21,7 @@ class GTranslationSelection;
 // own font and colour, links spans of it to words of the page (shown on the right), opens the
 // text in an online translator, or has the engine translate it. What it decides goes out as
 // actions: on closing 51 (a new translation), 52 (an existing one) or 53 (one left without
-// text), then 30.
+// text), then 30. A new translation that goes to no page is the form's to free.
 //
 // While the engine works on a translate request the text box is read-only, and closing waits
 // for the engine's answer (46), so the translation is never handed over for deletion while
