@@ -6,6 +6,7 @@
 #include "gexportedhtml.h"
 #include "gexportimage.h"
 #include "gimageviewer.h"
+#include "glanguagelists.h"
 #include "glyphdocument.h"
 #include "glyphtranslatearea.h"
 #include "gmainwindowaccess.h"
@@ -19,7 +20,6 @@
 #include "results.h"
 #include "settings.h"
 
-#include <QLineEdit>
 #include <QUrl>
 
 namespace {
@@ -45,33 +45,8 @@ GGlyphSelectionDialog::GGlyphSelectionDialog(QWidget *parent)
     , form(new Ui::GGlyphSelectionDialog)
 {
     form->setupUi(this);
-    qGlyphManager *manager = qGlyphManager::Instance();
-    {
-        const QSignalBlocker blocker(form->cbLangType);
-        form->cbLangType->addItem(tr("ALL Languages"));
-        if (QStringList *groups = manager->GetLanguageGroups()) {
-            form->cbLangType->addItems(*groups);
-            delete groups;
-        }
-    }
-    {
-        const QSignalBlocker blocker(form->cbLanguage);
-        if (QStringList *names = manager->GetLanguageNames(nullptr)) {
-            form->cbLanguage->addItems(*names);
-            delete names;
-        }
-        Settings *settings = Settings::Instance();
-        const char *source = settings ? settings->Value("source") : nullptr;
-        const QString wanted = source ? QString::fromUtf8(source) : QStringLiteral("English");
-        const int index
-            = form->cbLanguage->findText(wanted, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (index >= 0)
-            form->cbLanguage->setCurrentIndex(index);
-    }
-    if (QLineEdit *edit = form->cbLangType->lineEdit())
-        edit->setAlignment(Qt::AlignRight);
-    if (QLineEdit *edit = form->cbLanguage->lineEdit())
-        edit->setAlignment(Qt::AlignCenter);
+    GLanguageLists::Fill(form->cbLangType, form->cbLanguage, nullptr);
+    GLanguageLists::Align(form->cbLangType, form->cbLanguage, nullptr);
     for (QWidget *widget :
          {static_cast<QWidget *>(form->cbLangType), static_cast<QWidget *>(form->cbLanguage),
           static_cast<QWidget *>(form->btnExpImage), static_cast<QWidget *>(form->btnExpPdf),
@@ -106,27 +81,11 @@ void GGlyphSelectionDialog::HandleAction(const Action &action)
             widget->setEnabled(page);
         break;
     }
-    case ActionLanguageChosen: {
-        auto *language = action.data.value<Norvane::Language *>();
-        if (!language)
-            break;
-        const char *group = language->GetGroup();
-        const int groupIndex
-            = group ? form->cbLangType->findText(QString::fromUtf8(group),
-                                                 Qt::MatchExactly | Qt::MatchCaseSensitive)
-                    : -1;
-        if (groupIndex > 0)
-            form->cbLangType->setCurrentIndex(groupIndex);
-        const char *name = language->GetName();
-        const int index = name ? form->cbLanguage->findText(
-                              QString::fromUtf8(name), Qt::MatchExactly | Qt::MatchCaseSensitive)
-                               : -1;
-        if (index >= 0) {
-            const QSignalBlocker blocker(form->cbLanguage);
-            form->cbLanguage->setCurrentIndex(index);
-        }
+    case ActionLanguageChosen:
+        // Only the choice is followed: the group never refills the source list here.
+        GLanguageLists::Follow(form->cbLangType, form->cbLanguage,
+                               action.data.value<Norvane::Language *>());
         break;
-    }
     default:
         break;
     }
