@@ -47,12 +47,7 @@ GGlyphSelectionDialog::GGlyphSelectionDialog(QWidget *parent)
     form->setupUi(this);
     GLanguageLists::Fill(form->cbLangType, form->cbLanguage, nullptr);
     GLanguageLists::Align(form->cbLangType, form->cbLanguage, nullptr);
-    for (QWidget *widget :
-         {static_cast<QWidget *>(form->cbLangType), static_cast<QWidget *>(form->cbLanguage),
-          static_cast<QWidget *>(form->btnExpImage), static_cast<QWidget *>(form->btnExpPdf),
-          static_cast<QWidget *>(form->btnExpWeb), static_cast<QWidget *>(form->btnPublish),
-          static_cast<QWidget *>(form->btnAutoTranslate)})
-        widget->setEnabled(false);
+    EnableFor(0);
     for (int kind : panelKinds)
         GEventManager::Instance()->Subscribe(kind, this);
 }
@@ -64,21 +59,22 @@ GGlyphSelectionDialog::~GGlyphSelectionDialog()
     delete form;
 }
 
+void GGlyphSelectionDialog::EnableFor(int tabKind)
+{
+    const bool page = tabKind == TabImageDocument || tabKind == TabPdfDocument;
+    form->btnPublish->setEnabled(tabKind == TabExportedHtml);
+    for (QWidget *widget :
+         std::initializer_list<QWidget *>{form->cbLangType, form->cbLanguage, form->btnExpImage,
+                                          form->btnExpPdf, form->btnExpWeb, form->btnAutoTranslate})
+        widget->setEnabled(page);
+}
+
 void GGlyphSelectionDialog::HandleAction(const Action &action)
 {
     switch (action.kind) {
     case ActionTabChanged: {
         GTab *tab = action.data.value<GTab *>();
-        const int kind = tab ? tab->kind : 0;
-        const bool exported = kind == TabExportedHtml;
-        const bool page = kind == TabImageDocument || kind == TabPdfDocument;
-        form->btnPublish->setEnabled(exported);
-        for (QWidget *widget :
-             {static_cast<QWidget *>(form->cbLangType), static_cast<QWidget *>(form->cbLanguage),
-              static_cast<QWidget *>(form->btnExpImage), static_cast<QWidget *>(form->btnExpPdf),
-              static_cast<QWidget *>(form->btnExpWeb),
-              static_cast<QWidget *>(form->btnAutoTranslate)})
-            widget->setEnabled(page);
+        EnableFor(tab ? tab->kind : 0);
         break;
     }
     case ActionLanguageChosen:
