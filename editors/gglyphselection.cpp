@@ -137,7 +137,7 @@ bool GGlyphSelection::Open(const QVariant &data)
         outline << QPointF(p->x, p->y);
     QRectF box = outline.boundingRect();
 
-    auto *viewer = qobject_cast<GImageViewer *>(GMainWindowAccess::CurrentPage());
+    GImageViewer *viewer = GMainWindowAccess::CurrentImageViewer();
     Document *document = viewer ? viewer->GetDocument() : nullptr;
     if (!document) {
         ShowResult(NoImageResult, GPresenter::MainWindow());

@@ -26,11 +26,6 @@ namespace {
 
 const int panelKinds[] = {ActionTabChanged, ActionLanguageChosen};
 
-GImageViewer *CurrentImageViewer()
-{
-    return qobject_cast<GImageViewer *>(GMainWindowAccess::CurrentPage());
-}
-
 QString AccountToken()
 {
     auto *account
@@ -89,7 +84,7 @@ void GGlyphSelectionDialog::HandleAction(const Action &action)
 
 void GGlyphSelectionDialog::OpenExport(int mode)
 {
-    GImageViewer *view = CurrentImageViewer();
+    GImageViewer *view = GMainWindowAccess::CurrentImageViewer();
     if (!view)
         return;
     auto *dialog = new GExportImage(view, mode, GMainWindowAccess::Window());
@@ -138,7 +133,7 @@ void GGlyphSelectionDialog::on_btnAutoTranslate_clicked()
         ShowResult(ResultNoLanguage, window);
         return;
     }
-    GImageViewer *view = CurrentImageViewer();
+    GImageViewer *view = GMainWindowAccess::CurrentImageViewer();
     if (!view) {
         ShowResult(ResultNoImage, window);
         return;
