@@ -205,21 +205,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("source");
         QTest::addColumn<int>("flags");
         QTest::addColumn<bool>("selection");
+        QTest::addColumn<QString>("page");    // "shown", "none" (no page view), "missing" file
         QTest::addColumn<QString>("message"); // empty: the request is posted
-        QTest::newRow("whole page") << "English" << 0 << false << QString();
-        QTest::newRow("a selection still sends the page") << "French" << 1 << true << QString();
-        QTest::newRow("unknown language") << "Klingon" << 0 << false << "language";
+        QTest::newRow("whole page") << "English" << 0 << false << "shown" << QString();
+        QTest::newRow("a selection still sends the page")
+            << "French" << 1 << true << "shown" << QString();
+        QTest::newRow("unknown language") << "Klingon" << 0 << false << "shown"
+                                          << "language";
+        QTest::newRow("no page view") << "English" << 0 << false << "none"
+                                      << "image";
+        QTest::newRow("page picture missing") << "English" << 0 << false << "missing"
+                                              << "image";
     }
     void autoTranslate()
     {
         QFETCH(QString, source);
         QFETCH(int, flags);
         QFETCH(bool, selection);
+        QFETCH(QString, page);
         QFETCH(QString, message);
         QImage picture(200, 100, QImage::Format_RGB32);
         picture.fill(Qt::white);
         const QString path = dir.filePath(QStringLiteral("page.png"));
         QVERIFY(picture.save(path));
+        if (page == QLatin1String("missing"))
+            QVERIFY(QFile::remove(path));
         std::unique_ptr<Image> image(Image::Create(nullptr));
         ProjectDocument::SetNameFields(image.get(), path.toUtf8().constData());
         GGlyphImageViewer viewer(nullptr, image.get());
@@ -227,7 +237,7 @@ private Q_SLOTS:
         viewer.SetActive(true);
         if (selection)
             viewer.AddSelectArea(QPointF(10, 10), QSizeF(50, 30));
-        window.tab = &viewer;
+        window.tab = page == QLatin1String("none") ? nullptr : &viewer;
         Settings *settings = Settings::Instance();
         settings->SetTranslateOption("German", "1");
         settings->SetTranslateOption("Ancient Greek", "1");
@@ -261,6 +271,8 @@ private Q_SLOTS:
         settings->RemoveTranslateOption("google");
         if (!message.isEmpty()) {
             QCOMPARE(presenter.shown.size(), 1);
+            QVERIFY2(presenter.shown.first().contains(message, Qt::CaseInsensitive),
+                     qPrintable(presenter.shown.first()));
             QTest::qWait(20);
             QCOMPARE(posted.Count(), 0);
             return;
