@@ -68,7 +68,7 @@
         var link = area.getAttribute("href");
         if (link) {
             polygon.setAttribute("class", "linked");
-            polygon.addEventListener("click", function () { window.open(link, "_blank"); });
+            polygon.addEventListener("click", function () { window.open(link, "_blank", "noopener"); });
         }
         svg.appendChild(polygon);
     }
