@@ -293,8 +293,7 @@ void GAccountSettings::on_chkGoogle_toggled(bool)
 
 void GAccountSettings::on_btnSave_clicked()
 {
-    close();
-    deleteLater();
+    DialogClose();
     SettingsChanged();
 }
 

@@ -42,10 +42,7 @@ GLoginDialog::GLoginDialog(QWidget *parent)
 {
     ui->setupUi(this);
     GLanguageLists::Align(ui->cbLangType, ui->cbLanguage, ui->cbTargetLanguage);
-    for (QWidget *w :
-         {static_cast<QWidget *>(ui->cbLangType), static_cast<QWidget *>(ui->cbLanguage),
-          static_cast<QWidget *>(ui->cbTargetLanguage), static_cast<QWidget *>(ui->btnTranslate)})
-        w->setEnabled(false);
+    SetTranslateEnabled(false);
     GLanguageLists::Fill(ui->cbLangType, ui->cbLanguage, ui->cbTargetLanguage);
     connect(ui->txtUser, &GtextInput::buttonPressed, this, &GLoginDialog::clearTxtField);
     connect(ui->txtPass, &GtextInput::buttonPressed, this, &GLoginDialog::startLogin);
@@ -89,6 +86,14 @@ void GLoginDialog::ShowAccount(GlyphUser *user, const QString &userText,
     loggedOut = false;
 }
 
+void GLoginDialog::SetTranslateEnabled(bool enabled)
+{
+    ui->cbLangType->setEnabled(enabled);
+    ui->cbLanguage->setEnabled(enabled);
+    ui->cbTargetLanguage->setEnabled(enabled);
+    ui->btnTranslate->setEnabled(enabled);
+}
+
 void GLoginDialog::HandleAction(const Action &action)
 {
     switch (action.kind) {
@@ -104,11 +109,7 @@ void GLoginDialog::HandleAction(const Action &action)
         break;
     case ActionTabChanged: {
         auto *tab = qvariant_cast<GTab *>(action.data);
-        const bool page = tab && (tab->kind == TabImageDocument || tab->kind == TabPdfDocument);
-        ui->cbLangType->setEnabled(page);
-        ui->cbLanguage->setEnabled(page);
-        ui->cbTargetLanguage->setEnabled(page);
-        ui->btnTranslate->setEnabled(page);
+        SetTranslateEnabled(tab && (tab->kind == TabImageDocument || tab->kind == TabPdfDocument));
         break;
     }
     case ActionLanguageChosen:

@@ -39,6 +39,8 @@ public Q_SLOTS:
 
 private:
     void OpenPage(int resource);
+    // The quick-translate box works only while a page is in view.
+    void SetTranslateEnabled(bool enabled);
 
     bool loggedOut = true;
     Ui::GLoginDialog *ui;

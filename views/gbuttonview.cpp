@@ -378,14 +378,11 @@ void GButtonView::resizeEvent(QResizeEvent *event)
     const int w = width();
     const int h = height();
     setSceneRect(0, 0, w, h);
-    int lh = 0;
     if (projectBalloon) {
         const QFontMetrics metrics(projectBalloon->font());
         projectBalloon->setPos(projectBalloon->pos().x(), h - metrics.height() - 5);
-        lh = metrics.height() + 10;
-    } else {
-        lh = QFontMetrics(ProjectFont()).height() + 10;
     }
+    const int lh = ProjectLineHeight();
     for (ButtonDialog *bd : qAsConst(records)) {
         if (!bd->large)
             continue;

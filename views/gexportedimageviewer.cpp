@@ -1,10 +1,6 @@
 #include "gexportedimageviewer.h"
 
 #include "document.h"
-#include "ggraphicsview.h"
-#include "gimageeventitem.h"
-#include "stylekeys.h"
-#include "styleregistry.h"
 
 GExportedImageViewer::GExportedImageViewer(QWidget *parent, Document *document)
     : GImageViewer(parent, document)
@@ -15,17 +11,8 @@ GExportedImageViewer::GExportedImageViewer(QWidget *parent, Document *document)
 
 void GExportedImageViewer::Load()
 {
-    if (!built) {
-        built = true;
-        auto *page = new GImageEventItem(GetGraphicsView(), QPointF(0, 0), this);
-        AddItem(page);
-        GImageItemProp style
-            = qvariant_cast<GImageItemProp>(StyleRegistry::Get(StyleKey::gImageSettings));
-        style.document = document ? document->IsA("exported_image") : nullptr;
-        StyleBag bag;
-        bag.Set(StyleKey::gImageSettings, QVariant::fromValue(style));
-        page->ApplySettings(&bag);
-    }
+    if (!loaded)
+        AddPagePicture(document ? document->IsA("exported_image") : nullptr);
     GImageViewer::Load();
 }
 

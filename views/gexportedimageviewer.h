@@ -14,7 +14,4 @@ public:
     QColor GetTitleColor() override;
     void SetLayerVisible(int, bool) override {}
     void SetLanguage(Norvane::Language *) override {}
-
-private:
-    bool built = false;
 };

@@ -5,6 +5,7 @@
 #include "geventmanager.h"
 #include "gform.h"
 #include "ggraphicsview.h"
+#include "gimageeventitem.h"
 #include "gpresenter.h"
 #include "gselectitem.h"
 #include "itemsinarea.h"
@@ -80,11 +81,7 @@ GImageViewer::GImageViewer(QWidget *parent, Document *document)
     Q_UNUSED(s_metaTypes);
     if (parent)
         setParent(parent);
-    const bool named = !objectName().isEmpty();
     ui->setupUi(this);
-    if (named)
-        return;
-    setObjectName(QStringLiteral("GImageViewer"));
 }
 
 GImageViewer::~GImageViewer()
@@ -189,6 +186,19 @@ GGraphicsItem *GImageViewer::GetItem(int n) const
     return *it;
 }
 
+GImageEventItem *GImageViewer::AddPagePicture(Document *picture)
+{
+    auto *page = new GImageEventItem(GetGraphicsView(), QPointF(0, 0), this);
+    GImageItemProp style
+        = qvariant_cast<GImageItemProp>(StyleRegistry::Get(StyleKey::gImageSettings));
+    style.document = picture;
+    StyleBag bag;
+    bag.Set(StyleKey::gImageSettings, QVariant::fromValue(style));
+    page->ApplySettings(&bag);
+    AddItem(page);
+    return page;
+}
+
 void GImageViewer::AddItem(GGraphicsItem *item)
 {
     if (!item)
@@ -258,12 +268,10 @@ void GImageViewer::RemoveSelectArea(GSelectItem *area)
         delete each;
 }
 
-GSelectItem *GImageViewer::AddSelectArea(QPointF position, QSizeF size)
+GSelectItem *GImageViewer::AddRectangle(QPointF position, QSizeF size)
 {
-    AbandonDrawing();
     GSelectItem *area
         = GSelectItem::Create(StyleKey::Rectangle, ui->graphicsView, position, nullptr);
-    currentArea = area;
     if (!area)
         return nullptr;
     GSelectAreaProp style = qvariant_cast<GSelectAreaProp>(StyleRegistry::Get(StyleKey::Rectangle));
@@ -274,6 +282,13 @@ GSelectItem *GImageViewer::AddSelectArea(QPointF position, QSizeF size)
     areas.push_back(area);
     ConnectActions(area, this);
     return area;
+}
+
+GSelectItem *GImageViewer::AddSelectArea(QPointF position, QSizeF size)
+{
+    AbandonDrawing();
+    currentArea = AddRectangle(position, size);
+    return currentArea;
 }
 
 bool GImageViewer::Ask(ItemsInArea *request)
@@ -398,8 +413,6 @@ void GImageViewer::LocatedText(TextAreaResult *result)
 {
     if (!result)
         return;
-    const GSelectAreaProp registered
-        = qvariant_cast<GSelectAreaProp>(StyleRegistry::Get(StyleKey::Rectangle));
     for (const QRect &rect : result->rects) {
         bool known = false;
         for (GSelectItem *area : areas) {
@@ -411,19 +424,8 @@ void GImageViewer::LocatedText(TextAreaResult *result)
                 break;
             }
         }
-        if (known)
-            continue;
-        GSelectItem *area = GSelectItem::Create(StyleKey::Rectangle, ui->graphicsView,
-                                                QPointF(rect.left(), rect.top()), nullptr);
-        if (!area)
-            continue;
-        GSelectAreaProp style = registered;
-        style.size = QSizeF(rect.right() - rect.left() + 1, rect.bottom() - rect.top() + 1);
-        StyleBag bag;
-        bag.Set(StyleKey::Rectangle, QVariant::fromValue(style));
-        area->ApplySettings(&bag);
-        areas.push_back(area);
-        ConnectActions(area, this);
+        if (!known)
+            AddRectangle(QPointF(rect.topLeft()), QSizeF(rect.size()));
     }
 }
 

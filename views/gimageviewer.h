@@ -14,6 +14,7 @@
 
 class GForm;
 class GGraphicsItem;
+class GImageEventItem;
 class GGraphicsView;
 class GSelectItem;
 class QPainter;
@@ -78,6 +79,8 @@ public:
     static int SceneTypeOf(int itemKind);
 
 protected:
+    // Adds the page picture of a document (null shows none) to the items.
+    GImageEventItem *AddPagePicture(Document *picture);
     // Closes the attached form (if any) and forgets it.
     void CloseForm();
     void SetForm(GForm *newForm);
@@ -97,6 +100,9 @@ protected:
 private:
     // Drops an area still being drawn, then leaves drawing mode.
     void AbandonDrawing();
+    // A rectangle area of the registered look at a page position, kept and connected; null
+    // when none can be made.
+    GSelectItem *AddRectangle(QPointF position, QSizeF size);
     void AnswerItemsInArea(ItemsInArea *request);
     void LocatedText(TextAreaResult *result);
     void DeleteSelected(const Action &action);

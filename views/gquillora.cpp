@@ -275,6 +275,20 @@ void GQuillora::RemoveAreaItem(qImageArea *area)
 
 // ---- forms ------------------------------------------------------------------------------
 
+void GQuillora::OpenNewForm(GFormFactory::FormKind kind, GGraphicsItem *item,
+                            const QVariant &object)
+{
+    CloseForm();
+    GForm *created = GFormFactory::Create(kind, GPresenter::MainWindow());
+    if (item)
+        ConnectActions(created, item);
+    ConnectActions(created, this);
+    created->Open(object);
+    SetForm(created);
+    formKind = kind;
+    formGlyph = nullptr;
+}
+
 void GQuillora::OpenGlyphForm(qGlyph *glyph)
 {
     if (!glyph)
@@ -288,42 +302,20 @@ void GQuillora::OpenGlyphForm(qGlyph *glyph)
         form->Open(QVariant::fromValue(glyph));
         return;
     }
-    CloseForm();
-    GForm *created = GFormFactory::Create(GFormFactory::GlyphForm, GPresenter::MainWindow());
-    if (GGlyphItem *item = glyphItems.value(glyph, nullptr))
-        ConnectActions(created, item);
-    ConnectActions(created, this);
-    created->Open(QVariant::fromValue(glyph));
-    SetForm(created);
-    formKind = GFormFactory::GlyphForm;
+    OpenNewForm(GFormFactory::GlyphForm, glyphItems.value(glyph, nullptr),
+                QVariant::fromValue(glyph));
     formGlyph = glyph;
 }
 
 void GQuillora::OpenWordForm(qGlyphWord *word)
 {
-    CloseForm();
-    GForm *created = GFormFactory::Create(GFormFactory::WordForm, GPresenter::MainWindow());
-    if (GWordItem *item = word ? wordItems.value(word, nullptr) : nullptr)
-        ConnectActions(created, item);
-    ConnectActions(created, this);
-    created->Open(QVariant::fromValue(word));
-    SetForm(created);
-    formKind = GFormFactory::WordForm;
-    formGlyph = nullptr;
+    OpenNewForm(GFormFactory::WordForm, wordItems.value(word, nullptr), QVariant::fromValue(word));
 }
 
 void GQuillora::OpenTranslationForm(qGlyphTranslation *translation)
 {
-    CloseForm();
-    GForm *created = GFormFactory::Create(GFormFactory::TranslationForm, GPresenter::MainWindow());
-    if (GTranslationItem *item
-        = translation ? translationItems.value(translation, nullptr) : nullptr)
-        ConnectActions(created, item);
-    ConnectActions(created, this);
-    created->Open(QVariant::fromValue(translation));
-    SetForm(created);
-    formKind = GFormFactory::TranslationForm;
-    formGlyph = nullptr;
+    OpenNewForm(GFormFactory::TranslationForm, translationItems.value(translation, nullptr),
+                QVariant::fromValue(translation));
 }
 
 void GQuillora::SelectTranslationItem(qGlyphTranslation *translation)

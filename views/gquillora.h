@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gformfactory.h"
 #include "gimageviewer.h"
 
 #include <QMap>
@@ -80,6 +81,9 @@ private:
     void TextErased(struct ImageAreaResult *result);
     void TranslationDone(unsigned code);
     void ClearCurrentIf(GGraphicsItem *item);
+    // Closes the attached form and opens a new one of that kind on the object, connected to
+    // the object's item (if any) and to this tab.
+    void OpenNewForm(GFormFactory::FormKind kind, GGraphicsItem *item, const QVariant &object);
 
     // Which kind of form is attached and, for the glyph form, the glyph it shows.
     int formKind = -1;

@@ -5,12 +5,12 @@
 
 #include "archivefixture.h"
 #include "gdownloaddialog.h"
-#include "gpresenter.h"
 #include "languagepack.h"
 #include "loopbackserver.h"
 #include "norvanestubs.h"
 #include "ocrresults.h"
 #include "qglyphmanager.h"
+#include "recordingpresenter.h"
 #include "tesseractocr.h"
 
 #include "norvane/norvane.h"
@@ -35,17 +35,6 @@ namespace {
 
 const QByteArray Unpacker = QXINSTALLMANAGER_PATH;
 const QString BasePath = QStringLiteral("/qx/tessdata/302/");
-
-class RecordingPresenter : public GPresenter
-{
-public:
-    QList<Message> messages;
-    QMessageBox::StandardButton ShowMessage(const Message &message) override
-    {
-        messages << message;
-        return QMessageBox::Ok;
-    }
-};
 
 class NamedLanguage : public StubLanguage
 {
@@ -154,7 +143,6 @@ void tst_GDownloadDialog::initTestCase()
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.addCaCertificate(pki.ca);
     QSslConfiguration::setDefaultConfiguration(ssl);
-    GPresenter::Install(&presenter);
 
     manager = qGlyphManager::Instance();
     for (EntryPoint entry : Entries)
@@ -168,7 +156,8 @@ void tst_GDownloadDialog::init()
 {
     QDir(userFolder).removeRecursively();
     server->Clear();
-    presenter.messages.clear();
+    presenter.shown.clear();
+    presenter.details.clear();
     qputenv("QUILLORA_TESSDATA_URL", server->Url(BasePath).toUtf8());
     qputenv("QUILLORA_INSTALL_MANAGER", Unpacker);
 }
@@ -178,7 +167,6 @@ void tst_GDownloadDialog::cleanupTestCase()
     for (EntryPoint destroy : Destroys)
         destroy(manager);
     qGlyphManager::Release();
-    GPresenter::Install(nullptr);
     QDir(userFolder).removeRecursively();
 }
 
@@ -329,7 +317,7 @@ void tst_GDownloadDialog::download()
     QVERIFY(run(new GDownloadDialog(nullptr, lang), &progress));
     QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
 
-    QCOMPARE(presenter.messages.size(), warned ? 1 : 0);
+    QCOMPARE(presenter.shown.size(), warned ? 1 : 0);
     QStringList expected = installed;
     if (olderCopy && !expected.contains(QStringLiteral("swa.traineddata")))
         expected << QStringLiteral("swa.traineddata");
@@ -388,7 +376,7 @@ void tst_GDownloadDialog::unpacker()
     QPointer<GDownloadDialog> watch(dialog);
     dialog->show();
     dialog->findChild<QPushButton *>(QStringLiteral("btnDownload"))->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!presenter.messages.isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!presenter.shown.isEmpty(), 10000);
     if (closesItself) {
         QTRY_VERIFY(watch.isNull());
     } else {
@@ -398,9 +386,8 @@ void tst_GDownloadDialog::unpacker()
         dialog->close();
         QTRY_VERIFY(watch.isNull());
     }
-    QCOMPARE(presenter.messages.size(), 1);
-    QVERIFY2(presenter.messages.at(0).informativeText.contains(informative),
-             qPrintable(presenter.messages.at(0).informativeText));
+    QCOMPARE(presenter.shown.size(), 1);
+    QVERIFY2(presenter.details.at(0).contains(informative), qPrintable(presenter.details.at(0)));
     QCOMPARE(userFiles(), QStringList());
 }
 
@@ -437,7 +424,7 @@ void tst_GDownloadDialog::closedDuringTransfer()
     dialog->close();
     QTRY_VERIFY(watch.isNull());
     QCOMPARE(userFiles(), QStringList());
-    QCOMPARE(presenter.messages.size(), 0);
+    QCOMPARE(presenter.shown.size(), 0);
 }
 
 void tst_GDownloadDialog::refusedNames_data()
@@ -456,7 +443,7 @@ void tst_GDownloadDialog::refusedNames()
     NamedLanguage language(name);
     QVERIFY(!GDownloadDialog::ArchiveUrl(QString::fromUtf8(name)).isValid());
     QVERIFY(run(new GDownloadDialog(nullptr, &language)));
-    QCOMPARE(presenter.messages.size(), 1);
+    QCOMPARE(presenter.shown.size(), 1);
     QCOMPARE(server->RequestCount(), 0);
     QCOMPARE(userFiles(), QStringList());
 }
@@ -480,7 +467,7 @@ void tst_GDownloadDialog::twoLanguagesAtOnce()
     QCOMPARE(server->RequestCount(), 2);
     server->SetHandler(nullptr);
 
-    QCOMPARE(presenter.messages.size(), 0);
+    QCOMPARE(presenter.shown.size(), 0);
     QCOMPARE(userFiles(), (QStringList{"afr.traineddata", "swa.traineddata"}));
     QCOMPARE(readFile(userFolder + QStringLiteral("/swa.traineddata")), QByteArray("swa data"));
     QCOMPARE(readFile(userFolder + QStringLiteral("/afr.traineddata")), QByteArray("afr data"));
@@ -497,7 +484,7 @@ void tst_GDownloadDialog::oneDialogPerLanguage()
     // A second dialog made directly for the same language does not download over the first.
     GDownloadDialog *direct = new GDownloadDialog(nullptr, swahili);
     QVERIFY(run(direct));
-    QCOMPARE(presenter.messages.size(), 1);
+    QCOMPARE(presenter.shown.size(), 1);
     QCOMPARE(server->RequestCount(), 0);
 
     // Closing an untouched dialog by hand deletes it.
@@ -522,7 +509,7 @@ void tst_GDownloadDialog::recognitionAfterDownload()
     Norvane::Language *swahili = manager->GetLanguage("Swahili");
     QCOMPARE(ocr->SetLanguage("Swahili", swahili), 0xd000000);
     QVERIFY(run(GDownloadDialog::Open(nullptr, swahili), nullptr, 60000));
-    QCOMPARE(presenter.messages.size(), 0);
+    QCOMPARE(presenter.shown.size(), 0);
 
     QCOMPARE(ocr->SetLanguage("Swahili", swahili), 0);
     QImage page(900, 160, QImage::Format_RGB32);

@@ -1,6 +1,7 @@
 // The account panel: its faces over the account states, the login and logout requests it
 // posts, and the quick translation of the page in view.
 
+#include "actionrecorder.h"
 #include "geventmanager.h"
 #include "gglyphimageviewer.h"
 #include "glogindialog.h"
@@ -24,7 +25,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -40,31 +40,6 @@ void Post(int kind, const QVariant &data = QVariant())
     GEventManager::Instance()->Post(Action(kind, static_cast<GObject *>(nullptr), data));
     Deliver();
 }
-
-class Recorder : public GObject
-{
-public:
-    explicit Recorder(QList<int> kinds)
-        : kinds(kinds)
-    {
-        for (int kind : kinds)
-            GEventManager::Instance()->Subscribe(kind, this);
-    }
-    ~Recorder() override
-    {
-        for (int kind : kinds)
-            GEventManager::Instance()->Unsubscribe(kind, this);
-    }
-    void HandleAction(const Action &action) override
-    {
-        seen << action.kind;
-        if (forward)
-            forward(action);
-    }
-    QList<int> kinds;
-    QList<int> seen;
-    std::function<void(const Action &)> forward;
-};
 
 QString Text(GtextInput *input)
 {
@@ -172,7 +147,7 @@ void tst_GLoginDialog::faces()
 
     GLoginDialog panel;
     auto *ui = panel.Widgets();
-    Recorder bus({ActionLogin, ActionLogout});
+    ActionRecorder bus({ActionLogin, ActionLogout});
     GlyphUser user;
     user.SetLogin(QStringLiteral("alice"), HashPassword(QStringLiteral("secret")));
     ui->txtUser->setText(QStringLiteral("alice"));
@@ -209,25 +184,27 @@ void tst_GLoginDialog::faces()
         if (posted.contains(ActionLogin))
             QCOMPARE(Text(ui->txtPass), QString());
     }
-    QCOMPARE(bus.seen, posted);
+    QCOMPARE(bus.Kinds(), posted);
 }
 
 void tst_GLoginDialog::loginRequests()
 {
     GLoginDialog panel;
     auto *ui = panel.Widgets();
-    QList<QStringList> sent;
-    Recorder bus({ActionLogin});
-    bus.forward = [&sent](const Action &a) {
+    ActionRecorder bus({ActionLogin});
+    bus.SetCopier(ActionLogin, [](const Action &a) {
         auto *info = qvariant_cast<LoginInfo *>(a.data);
-        sent << QStringList{info->user, info->digest};
-    };
+        return QVariantMap{{"sent", QStringList{info->user, info->digest}}};
+    });
     ui->txtUser->setText(QStringLiteral("<b>bob</b>"));
     ui->txtPass->setPassword(QStringLiteral("pässword"));
     ui->btnLogin->click();
     ui->txtUser->setText(QString());
     ui->btnLogin->click(); // empty name and password still go: the server answers
     Deliver();
+    QList<QStringList> sent;
+    for (const RecordedAction &login : bus.Actions())
+        sent << login.fields.value("sent").toStringList();
     QCOMPARE(sent.size(), 2);
     QCOMPARE(sent[0], (QStringList{"<b>bob</b>", HashPassword(QStringLiteral("pässword"))}));
     QCOMPARE(sent[0][1].size(), 32);
@@ -240,7 +217,7 @@ void tst_GLoginDialog::loginRequests()
     Post(ActionAccountChanged, QVariant::fromValue(&user));
     QCOMPARE(ui->lbNorvane->text(), QStringLiteral("Welcome\n<b>bob</b>"));
     QCOMPARE(ui->lbNorvane->textFormat(), Qt::PlainText);
-    QVERIFY(ui->lbNorvaneImage->pixmap() && ui->lbNorvaneImage->pixmap()->width() == 64);
+    QCOMPARE(ui->lbNorvaneImage->pixmap(Qt::ReturnByValue).width(), 64);
 }
 
 void tst_GLoginDialog::quickTranslate_data()
@@ -283,19 +260,18 @@ void tst_GLoginDialog::quickTranslate()
 
     GLoginDialog panel;
     auto *ui = panel.Widgets();
-    QList<QVariantList> requests;
-    Recorder bus({ActionTranslateArea});
-    bus.forward = [&requests](const Action &a) {
+    ActionRecorder bus({ActionTranslateArea});
+    bus.SetCopier(ActionTranslateArea, [](const Action &a) {
         auto *r = qvariant_cast<GlyphTranslateArea *>(a.data);
-        requests << QVariantList{
-            QVariant::fromValue(r->language),
-            r->area.boundingRect(),
-            r->area.size(),
-            r->locateFirst,
-            r->recognizeFirst,
-            QVariant::fromValue(r->targets.size() == 1 ? r->targets.front() : nullptr),
-            r->item ? r->item->SelectionState() : -1};
-    };
+        return QVariantMap{
+            {"language", QVariant::fromValue(r->language)},
+            {"bounds", r->area.boundingRect()},
+            {"points", r->area.size()},
+            {"locate", r->locateFirst},
+            {"recognize", r->recognizeFirst},
+            {"target", QVariant::fromValue(r->targets.size() == 1 ? r->targets.front() : nullptr)},
+            {"state", r->item ? r->item->SelectionState() : -1}};
+    });
     Post(ActionTabChanged, QVariant::fromValue<GTab *>(&viewer));
     QCOMPARE(ui->btnTranslate->isEnabled(), tabKind == 10);
     QCOMPARE(ui->cbLanguage->isEnabled(), tabKind == 10);
@@ -306,36 +282,37 @@ void tst_GLoginDialog::quickTranslate()
     ui->btnTranslate->click();
     Deliver();
     QCOMPARE(presenter.shown, message.isEmpty() ? QStringList() : QStringList{message});
-    QCOMPARE(requests.size(), sent ? 1 : 0);
+    QCOMPARE(bus.Count(), sent ? 1 : 0);
     if (!sent)
         return;
-    const QVariantList &r = requests.first();
-    QCOMPARE(qvariant_cast<Norvane::Language *>(r[0]),
+    const QVariantMap r = bus.At(0).fields;
+    QCOMPARE(qvariant_cast<Norvane::Language *>(r["language"]),
              qGlyphManager::Instance()->GetLanguage("English"));
-    QCOMPARE(r[1].toRectF(), QRectF(0, 0, 160, 90));
-    QCOMPARE(r[2].toInt(), 5);
-    QVERIFY(r[4].toBool()); // nothing in English on the page yet
-    QCOMPARE(r[3].toBool(), r[4].toBool());
-    QCOMPARE(qvariant_cast<Norvane::Language *>(r[5]),
+    QCOMPARE(r["bounds"].toRectF(), QRectF(0, 0, 160, 90));
+    QCOMPARE(r["points"].toInt(), 5);
+    QVERIFY(r["recognize"].toBool()); // nothing in English on the page yet
+    QCOMPARE(r["locate"].toBool(), r["recognize"].toBool());
+    QCOMPARE(qvariant_cast<Norvane::Language *>(r["target"]),
              qGlyphManager::Instance()->GetLanguage("French"));
-    QCOMPARE(r[6].toInt(), int(SelectionQueued));
+    QCOMPARE(r["state"].toInt(), int(SelectionQueued));
 }
 
 void tst_GLoginDialog::accountPages()
 {
     GLoginDialog panel;
-    QStringList urls;
-    Recorder bus({ActionOpenWebDocument});
-    bus.forward = [&urls](const Action &a) {
+    ActionRecorder bus({ActionOpenWebDocument});
+    bus.SetCopier(ActionOpenWebDocument, [](const Action &a) {
         std::unique_ptr<Document> page(qvariant_cast<Document *>(a.data));
         char *url = nullptr;
         page->Get("url", url);
-        urls << QString::fromUtf8(url);
-    };
+        return QVariantMap{{"url", QString::fromUtf8(url)}};
+    });
     panel.on_btNewAccount_linkActivated(QString());
     panel.on_lbRecoverPass_linkActivated(QString());
     Deliver();
-    QCOMPARE(urls.size(), 2);
+    QCOMPARE(bus.Count(), 2);
+    const QStringList urls{bus.At(0).fields.value("url").toString(),
+                           bus.At(1).fields.value("url").toString()};
     QVERIFY(urls[0].endsWith(QLatin1String("/appqx/myAccount")));
     QVERIFY(urls[1].endsWith(QLatin1String("/appqx/recoverPassword")));
 }

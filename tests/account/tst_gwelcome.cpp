@@ -4,13 +4,13 @@
 #include "fakemainwindow.h"
 #include "geventmanager.h"
 #include "glyphuser.h"
-#include "gpresenter.h"
 #include "gwebviewer.h"
 #include "gwelcome.h"
 #include "image.h"
 #include "project.h"
 #include "projectdocument.h"
 #include "projectelements.h"
+#include "recordingpresenter.h"
 #include "settings.h"
 #include "styleregistry.h"
 #include "ui_gwelcome.h"
@@ -22,17 +22,6 @@
 #include <QtTest>
 
 namespace {
-
-class Presenter : public GPresenter
-{
-public:
-    QMessageBox::StandardButton ShowMessage(const Message &message) override
-    {
-        shown << message.text;
-        return QMessageBox::Ok;
-    }
-    QStringList shown;
-};
 
 void Deliver(GTab *page, int kind, const QVariant &data = QVariant())
 {
@@ -73,7 +62,7 @@ private:
     void AddRecent(int kind, const QString &path, const char *name, const char *type);
 
     QTemporaryDir dir;
-    Presenter presenter;
+    RecordingPresenter presenter;
     FakeMainWindow *window = nullptr;
     GWelcome *page = nullptr;
 };
@@ -84,14 +73,12 @@ void tst_GWelcome::initTestCase()
     RegisterDocumentType("image",
                          [](Project *owner) -> Document * { return Image::Create(owner); });
     RegisterProjectElements(new XMLProvider);
-    GPresenter::Install(&presenter);
     SetBrowserBackendFactory(FakeBrowser::Make);
     Settings::SetFilePath(dir.filePath("settings.xml"));
 }
 
 void tst_GWelcome::cleanupTestCase()
 {
-    GPresenter::Install(nullptr);
     DBProvider::ReleaseAll();
 }
 

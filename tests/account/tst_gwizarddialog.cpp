@@ -2,13 +2,13 @@
 #include "fakemainwindow.h"
 #include "gdialogitem.h"
 #include "ginputwidget.h"
-#include "gpresenter.h"
 #include "gpushlabel.h"
 #include "gwizarddialog.h"
 #include "gwizardpageimage.h"
 #include "gwizardpageproject.h"
 #include "project.h"
 #include "projectelements.h"
+#include "recordingpresenter.h"
 #include "ui_gwizardpageproject.h"
 #include "wizardstate.h"
 #include "xmlprovider.h"
@@ -18,18 +18,6 @@
 #include <QtTest>
 
 namespace {
-
-class Presenter : public GPresenter
-{
-public:
-    QMessageBox::StandardButton ShowMessage(const Message &message) override
-    {
-        shown << message.text;
-        return answer;
-    }
-    QStringList shown;
-    QMessageBox::StandardButton answer = QMessageBox::No;
-};
 
 // Which steps' pages are open, as the wizard's scene shows them.
 QList<int> OpenSteps(const GWizardDialog &wizard)
@@ -77,19 +65,17 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir dir;
-    Presenter presenter;
+    RecordingPresenter presenter;
 };
 
 void tst_GWizardDialog::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     RegisterProjectElements(new XMLProvider);
-    GPresenter::Install(&presenter);
 }
 
 void tst_GWizardDialog::cleanupTestCase()
 {
-    GPresenter::Install(nullptr);
     DBProvider::ReleaseAll();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Stands as the presenter while it lives: keeps the text of every message box instead of
-// showing it, and answers the modal ones with `answer`.
+// showing it (and its informative text in `details`), and answers the modal ones with `answer`.
 
 #include "gpresenter.h"
 
@@ -14,11 +14,19 @@ public:
     ~RecordingPresenter() override { GPresenter::Install(nullptr); }
     QMessageBox::StandardButton ShowMessage(const Message &message) override
     {
-        shown << message.text;
+        Record(message);
         return answer;
     }
-    void ShowMessageLater(const Message &message) override { shown << message.text; }
+    void ShowMessageLater(const Message &message) override { Record(message); }
 
     QMessageBox::StandardButton answer = QMessageBox::Ok;
     QStringList shown;
+    QStringList details;
+
+private:
+    void Record(const Message &message)
+    {
+        shown << message.text;
+        details << message.informativeText;
+    }
 };

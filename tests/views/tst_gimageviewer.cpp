@@ -18,62 +18,16 @@
 #include "qimagearea.h"
 #include "stylekeys.h"
 #include "textarearesult.h"
+#include "threadrun.h"
 #include "viewfixture.h"
 
-#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QThread>
 
 #include <QtTest>
-#include <thread>
 
 namespace {
-
-// Runs a function on a thread of its own; a plain thread, so the sanitizer sees the join.
-class Worker
-{
-public:
-    explicit Worker(std::function<void()> f)
-        : f(std::move(f))
-    {
-    }
-    ~Worker()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
-    void start()
-    {
-        thread = std::thread([this] {
-            f();
-            finished = true;
-        });
-    }
-    bool isFinished() const { return finished.load(); }
-    // Waits at most ms for the function to end, then joins.
-    bool wait(int ms)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!finished.load() && clock.elapsed() < ms)
-            QThread::msleep(5);
-        if (!finished.load())
-            return false;
-        thread.join();
-        return true;
-    }
-
-private:
-    std::function<void()> f;
-    std::thread thread;
-    std::atomic<bool> finished{false};
-};
-
-void Post(GImageViewer *to, int kind, const QVariant &data = QVariant())
-{
-    to->HandleAction(Action(kind, static_cast<GObject *>(nullptr), data));
-}
 
 void Handle(GImageViewer *viewer, int kind, const QVariant &data = QVariant(),
             QObject *sender = nullptr)
@@ -201,28 +155,21 @@ private Q_SLOTS:
             QCOMPARE(item->Kind(), kind);
         // Off the GUI thread the same answer comes through the bus.
         std::list<GGraphicsItem *> fromWorker;
-        std::atomic<bool> answered{false};
-        Worker worker(
-            [&] { answered = viewer->QueryItemsInArea(QRectF(0, 0, 200, 200), kind, fromWorker); });
-        worker.start();
-        QTRY_VERIFY(worker.isFinished());
-        QVERIFY(worker.wait(1000));
-        QVERIFY(answered);
+        ThreadRun<bool> worker(
+            [&] { return viewer->QueryItemsInArea(QRectF(0, 0, 200, 200), kind, fromWorker); });
+        QTRY_VERIFY(worker.Finished());
+        QVERIFY(worker.Wait());
         QCOMPARE(CountOf(fromWorker), count);
     }
 
     void queryThatTimesOutSaysSo()
     {
         FillPage();
-        std::atomic<bool> answered{true};
         std::list<GGraphicsItem *> out;
-        Worker worker([&] {
-            answered = viewer->QueryItemsInArea(QRectF(0, 0, 200, 200), ItemKindGlyph, out);
-        });
-        worker.start();
+        ThreadRun<bool> worker(
+            [&] { return viewer->QueryItemsInArea(QRectF(0, 0, 200, 200), ItemKindGlyph, out); });
         // The GUI thread does not run its loop: the worker gives up and says so.
-        QVERIFY(worker.wait(10000));
-        QVERIFY(!answered.load());
+        QVERIFY(!worker.Wait());
         QVERIFY(out.empty());
         // The late delivery writes nothing into the gone request.
         QCoreApplication::sendPostedEvents();
@@ -231,18 +178,15 @@ private Q_SLOTS:
     void closingWaitsForAWorkerInside()
     {
         FillPage();
-        std::atomic<bool> answered{false};
         std::list<GGraphicsItem *> out;
         GGlyphImageViewer *page = viewer.get();
-        Worker worker(
-            [&] { answered = page->QueryItemsInArea(QRectF(0, 0, 200, 200), ItemKindGlyph, out); });
-        worker.start();
+        ThreadRun<bool> worker(
+            [&] { return page->QueryItemsInArea(QRectF(0, 0, 200, 200), ItemKindGlyph, out); });
         while (page->CallsInFlight() == 0)
             QThread::yieldCurrentThread();
         // Closing the page answers the worker that waits for it before the page goes.
         viewer.reset();
-        QVERIFY(worker.wait(10000));
-        QVERIFY(answered.load());
+        QVERIFY(worker.Wait());
         QCOMPARE(CountOf(out), 2);
         QVERIFY(!document->GetTab());
     }
@@ -357,12 +301,13 @@ private Q_SLOTS:
         std::unique_ptr<qGlyphWord> foreign(new qGlyphWord(nullptr));
         std::unique_ptr<qGlyph> foreignGlyph(Glyph(QRect(1, 1, 5, 5), 10));
         std::unique_ptr<qGlyphTranslation> foreignTranslation(new qGlyphTranslation);
-        Post(viewer.get(), ActionWordSaved, QVariant::fromValue(foreign.get()));
-        Post(viewer.get(), ActionWordDeleted, QVariant::fromValue(foreign.get()));
-        Post(viewer.get(), ActionGlyphCommitted, QVariant::fromValue(foreignGlyph.get()));
-        Post(viewer.get(), ActionGlyphDeleted, QVariant::fromValue(foreignGlyph.get()));
-        Post(viewer.get(), ActionOpenTranslation, QVariant::fromValue(foreignTranslation.get()));
-        Post(viewer.get(), ActionRemoveTranslation, QVariant::fromValue(foreignTranslation.get()));
+        Handle(viewer.get(), ActionWordSaved, QVariant::fromValue(foreign.get()));
+        Handle(viewer.get(), ActionWordDeleted, QVariant::fromValue(foreign.get()));
+        Handle(viewer.get(), ActionGlyphCommitted, QVariant::fromValue(foreignGlyph.get()));
+        Handle(viewer.get(), ActionGlyphDeleted, QVariant::fromValue(foreignGlyph.get()));
+        Handle(viewer.get(), ActionOpenTranslation, QVariant::fromValue(foreignTranslation.get()));
+        Handle(viewer.get(), ActionRemoveTranslation,
+               QVariant::fromValue(foreignTranslation.get()));
         QVERIFY(!viewer->WordItems().contains(foreign.get()));
         QVERIFY(!viewer->TranslationItems().contains(foreignTranslation.get()));
         QCOMPARE(viewer->GlyphItems().size(), glyphs);
@@ -382,7 +327,7 @@ private Q_SLOTS:
         source.AddGlyph(glyph, nullptr);
         source.SetPosition(100, 120);
         bus.forward = [this](const Action &a) { viewer->HandleAction(a); };
-        Post(viewer.get(), ActionWordDropped, QVariant::fromValue(&source));
+        Handle(viewer.get(), ActionWordDropped, QVariant::fromValue(&source));
         QCoreApplication::sendPostedEvents();
         QCOMPARE(bus.Kinds(), (QList<int>{ActionAddGlyphs, ActionAddWords}));
         QCOMPARE(document->Words().size(), 1);
@@ -436,13 +381,13 @@ private Q_SLOTS:
     {
         auto *translation = new qGlyphTranslation;
         translation->SetPosition(30, 30);
-        Post(viewer.get(), ActionAddTranslation, QVariant::fromValue(translation));
+        Handle(viewer.get(), ActionAddTranslation, QVariant::fromValue(translation));
         GTranslationItem *item = viewer->TranslationItems().value(translation);
         QVERIFY(item);
-        Post(viewer.get(), ActionTranslationSelected, QVariant::fromValue(translation));
+        Handle(viewer.get(), ActionTranslationSelected, QVariant::fromValue(translation));
         QCOMPARE(viewer->CurrentItem(), item);
-        Post(viewer.get(), ActionRemoveTranslation,
-             QVariant::fromValue<qGlyphTranslation *>(nullptr));
+        Handle(viewer.get(), ActionRemoveTranslation,
+               QVariant::fromValue<qGlyphTranslation *>(nullptr));
         QVERIFY(viewer->TranslationItems().isEmpty());
         QVERIFY(document->Translations().isEmpty());
         QVERIFY(!viewer->CurrentItem());
@@ -454,25 +399,25 @@ private Q_SLOTS:
         qGlyph *a = Glyph(QRect(10, 10, 5, 5), 50);
         document->AddGlyphs(a);
         qGlyph *b = Glyph(QRect(30, 10, 5, 5), 50);
-        Post(viewer.get(), ActionAddGlyphs, QVariant::fromValue(a));
-        Post(viewer.get(), ActionAddGlyphs, QVariant::fromValue(b));
+        Handle(viewer.get(), ActionAddGlyphs, QVariant::fromValue(a));
+        Handle(viewer.get(), ActionAddGlyphs, QVariant::fromValue(b));
         QCOMPARE(viewer->GlyphItems().size(), 2);
-        Post(viewer.get(), ActionGlyphSelected, QVariant::fromValue(a));
+        Handle(viewer.get(), ActionGlyphSelected, QVariant::fromValue(a));
         auto *form = qobject_cast<GStandInForm *>(viewer->AttachedForm());
         QVERIFY(form);
-        Post(viewer.get(), ActionGlyphSelected, QVariant::fromValue(b));
+        Handle(viewer.get(), ActionGlyphSelected, QVariant::fromValue(b));
         QCOMPARE(viewer->AttachedForm(), form);
         QCOMPARE(form->OpenCount(), 2);
         // Another kind of form closes it; its close is reported and forgotten.
         QSignalSpy commits(form, &GWidget::RaiseAction);
-        Post(viewer.get(), ActionNewWord, QVariant::fromValue<qGlyphWord *>(nullptr));
+        Handle(viewer.get(), ActionNewWord, QVariant::fromValue<qGlyphWord *>(nullptr));
         QVERIFY(viewer->AttachedForm() != form);
         QCOMPARE(commits.count(), 2);
         // A translation result with code 0x50 closes the form and shows nothing.
         AnsweringPresenter presenter;
-        Post(viewer.get(), ActionTranslationDone, 0u);
+        Handle(viewer.get(), ActionTranslationDone, 0u);
         QVERIFY(viewer->AttachedForm());
-        Post(viewer.get(), ActionTranslationDone, 0x50u);
+        Handle(viewer.get(), ActionTranslationDone, 0x50u);
         QVERIFY(!viewer->AttachedForm());
         QVERIFY(presenter.shown.isEmpty());
     }
@@ -484,7 +429,7 @@ private Q_SLOTS:
         result->image->fill(Qt::red);
         result->origin = QPointF(390, 5);
         result->outline << QPointF(-10, -10) << QPointF(20, 0) << QPointF(20, 20);
-        Post(viewer.get(), ActionTextErased, QVariant::fromValue(result));
+        Handle(viewer.get(), ActionTextErased, QVariant::fromValue(result));
         QCOMPARE(document->ImageAreas().size(), 1);
         const GlyphPoint *p = document->ImageAreas().first()->Points();
         QCOMPARE(QPoint(int(p->x), int(p->y)), QPoint(380, 0));
@@ -492,7 +437,7 @@ private Q_SLOTS:
         QCOMPARE(viewer->AreaItems().size(), 1);
         delete result;
         auto *empty = new ImageAreaResult;
-        Post(viewer.get(), ActionTextErased, QVariant::fromValue(empty));
+        Handle(viewer.get(), ActionTextErased, QVariant::fromValue(empty));
         QCOMPARE(document->ImageAreas().size(), 1);
         delete empty;
     }
@@ -504,7 +449,7 @@ private:
         qGlyph *a = Glyph(QRect(10, 10, 21, 21), 80);
         qGlyph *b = Glyph(QRect(50, 10, 21, 21), 20);
         a->SetNext(b);
-        Post(viewer.get(), ActionAddGlyphs, QVariant::fromValue(a));
+        Handle(viewer.get(), ActionAddGlyphs, QVariant::fromValue(a));
         auto *word = new qGlyphWord(nullptr);
         word->AddGlyph(a, nullptr);
         WordMeaning meaning{};
@@ -513,7 +458,8 @@ private:
         meaning.confidence = 90;
         word->AddMeaning(&meaning);
         qGlyphWord *words[] = {word, nullptr};
-        Post(viewer.get(), ActionAddWords, QVariant::fromValue(static_cast<qGlyphWord **>(words)));
+        Handle(viewer.get(), ActionAddWords,
+               QVariant::fromValue(static_cast<qGlyphWord **>(words)));
         QPixmap picture(10, 10);
         picture.fill(Qt::blue);
         auto *area = new qImageArea(QStringLiteral(" 100 100 120 100 120 120"), picture);

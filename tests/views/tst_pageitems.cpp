@@ -227,8 +227,11 @@ private Q_SLOTS:
         QCOMPARE(item->pen().style(), Qt::NoPen);
         QCOMPARE(item->brush().color(), QColor(Qt::lightGray));
 
+        // A border of its own is drawn at its width.
         style = GGlyphItemProp();
         glyph->SetBorderWidth(2);
+        std::unique_ptr<GGlyphItem> bordered(GlyphItem(view.data(), glyph.get(), style));
+        QCOMPARE(bordered->pen().width(), 2);
         std::unique_ptr<qGlyph> best(Glyph(QRect(0, 0, 5, 5), 100));
         std::unique_ptr<GGlyphItem> third(GlyphItem(view.data(), best.get(), style));
         QCOMPARE(third->brush().color(), QColor(Qt::green));

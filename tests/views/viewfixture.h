@@ -104,7 +104,7 @@ public:
 class AnsweringPresenter : public GPresenter
 {
 public:
-    AnsweringPresenter() { previous = GPresenter::Install(this); }
+    AnsweringPresenter() { GPresenter::Install(this); }
     ~AnsweringPresenter() override { GPresenter::Install(nullptr); }
     QMessageBox::StandardButton ShowMessage(const Message &message) override
     {
@@ -116,5 +116,4 @@ public:
     QMessageBox::StandardButton answer = QMessageBox::Yes;
     QStringList shown;
     QList<Message> later;
-    GPresenter *previous = nullptr;
 };
