@@ -105,8 +105,8 @@ double ThroughEngine(const QString &pagePath)
     const double cpu = CpuMs();
     auto *request = new GlyphRecognize(english, document.get(),
                                        QPolygonF(QRectF(QPointF(0, 0), QSizeF(size))), nullptr);
-    GEventManager::Instance()->Post(
-        Action(ActionRecognize, &waiter, QVariant::fromValue(request)), DeleteGlyphRecognize);
+    GEventManager::Instance()->Post(Action(ActionRecognize, &waiter, QVariant::fromValue(request)),
+                                    DeleteGlyphRecognize);
     waiter.loop.exec();
     const double ms = timer.nsecsElapsed() / 1e6;
     g_cpuMs = CpuMs() - cpu;
@@ -191,8 +191,8 @@ int main(int argc, char **argv)
             double ms = -1, cpu = -1;
             long kib = 0;
             if (process.exitCode() != 0
-                || std::sscanf(process.readAllStandardOutput().constData(), "%lf %lf %ld", &ms, &cpu,
-                               &kib)
+                || std::sscanf(process.readAllStandardOutput().constData(), "%lf %lf %ld", &ms,
+                               &cpu, &kib)
                        != 3) {
                 std::fprintf(stderr, "%s side failed\n", side.name);
                 return 1;

@@ -2,7 +2,7 @@
 // full A4 page of text: the program set up as at start, with its main window and a project
 // holding the page, and the recognition posted the way the OCR panel posts it.
 
-#include "a4page.h"
+#include "benchpage.h"
 #include "geventmanager.h"
 #include "glyphrecognize.h"
 #include "gobject.h"
@@ -51,7 +51,7 @@ void BM_GuiStallWhileRecognising(benchmark::State &state)
     QTemporaryDir dir;
     Settings::SetFilePath(dir.filePath(QStringLiteral(".mysettings")));
     const QString pagePath = dir.filePath(QStringLiteral("page.png"));
-    MakeA4TextPage().save(pagePath);
+    RenderBenchPage().save(pagePath);
     Startup::SetIdentity();
     Startup::RegisterDocumentTypes();
     Startup::RegisterProjectElements();

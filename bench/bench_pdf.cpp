@@ -9,8 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
 #include <QApplication>
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -20,7 +20,6 @@
 namespace {
 
 const double Dpi = 150;
-
 
 QTemporaryDir *Folder()
 {

@@ -1,8 +1,7 @@
 // Saving and loading a large project against a bare QDomDocument parse and write of the
 // same file: 20,000 glyphs with three candidates each, 2,000 words, 400 translations and
 // ten erased areas. ProjectRoundTrip (open, then save) is measured against DomRoundTrip.
-#include "geventmanager.h"
-#include "gobject.h"
+#include "collector.h"
 #include "image.h"
 #include "project.h"
 #include "projectelements.h"
@@ -17,18 +16,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// Deletes what the project queues for deletion, as the main window does.
-class Collector : public GObject
-{
-public:
-    Collector() { GEventManager::Instance()->Subscribe(ActionDeleteLater, this); }
-    void HandleAction(const Action &action) override
-    {
-        if (action.kind == ActionDeleteLater)
-            delete action.data.value<GCobject *>();
-    }
-};
 
 QTemporaryDir *g_dir = nullptr;
 

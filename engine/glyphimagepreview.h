@@ -14,8 +14,8 @@ struct GlyphImagePreview
     GlyphImagePreview(const QImage &image, const char *format, int quality);
 
     QImage image;
-    QByteArray format; // image format name, e.g. "jpg"
-    int quality;       // 0 to 100; negative: the engine searches for one
+    QByteArray format;  // image format name, e.g. "jpg"
+    int quality;        // 0 to 100; negative: the engine searches for one
     quint64 serial = 0; // handed back in the result, so a poster knows its own answer
 };
 

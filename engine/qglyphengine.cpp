@@ -264,8 +264,7 @@ qGlyphEngine::~qGlyphEngine()
 
     // Jobs already running still use this object: let them end first. They stop at their
     // first lock once closing has been announced.
-    stopping.store(true);
-    closingRequested.store(true);
+    Stop();
     {
         std::lock_guard<std::mutex> lock(jobsMutex);
         if (jobsEngine == this)
@@ -370,7 +369,6 @@ void qGlyphEngine::HandleAction(const Action &action)
         Stop();
         const bool ocr = TryLockFor(ocrLock, ClosingLockWaitMs);
         const bool translation = TryLockFor(translationLock, ClosingLockWaitMs);
-        stopping.store(true);
         if (translation)
             translationLock.unlock();
         if (ocr)
@@ -896,6 +894,7 @@ qGlyph *CopyGlyph(qGlyph *glyph)
     return copy;
 }
 
+// A word of the same language with the same meanings and default meaning, without glyphs.
 qGlyphWord *CopyWord(qGlyphWord *word)
 {
     auto *copy = new qGlyphWord(word->GetLanguage());
@@ -1363,15 +1362,11 @@ void qGlyphEngine::TranslateGlyphs(GlyphTranslateArea *request, bool partOfArea)
                     delete *w;
                     continue;
                 }
-                auto *placed = new qGlyphWord(word->GetLanguage());
+                qGlyphWord *placed = CopyWord(word);
                 for (const WordGlyph &entry : word->Glyphs()) {
                     const auto it = originals.find(entry.glyph);
                     placed->AddGlyph(it == originals.end() ? nullptr : it->second, &entry.symbol);
                 }
-                for (WordMeaning *meaning : word->Meanings())
-                    placed->AddMeaning(meaning);
-                if (WordMeaning *meaning = word->DefaultMeaning())
-                    placed->SetDefaultMeaning(meaning->language);
                 placed->SetPosition(word->X(), word->Y());
                 delete word;
                 made.push_back(placed);

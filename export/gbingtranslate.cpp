@@ -26,10 +26,6 @@ void GBingTranslate::AfterLoad()
 
 void GBingTranslate::FillText()
 {
-    if (skipCount > 0) {
-        --skipCount;
-        return;
-    }
     filled = true;
     WebView()->PasteText(GetInputElementId(), Text());
 }

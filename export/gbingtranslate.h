@@ -14,8 +14,4 @@ public:
     const QString &GetInputElementId() override;
     void AfterLoad() override;
     void FillText();
-
-private:
-    // Finished loads still to be ignored before the first paste.
-    int skipCount = 0;
 };

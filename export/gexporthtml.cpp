@@ -1,5 +1,6 @@
 #include "gexporthtml.h"
 
+#include "gglyphitem.h"
 #include "glyphdocument.h"
 #include "gworditem.h"
 #include "pngspriteengine.h"
@@ -8,6 +9,7 @@
 #include "qglyphword.h"
 #include "qimagearea.h"
 #include "qsymbol.h"
+#include "savefile.h"
 #include "styleregistry.h"
 
 #include <QCoreApplication>
@@ -21,7 +23,6 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
-#include "savefile.h"
 
 namespace {
 
@@ -64,14 +65,6 @@ QString CodeOf(Norvane::Language *language)
 {
     const char *code = language ? language->GetCode() : nullptr;
     return code ? QString::fromUtf8(code) : QString();
-}
-
-// Colour number min(score / (100 / n), n - 1) of a list of n colours.
-int ColourIndex(int score, int count)
-{
-    count = std::clamp(count, 1, StyleColorSlots);
-    const int index = std::max(score, 0) / (100 / count);
-    return std::min(index, count - 1);
 }
 
 bool CopyFile(const QString &from, const QString &to)
@@ -347,17 +340,17 @@ void GExportHTML::WriteGlyphArea(qGlyph *glyph)
 
     const GlyphCandidate *best = glyph->GetCandidates();
     const int score = best ? best->score : 0;
-    const GGlyphItemProp style
+    // The glyph's own low and high colours take the style's place, as on the page.
+    GGlyphItemProp style
         = qvariant_cast<GGlyphItemProp>(StyleRegistry::Get(StyleKey::gGlyphSettings));
-    QColor fill;
-    QColor stroke;
+    QColor stroke = style.pen.color();
     if (glyph->HasColors()) {
-        fill = score < 50 ? glyph->Colors()[0] : glyph->Colors()[1];
+        style.colors[0] = glyph->Colors()[0];
+        style.colors[1] = glyph->Colors()[1];
+        style.colorCount = 2;
         stroke = glyph->Colors()[2];
-    } else {
-        fill = style.colors[ColourIndex(score, style.colorCount)];
-        stroke = style.pen.color();
     }
+    const QColor fill = style.colors[GGlyphItem::ColorIndex(best, score, style.colorCount)];
     const double normal
         = glyph->HasOpacity() ? glyph->NormalOpacity() / 100.0 : style.normalOpacity;
     const double hover = glyph->HasOpacity() ? glyph->HoverOpacity() / 100.0 : style.hoverOpacity;
@@ -545,7 +538,8 @@ void GExportHTML::WriteWordDiv(qGlyphWord *word, bool glyphsExported)
         if (!meaning || !meaning->language)
             continue;
         languages.insert(meaning->language);
-        const QColor colour = style.colors[GWordItem::ColorIndex(meaning->confidence, style.colorCount)];
+        const QColor colour
+            = style.colors[GWordItem::ColorIndex(meaning->confidence, style.colorCount)];
         const QString text
             = meaning->text ? QString::fromUtf8(meaning->text, meaning->length) : QString();
         Write(QStringLiteral("<div class=\"glyphword\" lang=\"%1\" xml:lang=\"%1\" "

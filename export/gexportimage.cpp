@@ -430,15 +430,9 @@ void GExportImage::RenderPreview(bool async)
     }
     ImagePreviewResult result;
     qGlyphEngine::Instance()->EncodeImagePreview(request, &result);
-    processedImage = result.image;
-    if (!processedImage.isNull())
-        previewPixmap = QPixmap::fromImage(processedImage);
-    byteSize = result.byteSize;
-    quality = result.quality;
-    degradation = result.difference;
-    bestQuality = false;
-    UpdateSizeInfo();
     delete request;
+    // Nothing changed meanwhile: the result's quality is taken over.
+    TakeResult(&result);
 }
 
 void GExportImage::TakeResult(ImagePreviewResult *result)
@@ -980,6 +974,22 @@ bool GExportImage::ExportPdf(const QString &path)
     view->SetLanguage(language);
     const double zoom = document->GetZoom();
     const double pdfScale = zoom > 0 ? 1.0 / zoom : 1.0;
+    // A text placed where it stands on the page, its font scaled as the page is.
+    const auto drawText
+        = [&writer, pdfScale](int page, const QPointF &origin, const int position[2],
+                              const QString &text, const QFont &font, const QColor &colour,
+                              double opacity) {
+              PdfTextRecord record;
+              record.text = text;
+              record.font = PixelSizeFont(font);
+              record.font.setPixelSize(std::max(1, int(record.font.pixelSize() * pdfScale)));
+              record.colour = colour;
+              record.opacity = opacity;
+              record.page = page;
+              record.x = (position[0] - origin.x()) * pdfScale;
+              record.y = (position[1] - origin.y()) * pdfScale;
+              writer.DrawText(record);
+          };
 
     for (int p = first; p <= last; ++p) {
         const int i = p - first;
@@ -1015,8 +1025,6 @@ bool GExportImage::ExportPdf(const QString &path)
                 WordMeaning *meaning = word ? word->GetMeaning(language) : nullptr;
                 if (!meaning)
                     continue;
-                QFont font = PixelSizeFont(word->HasFonts() ? word->Fonts()[0] : wordStyle.font);
-                font.setPixelSize(std::max(1, int(font.pixelSize() * pdfScale)));
                 QColor colour;
                 if (word->HasColors())
                     colour = word->Colors()[GWordItem::ColorIndex(meaning->confidence, 2)];
@@ -1025,16 +1033,10 @@ bool GExportImage::ExportPdf(const QString &path)
                                                                     wordStyle.colorCount)];
                 int position[2] = {0, 0};
                 word->GetPosition(position);
-                PdfTextRecord record;
-                record.text = Utf8(meaning->text, meaning->length);
-                record.font = font;
-                record.colour = colour;
-                record.opacity
-                    = word->HasOpacity() ? word->NormalOpacity() / 100.0 : wordStyle.normalOpacity;
-                record.page = i;
-                record.x = (position[0] - origin.x()) * pdfScale;
-                record.y = (position[1] - origin.y()) * pdfScale;
-                writer.DrawText(record);
+                drawText(i, origin, position, Utf8(meaning->text, meaning->length),
+                         word->HasFonts() ? word->Fonts()[0] : wordStyle.font, colour,
+                         word->HasOpacity() ? word->NormalOpacity() / 100.0
+                                            : wordStyle.normalOpacity);
             }
         }
         if (translations) {
@@ -1046,19 +1048,10 @@ bool GExportImage::ExportPdf(const QString &path)
                 TranslationText *text = translation ? translation->GetText(language) : nullptr;
                 if (!text)
                     continue;
-                QFont font = PixelSizeFont(TextFont(text));
-                font.setPixelSize(std::max(1, int(font.pixelSize() * pdfScale)));
                 int position[2] = {0, 0};
                 translation->GetPosition(position);
-                PdfTextRecord record;
-                record.text = Utf8(text->text, text->length);
-                record.font = font;
-                record.colour = TextColor(text);
-                record.opacity = 1.0;
-                record.page = i;
-                record.x = (position[0] - origin.x()) * pdfScale;
-                record.y = (position[1] - origin.y()) * pdfScale;
-                writer.DrawText(record);
+                drawText(i, origin, position, Utf8(text->text, text->length), TextFont(text),
+                         TextColor(text), 1.0);
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "document.h"
 #include "norvane/language.h"
+#include "savefile.h"
 
 #include <QDate>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include "savefile.h"
 
 namespace {
 

@@ -39,8 +39,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    friend class GWebViewPrivate;
-
     GWebViewPrivate *backend;
     QString rememberedUrl;
 };

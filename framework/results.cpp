@@ -65,6 +65,19 @@ int ResultMessageIndex(unsigned value)
     return 0;
 }
 
+bool ResultIsQuestion(int code)
+{
+    switch (static_cast<unsigned>(code) & ResultKindMask) {
+    case ResultAskOverwrite:
+    case ResultAskSave:
+    case ResultAskDeleteSelection:
+    case ResultAskCreateProject:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int ShowResult(int code, QWidget *parent, QObject *sender)
 {
     // Without an application object there is nobody to show anything to.
@@ -84,6 +97,14 @@ int ShowResult(int code, QWidget *parent, QObject *sender)
     message.parent = parent;
     message.text = errorText(condition);
 
+    if (ResultIsQuestion(code)) {
+        message.icon = QMessageBox::Question;
+        message.informativeText = errorText(kind << 28);
+        message.buttons = QMessageBox::Yes | QMessageBox::No;
+        message.defaultButton = QMessageBox::Yes;
+        return presenter->ShowMessage(message) == QMessageBox::Yes ? 0
+                                                                   : static_cast<int>(condition);
+    }
     switch (kind) {
     case 1:
         if (condition == 0)
@@ -91,16 +112,6 @@ int ShowResult(int code, QWidget *parent, QObject *sender)
         message.icon = QMessageBox::Warning;
         presenter->ShowMessage(message);
         return static_cast<int>(condition);
-    case 2:
-    case 3:
-    case 7:
-    case 8:
-        message.icon = QMessageBox::Question;
-        message.informativeText = errorText(kind << 28);
-        message.buttons = QMessageBox::Yes | QMessageBox::No;
-        message.defaultButton = QMessageBox::Yes;
-        return presenter->ShowMessage(message) == QMessageBox::Yes ? 0
-                                                                   : static_cast<int>(condition);
     case 5:
     case 6: {
         message.icon = QMessageBox::Information;

@@ -48,6 +48,9 @@ enum ResultCode : unsigned {
 // top-nibble value; 0 ("Generic Error") for anything without a text of its own.
 int ResultMessageIndex(unsigned value);
 
+// Whether the code's presentation kind is a yes/no question (kinds 2, 3, 7 and 8).
+bool ResultIsQuestion(int code);
+
 // Tells the user about a code: a warning, a yes/no question, or a message followed by the
 // account settings dialog. Returns 0 when the code is 0 or the user confirmed, else the
 // condition. A null parent means the main window; the settings dialog opened for the

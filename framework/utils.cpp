@@ -18,10 +18,8 @@ int Utils::ShowResultOnce(int code, bool rememberCondition, bool rememberKind)
     // Whole codes only: clearing the remembered bits out of a different code would
     // make up a third code with a message nobody meant.
     // A question is always asked: the 0 of a suppressed code would read as its "Yes".
-    const unsigned shownKind = kind ? kind >> 28 : 1;
-    const bool question = shownKind == 2 || shownKind == 3 || shownKind == 7 || shownKind == 8;
     const bool shownBefore
-        = !question
+        = !ResultIsQuestion(code)
           && ((m_condition != 0 && condition == m_condition) || (m_kind != 0 && kind == m_kind));
     if (rememberCondition)
         m_condition = condition;

@@ -3,9 +3,7 @@
 // and a sheet beside the file. The queued actions are delivered and the queued deletions
 // done, as the main window would; whatever was read is saved and the saved file must read
 // back.
-#include "gcobject.h"
-#include "geventmanager.h"
-#include "gobject.h"
+#include "collector.h"
 #include "image.h"
 #include "pdf.h"
 #include "project.h"
@@ -24,17 +22,6 @@
 #include <cstdlib>
 
 namespace {
-
-class Collector : public GObject
-{
-public:
-    Collector() { GEventManager::Instance()->Subscribe(ActionDeleteLater, this); }
-    void HandleAction(const Action &action) override
-    {
-        if (action.kind == ActionDeleteLater)
-            delete action.data.value<GCobject *>();
-    }
-};
 
 QTemporaryDir *g_dir = nullptr;
 XMLProvider *g_provider = nullptr; // lives as long as the process

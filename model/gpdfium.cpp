@@ -2,6 +2,7 @@
 
 #include "gpresenter.h"
 #include "messagetable.h"
+#include "modelutil_p.h"
 #include "pdf.h"
 #include "results.h"
 #include "styleregistry.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-const char AppPrefix[] = "${app}";
 const int MaxAttempts = 5;
 
 enum LoadError { NoError = 0, CannotOpen = 2, NotPdf = 3, PasswordNeeded = 4 };
@@ -86,6 +86,11 @@ int Pixels(double points, double dpi, double zoom)
     return int(double(int(points * dpi / 72.0 + 1e-9)) * zoom + 1e-9);
 }
 
+qint64 PictureBytes(const QPixmap &picture)
+{
+    return qint64(picture.width()) * picture.height() * (picture.depth() / 8);
+}
+
 } // namespace
 
 GPdfium::GPdfium(Pdf *document)
@@ -139,9 +144,7 @@ void GPdfium::Open()
         ShowResult(ResultFileMissing, GPresenter::MainWindow());
         return;
     }
-    QString path = QString::fromUtf8(stored);
-    if (std::strncmp(stored, AppPrefix, sizeof(AppPrefix) - 1) == 0)
-        path = QCoreApplication::applicationDirPath() + path.mid(int(sizeof(AppPrefix) - 1));
+    const QString path = ModelUtil::ResolveAppPath(QString::fromUtf8(stored));
     if (!QFileInfo(path).isFile()) {
         ShowResult(ResultFileMissing, GPresenter::MainWindow());
         return;
@@ -267,11 +270,8 @@ QSizeF GPdfium::PageSize(int page)
 qint64 GPdfium::CacheBytes() const
 {
     qint64 bytes = 0;
-    for (const CacheEntry &entry : m_cache) {
-        if (!entry.picture.isNull())
-            bytes += qint64(entry.picture.width()) * entry.picture.height()
-                     * (entry.picture.depth() / 8);
-    }
+    for (const CacheEntry &entry : m_cache)
+        bytes += PictureBytes(entry.picture);
     return bytes;
 }
 
@@ -292,8 +292,7 @@ void GPdfium::TrimCache(int keep)
         if (oldest < 0)
             return;
         CacheEntry &victim = m_cache[size_t(oldest)];
-        bytes -= qint64(victim.picture.width()) * victim.picture.height()
-                 * (victim.picture.depth() / 8);
+        bytes -= PictureBytes(victim.picture);
         victim = CacheEntry();
     }
 }

@@ -4,16 +4,8 @@
 
 #include "exportedimage.h"
 
-#include <QCoreApplication>
-
-#include <cstring>
-
 const char *const Image::TypeName = "image";
 const char *const ExportedImage::TypeName = "exported_image";
-
-namespace {
-const char AppPrefix[] = "${app}";
-} // namespace
 
 Image::Image(const char *path, const char *type, Project *owner)
     : GlyphDocument(path, type, owner)
@@ -35,12 +27,10 @@ QPixmap Image::Picture()
     const char *stored = Value("FILE_PATH");
     if (!stored)
         return m_picture;
-    QString path = QString::fromUtf8(stored);
-    if (std::strncmp(stored, AppPrefix, sizeof(AppPrefix) - 1) == 0) {
-        // Resolved once and kept, so a project saved later holds the absolute path.
-        path = QCoreApplication::applicationDirPath() + path.mid(int(sizeof(AppPrefix) - 1));
+    const QString path = ModelUtil::ResolveAppPath(QString::fromUtf8(stored));
+    // Resolved once and kept, so a project saved later holds the absolute path.
+    if (path != QString::fromUtf8(stored))
         Set("FILE_PATH", path.toUtf8().constData());
-    }
     m_picture = QPixmap::fromImage(ModelUtil::ReadPicture(path));
     return m_picture;
 }

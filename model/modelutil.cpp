@@ -1,6 +1,7 @@
 #include "modelutil_p.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
 
@@ -13,6 +14,14 @@
 #include <unistd.h>
 
 namespace ModelUtil {
+
+QString ResolveAppPath(const QString &path)
+{
+    static const QLatin1String prefix("${app}");
+    if (path.startsWith(prefix))
+        return QCoreApplication::applicationDirPath() + path.mid(prefix.size());
+    return path;
+}
 
 bool ReadRegularFile(const QString &path, qint64 maxBytes, QByteArray *out)
 {

@@ -45,6 +45,10 @@ GlyphPoint *ParsePoints(const char *text);
 GlyphPoint *ParsePoints(const QString &text);
 using GlyphPoints::AppendPoint;
 
+// The path with a leading "${app}" replaced by the application's folder; any other path
+// as it is.
+QString ResolveAppPath(const QString &path);
+
 // Pictures named by a file are read only from regular files up to this size and decoded
 // only up to this many pixels: a device, a pipe or a decompression bomb never hangs or
 // swamps the program.

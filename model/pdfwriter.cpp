@@ -6,6 +6,7 @@
 #include "gpdfium.h"
 #include "pdf.h"
 #include "results.h"
+#include "savefile.h"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
@@ -239,13 +240,8 @@ int PdfWriter::Save(const QString &path)
     }
     // The old file is replaced only by a complete new one.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || file.write(written) != written.size()
+        || !CommitSaveFile(file))
         return ResultFileNotOpened;
-    // A write that fails while the buffer is flushed inside commit() goes unnoticed there:
-    // flush first and look.
-    if (file.write(written) != written.size() || !file.flush() || !file.commit()) {
-        file.cancelWriting();
-        return ResultFileNotOpened;
-    }
     return 0;
 }

@@ -44,15 +44,7 @@ bool s_reading = false;
 int s_projectElements = 0;
 int s_readProblems = 0;
 
-const char AppPrefix[] = "${app}";
 const int DigestLength = 16; // hex digits of the sheet digest in its name
-
-QString ResolveAppPath(const QString &path)
-{
-    if (path.startsWith(QLatin1String(AppPrefix)))
-        return QCoreApplication::applicationDirPath() + path.mid(int(sizeof(AppPrefix) - 1));
-    return path;
-}
 
 QString SheetDigest(const QByteArray &png)
 {
@@ -258,7 +250,8 @@ int Project::Save(const char *path)
     DBProvider *provider = DBProvider::Find(ProviderName);
     if (!provider)
         return ResultNotAvailable;
-    const QString fileName = ResolveAppPath(path ? QString::fromUtf8(path) : DefaultFileName());
+    const QString fileName
+        = ModelUtil::ResolveAppPath(path ? QString::fromUtf8(path) : DefaultFileName());
     const QByteArray file = fileName.toUtf8();
     Project *outer = s_saving;
     s_saving = this;

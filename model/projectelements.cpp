@@ -13,7 +13,6 @@
 #include "qimagearea.h"
 #include "results.h"
 
-#include <QCoreApplication>
 #include <QFont>
 #include <QFontInfo>
 #include <QImage>
@@ -22,8 +21,6 @@
 #include <cstring>
 
 namespace {
-
-const char *const AppPrefix = "${app}";
 
 // ---- writing values -------------------------------------------------------------------
 
@@ -643,10 +640,7 @@ void ReadGlyphElement(StringProperty *bag, StringProperty *parent)
     if (const char *scale = bag->Value("SCALE"))
         glyph->SetScaleImage(IsOn(scale));
     if (const char *path = bag->Value("PATH")) {
-        QString file = QString::fromUtf8(path);
-        if (file.startsWith(QLatin1String(AppPrefix)))
-            file.replace(0, int(std::strlen(AppPrefix)), QCoreApplication::applicationDirPath());
-        glyph->SetImagePath(file);
+        glyph->SetImagePath(ModelUtil::ResolveAppPath(QString::fromUtf8(path)));
         if (!glyph->Image())
             Project::NoteReadProblem(ResultPictureNotLoaded); // the glyph keeps its path
     }

@@ -212,7 +212,7 @@ void GWebEngineBrowser::UploadFile(const QString &elementId, const QString &file
             if (!target || result.toString() != QLatin1String("fallback"))
                 return;
             // The page's own chooser opens on the click and gets the file without a dialog.
-            target->ArmFileAnswer(id, path);
+            target->ArmFileAnswer(path);
             target->runJavaScript(Call(FocusClickScript, {id}), QWebEngineScript::ApplicationWorld);
         });
 }

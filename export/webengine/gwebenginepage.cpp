@@ -14,9 +14,8 @@ GWebEnginePage::GWebEnginePage(QObject *parent)
     connect(this, &QWebEnginePage::urlChanged, this, &GWebEnginePage::ClearFileAnswer);
 }
 
-void GWebEnginePage::ArmFileAnswer(const QString &elementId, const QString &filePath)
+void GWebEnginePage::ArmFileAnswer(const QString &filePath)
 {
-    answerElement = elementId;
     answerPath = filePath;
     const int generation = ++answerGeneration;
     QTimer::singleShot(5000, this, [this, generation]() {
@@ -28,7 +27,6 @@ void GWebEnginePage::ArmFileAnswer(const QString &elementId, const QString &file
 void GWebEnginePage::ClearFileAnswer()
 {
     ++answerGeneration;
-    answerElement.clear();
     answerPath.clear();
 }
 

@@ -12,12 +12,11 @@ class GWebEnginePage : public QWebEnginePage
 public:
     explicit GWebEnginePage(QObject *parent = nullptr);
 
-    // The next file chooser of this page, opened for that element, gets the file; unused, the
-    // answer lapses after a few seconds, so a chooser the user opens later is a real one.
-    void ArmFileAnswer(const QString &elementId, const QString &filePath);
+    // The next file chooser of this page gets the file; unused, the answer lapses after a few
+    // seconds, so a chooser the user opens later is a real one.
+    void ArmFileAnswer(const QString &filePath);
     void ClearFileAnswer();
     bool HasFileAnswer() const { return !answerPath.isEmpty(); }
-    QString FileAnswerElement() const { return answerElement; }
 
 protected:
     bool certificateError(const QWebEngineCertificateError &error) override;
@@ -25,7 +24,6 @@ protected:
                             const QStringList &acceptedMimeTypes) override;
 
 private:
-    QString answerElement;
     QString answerPath;
     int answerGeneration = 0;
 };

@@ -26,8 +26,8 @@ ModifiedFastMarchingMethod::ModifiedFastMarchingMethod(Image2D<float> &times, Im
             const float d = std::sqrt(float(i * i + j * j));
             if (d > float(radius))
                 continue;
-            m_window.push_back({i, j, d, 1.0f / (d * d), -float(i) / d, -float(j) / d,
-                                j * flags.width() + i});
+            m_window.push_back(
+                {i, j, d, 1.0f / (d * d), -float(i) / d, -float(j) / d, j * flags.width() + i});
         }
     }
 }

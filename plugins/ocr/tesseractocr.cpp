@@ -347,7 +347,8 @@ int TesseractOcr::EnsurePicture()
         // The library keeps a copy of its own: a page is tens of megabytes, so that copy is
         // shared instead of keeping two alike.
         Pix *input = m_api->GetInputImage();
-        if (input && pixSizesEqual(input, m_picture) && pixGetDepth(input) == pixGetDepth(m_picture)) {
+        if (input && pixSizesEqual(input, m_picture)
+            && pixGetDepth(input) == pixGetDepth(m_picture)) {
             pixDestroy(&m_picture);
             m_picture = pixClone(input);
         }

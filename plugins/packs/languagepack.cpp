@@ -1,9 +1,10 @@
 #include "languagepack.h"
-#include "maker.h"
 
+#include "maker.h"
 #include "norvane/glyphmanager.h"
 #include "norvane/language.h"
 #include "norvane/symbol.h"
+#include "savefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include "savefile.h"
 
 namespace {
 

@@ -80,7 +80,7 @@ QByteArray OnlineTranslator::Credential(int key) const
         value = QByteArray(static_cast<const char *>(data),
                            int(strnlen(static_cast<const char *>(data), size_t(length))));
     delete[] static_cast<char *>(data);
-    return value.isEmpty() ? QByteArray() : value;
+    return value;
 }
 
 template<class Apply>

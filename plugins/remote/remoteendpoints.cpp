@@ -18,21 +18,9 @@ TranslatorAddress TranslatorServerAddress()
     return address;
 }
 
-AccountAddress AccountServerAddress()
-{
-    AccountAddress address{QByteArray("https://account." QUILLORA_MAKER_DOMAIN "/QX/norvane"), 443};
-    const QByteArray given = qgetenv("QUILLORA_ACCOUNT_URL").trimmed();
-    const QUrl url = QUrl::fromEncoded(given, QUrl::StrictMode);
-    if (!given.isEmpty() && url.isValid() && !url.host().isEmpty()
-        && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))) {
-        address.url = given;
-        address.port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
-    }
-    return address;
-}
-
 namespace {
 
+// The whole http or https address the environment variable holds, else the fallback.
 QByteArray AddressFromEnvironment(const char *name, const char *fallback)
 {
     const QByteArray given = qgetenv(name).trimmed();
@@ -44,6 +32,16 @@ QByteArray AddressFromEnvironment(const char *name, const char *fallback)
 }
 
 } // namespace
+
+AccountAddress AccountServerAddress()
+{
+    AccountAddress address;
+    address.url = AddressFromEnvironment("QUILLORA_ACCOUNT_URL",
+                                         "https://account." QUILLORA_MAKER_DOMAIN "/QX/norvane");
+    const QUrl url = QUrl::fromEncoded(address.url, QUrl::StrictMode);
+    address.port = url.port(url.scheme() == QLatin1String("http") ? 80 : 443);
+    return address;
+}
 
 QByteArray GoogleTranslateAddress()
 {

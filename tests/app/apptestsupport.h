@@ -3,8 +3,13 @@
 // Pages and listeners shared by the tab bar and main window tests.
 
 #include "document.h"
+#include "documentfield.h"
 #include "geventmanager.h"
+#include "gimageviewer.h"
 #include "gtab.h"
+#include "gtabbar.h"
+#include "gtabwidget.h"
+#include "quillora.h"
 #include "webdocument.h"
 
 #include <QColor>
@@ -84,3 +89,15 @@ public:
     QList<int> kinds;
     QList<Action> received;
 };
+
+// The main window's page showing the picture file at path; null when none does.
+inline GImageViewer *PageOf(const QString &path)
+{
+    GTabBar *tabs = Quillora::TabBar();
+    for (int i = 0; tabs && i < tabs->TabWidget()->count(); ++i) {
+        auto *page = qobject_cast<GImageViewer *>(tabs->TabWidget()->widget(i));
+        if (page && Field(page->GetDocument(), "FILE_PATH") == path)
+            return page;
+    }
+    return nullptr;
+}

@@ -3,6 +3,7 @@
 // recognition panel of the side bar; what comes back is checked on the page and, for text,
 // after saving, closing and opening the project again.
 
+#include "apptestsupport.h"
 #include "documentfield.h"
 #include "gglyphimageviewer.h"
 #include "ggraphicsview.h"
@@ -124,17 +125,6 @@ private:
     QTemporaryDir dir;
     AnsweringPresenter presenter;
     std::unique_ptr<Quillora> window;
-
-    GImageViewer *PageOf(const QString &path)
-    {
-        GTabBar *tabs = Quillora::TabBar();
-        for (int i = 0; tabs && i < tabs->TabWidget()->count(); ++i) {
-            auto *page = qobject_cast<GImageViewer *>(tabs->TabWidget()->widget(i));
-            if (page && Field(page->GetDocument(), "FILE_PATH") == path)
-                return page;
-        }
-        return nullptr;
-    }
 
     void Grab(const char *name)
     {

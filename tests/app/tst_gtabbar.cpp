@@ -1,4 +1,5 @@
 #include "apptestsupport.h"
+#include "collector.h"
 #include "exportedimage.h"
 #include "gdownloaddialog.h"
 #include "glyphdocument.h"
@@ -44,20 +45,6 @@ public:
     ~CountedGlyph() override { ++*deleted; }
 
     int *deleted;
-};
-
-// Deletes the documents a closed project queues for deletion, as the main window does.
-class DocumentCollector : public GObject
-{
-    Q_OBJECT
-
-public:
-    DocumentCollector() { GEventManager::Instance()->Subscribe(ActionDeleteLater, this); }
-    ~DocumentCollector() override
-    {
-        GEventManager::Instance()->Unsubscribe(ActionDeleteLater, this);
-    }
-    void HandleAction(const Action &action) override { delete action.data.value<GCobject *>(); }
 };
 
 } // namespace
@@ -342,7 +329,7 @@ private Q_SLOTS:
         QCOMPARE(deleted, 0);
         tabs.reset();
         QCOMPARE(deleted, 1);
-        DocumentCollector collector;
+        Collector collector;
         Project::Current()->SetModified(false);
         QCOMPARE(Project::Close(false), 0);
         Settle();
@@ -387,7 +374,7 @@ private Q_SLOTS:
         QCOMPARE(deleted, 2);
         QCOMPARE(document->Glyphs().size(), 1);
 
-        DocumentCollector collector;
+        Collector collector;
         Project::Current()->SetModified(false);
         QCOMPARE(Project::Close(false), 0);
         Settle();

@@ -1,6 +1,7 @@
 // The real main window driven through its menus on a real display: a project is made, a
 // page added, the project saved, closed and opened again.
 
+#include "apptestsupport.h"
 #include "documentfield.h"
 #include "dbprovider.h"
 #include "document.h"
@@ -95,17 +96,6 @@ private:
         QPushButton *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
         QTest::mouseClick(ok, Qt::LeftButton);
         return QTest::qWaitFor([]() { return OpenDialog() == nullptr; }, 5000);
-    }
-
-    GImageViewer *PageOf(const QString &path)
-    {
-        GTabBar *tabs = Quillora::TabBar();
-        for (int i = 0; tabs && i < tabs->TabWidget()->count(); ++i) {
-            auto *page = qobject_cast<GImageViewer *>(tabs->TabWidget()->widget(i));
-            if (page && Field(page->GetDocument(), "FILE_PATH") == path)
-                return page;
-        }
-        return nullptr;
     }
 
 private Q_SLOTS:

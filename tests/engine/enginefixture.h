@@ -258,7 +258,7 @@ public:
     }
 
 private:
-    std::mutex mutex; // the sanitizer sees it, unlike Qt's own locks
+    std::mutex mutex;                          // the sanitizer sees it, unlike Qt's own locks
     QList<QPair<GSelectItem *, QRectF>> areas; // in the order they were added
 };
 

@@ -11,12 +11,12 @@
 #include "settings.h"
 #include "stylekeys.h"
 #include "styleregistry.h"
+#include "threadrun.h"
 #include "wordlookup.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QTemporaryDir>
-#include "threadrun.h"
 #include <QtTest>
 
 namespace {
@@ -450,12 +450,12 @@ private Q_SLOTS:
         QTest::addColumn<QPointF>("pageOrigin"); // page units
         QTest::addColumn<float>("scale");
         QTest::addColumn<QRect>("expected"); // page units
-        QTest::newRow("even, scale 2") << QRect(100, 40, 50, 20) << QPointF(0, 0) << 2.0f
-                                       << QRect(50, 20, 25, 10);
-        QTest::newRow("odd, scale 2") << QRect(107, 41, 185, 37) << QPointF(0, 0) << 2.0f
-                                      << QRect(53, 20, 93, 19);
-        QTest::newRow("page between units") << QRect(101, 40, 50, 20) << QPointF(1.5, 20.25)
-                                            << 2.0f << QRect(52, 40, 25, 11);
+        QTest::newRow("even, scale 2")
+            << QRect(100, 40, 50, 20) << QPointF(0, 0) << 2.0f << QRect(50, 20, 25, 10);
+        QTest::newRow("odd, scale 2")
+            << QRect(107, 41, 185, 37) << QPointF(0, 0) << 2.0f << QRect(53, 20, 93, 19);
+        QTest::newRow("page between units")
+            << QRect(101, 40, 50, 20) << QPointF(1.5, 20.25) << 2.0f << QRect(52, 40, 25, 11);
         QTest::newRow("scale 1") << QRect(7, 9, 30, 12) << QPointF(0, 0) << 1.0f
                                  << QRect(7, 9, 30, 12);
     }
@@ -557,14 +557,14 @@ private Q_SLOTS:
     // the picture must still be drawn where it was cut from.
     void erasedPixelsLandWhereCut_data()
     {
-        QTest::addColumn<QRect>("tile");    // picture pixels
-        QTest::addColumn<QRectF>("area");   // page units; the page starts at (1, 20)
+        QTest::addColumn<QRect>("tile");     // picture pixels
+        QTest::addColumn<QRectF>("area");    // page units; the page starts at (1, 20)
         QTest::addColumn<QPointF>("corner"); // the picture's corner, relative to the page
         QTest::addColumn<QSize>("size");
         QTest::newRow("grown by 3 on every side")
             << QRect(7, 2, 56, 36) << QRectF(11, 25, 50, 30) << QPointF(10, 5) << QSize(50, 30);
-        QTest::newRow("inside the area") << QRect(20, 10, 10, 8) << QRectF(11, 25, 50, 30)
-                                         << QPointF(20, 10) << QSize(10, 8);
+        QTest::newRow("inside the area")
+            << QRect(20, 10, 10, 8) << QRectF(11, 25, 50, 30) << QPointF(20, 10) << QSize(10, 8);
         QTest::newRow("area between whole units")
             << QRect(7, 2, 56, 36) << QRectF(11.5, 25.25, 20, 10) << QPointF(10, 5)
             << QSize(21, 11);
@@ -590,8 +590,7 @@ private Q_SLOTS:
         // tile's pixel at that place.
         QCOMPARE(qRed(p.firstPixel), int(corner.x()) - tile.x());
         QCOMPARE(qGreen(p.firstPixel), int(corner.y()) - tile.y());
-        QVERIFY(QRectF(p.picturePosition, QSizeF(p.imageSize))
-                    .contains(p.outline.boundingRect()));
+        QVERIFY(QRectF(p.picturePosition, QSizeF(p.imageSize)).contains(p.outline.boundingRect()));
     }
 
     void previewSearch_data()

@@ -15,6 +15,7 @@
 #include "gwebenginebrowser.h"
 #include "image.h"
 #include "kindtab.h"
+#include "pagescript.h"
 #include "projectdocument.h"
 #include "qglyph.h"
 #include "qglyphmanager.h"
@@ -23,7 +24,6 @@
 #include "styleregistry.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
@@ -56,21 +56,6 @@ public:
     }
     std::vector<std::unique_ptr<Document>> taken;
 };
-
-QVariant RunScript(QWebEnginePage &page, const QString &script)
-{
-    QVariant answer;
-    bool done = false;
-    page.runJavaScript(script, [&](const QVariant &value) {
-        answer = value;
-        done = true;
-    });
-    QElapsedTimer waited;
-    waited.start();
-    while (!done && waited.elapsed() < 20000)
-        QTest::qWait(20);
-    return answer;
-}
 
 } // namespace
 
@@ -152,13 +137,13 @@ private Q_SLOTS:
         browser.load(QUrl::fromLocalFile(page));
         QVERIFY(loaded.wait(30000));
         QVERIFY(loaded.first().first().toBool());
-        QCOMPARE(RunScript(browser, QStringLiteral("document.querySelectorAll('map area').length"))
+        QCOMPARE(RunScript(&browser, QStringLiteral("document.querySelectorAll('map area').length"))
                      .toInt(),
                  areas);
         QTRY_COMPARE_WITH_TIMEOUT(
-            RunScript(browser, QStringLiteral("document.querySelector('img[usemap]') ? "
-                                              "document.querySelector('img[usemap]').naturalWidth"
-                                              " : -1"))
+            RunScript(&browser, QStringLiteral("document.querySelector('img[usemap]') ? "
+                                               "document.querySelector('img[usemap]').naturalWidth"
+                                               " : -1"))
                 .toInt(),
             320, 20000);
     }

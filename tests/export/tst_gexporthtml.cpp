@@ -1,8 +1,9 @@
+#include "exportfixtures.h"
 #include "gexporthtml.h"
 #include "gglyphimageviewer.h"
 #include "glyphdocument.h"
-#include "gtab.h"
 #include "image.h"
+#include "kindtab.h"
 #include "qglyph.h"
 #include "qglyphtranslation.h"
 #include "qglyphword.h"
@@ -12,7 +13,6 @@
 #include "settings.h"
 #include "styleregistry.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -58,20 +58,14 @@ void *ReadItem(GGraphicsItem *item, int)
 // A test-only stand-in for the document view, for pages whose export area does not start
 // at the page's origin (an image document always exports its whole picture): answers the area
 // queries with every object of the document, in document order, whatever the area.
-class FakePageView : public GTab
+class FakePageView : public KindTab
 {
 public:
     explicit FakePageView(GlyphDocument *document)
-        : GTab(TabImageDocument, document)
+        : KindTab(TabImageDocument, document)
         , page(document)
     {
-        ownsDocument = false;
     }
-    void SetLayerVisible(int, bool) override {}
-    void SetLanguage(Norvane::Language *) override {}
-    QString GetTitle() override { return QString(); }
-    QColor GetTitleColor() override { return QColor(); }
-    void HandleAction(const Action &) override {}
     void GetItemsInArea(const QRectF &, int kind, std::list<GGraphicsItem *> &out) override
     {
         out.clear();
@@ -107,31 +101,6 @@ QByteArray ReadAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void AddMeaning(qGlyphWord *word, Norvane::Language *language, const QByteArray &text,
-                int confidence = 100)
-{
-    WordMeaning meaning{language, const_cast<char *>(text.constData()), int(text.size()),
-                        confidence, 0};
-    word->AddMeaning(&meaning);
-}
-
-void AddText(qGlyphTranslation *translation, Norvane::Language *language, const QByteArray &text,
-             unsigned width = 0, unsigned height = 0)
-{
-    TranslationText record{};
-    record.language = language;
-    record.text = const_cast<char *>(text.constData());
-    record.length = int(text.size());
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(12);
-    SetTextFont(&record, font);
-    SetTextColor(&record, Qt::black);
-    translation->SetText(&record);
-    TranslationText *stored = translation->GetText(language);
-    stored->boxWidth = width;
-    stored->boxHeight = height;
 }
 
 // The value of one field of the data attribute of the element with that id.
@@ -188,8 +157,6 @@ private:
     QString Export(const QString &name = QStringLiteral("page.png"), bool glyphs = true,
                    bool words = true, bool translations = true, bool areas = true,
                    double scale = 1.0, const QRectF &area = QRectF());
-    // xmllint's complaints about a page; empty when it is clean.
-    static QString LintErrors(const QString &path);
 
     qLanguage en;
     qLanguage de;
@@ -255,17 +222,6 @@ QString tst_GExportHTML::Export(const QString &name, bool glyphs, bool words, bo
     return QString::fromUtf8(ReadAll(lastPage));
 }
 
-QString tst_GExportHTML::LintErrors(const QString &path)
-{
-    QProcess lint;
-    lint.start(QStringLiteral("xmllint"),
-               {QStringLiteral("--html"), QStringLiteral("--noout"), path});
-    if (!lint.waitForFinished(30000))
-        return QStringLiteral("xmllint did not run");
-    return QString::fromUtf8(lint.readAllStandardError())
-           + QString::fromUtf8(lint.readAllStandardOutput());
-}
-
 void tst_GExportHTML::everyFlagOff()
 {
     page->AddGlyphs(new qGlyph(QStringLiteral(" 1 1 5 1 5 5")));
@@ -303,6 +259,7 @@ void tst_GExportHTML::glyphColours_data()
 
     QTest::newRow("own, 49") << true << 3 << 49 << "010101";
     QTest::newRow("own, 50") << true << 3 << 50 << "020202";
+    QTest::newRow("own, 255") << true << 3 << 255 << "020202";
     QTest::newRow("own, no candidate") << true << 3 << 0 << "010101";
     QTest::newRow("style of 4, 24") << false << 4 << 24 << "0a0000";
     QTest::newRow("style of 4, 25") << false << 4 << 25 << "0b0000";

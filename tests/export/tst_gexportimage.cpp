@@ -3,6 +3,7 @@
 #include "actionrecorder.h"
 #include "documentfield.h"
 #include "exportedwebdoc.h"
+#include "exportfixtures.h"
 #include "gexporthtml.h"
 #include "gexportimage.h"
 #include "gglyphimageviewer.h"
@@ -28,7 +29,6 @@
 #include "styleregistry.h"
 
 #include <QImageReader>
-#include <QProcess>
 #include <QtTest>
 
 #include <poppler-qt5.h>
@@ -66,27 +66,6 @@ Image *ImageDocument(const QString &path)
     return image;
 }
 
-void AddText(qGlyphTranslation *translation, Norvane::Language *language, const QByteArray &text)
-{
-    TranslationText record{};
-    record.language = language;
-    record.text = const_cast<char *>(text.constData());
-    record.length = int(text.size());
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(12);
-    SetTextFont(&record, font);
-    SetTextColor(&record, Qt::black);
-    translation->SetText(&record);
-}
-
-void AddMeaning(qGlyphWord *word, Norvane::Language *language, const QByteArray &text,
-                int confidence = 100)
-{
-    WordMeaning meaning{language, const_cast<char *>(text.constData()), int(text.size()),
-                        confidence, 0};
-    word->AddMeaning(&meaning);
-}
-
 // True when the dialog is still there after the deferred deletions ran.
 bool Survives(QPointer<GExportImage> &dialog)
 {
@@ -97,16 +76,6 @@ bool Survives(QPointer<GExportImage> &dialog)
 void SetDestination(GExportImage *dialog, const QString &path)
 {
     dialog->Form()->gtxtDestination->setText(path);
-}
-
-QString LintErrors(const QString &path)
-{
-    QProcess lint;
-    lint.start(QStringLiteral("xmllint"),
-               {QStringLiteral("--html"), QStringLiteral("--noout"), path});
-    if (!lint.waitForFinished(30000))
-        return QStringLiteral("xmllint did not run");
-    return QString::fromUtf8(lint.readAllStandardError() + lint.readAllStandardOutput());
 }
 
 } // namespace
@@ -908,6 +877,23 @@ private Q_SLOTS:
         dialog->on_btnExport_clicked();
         QCOMPARE(presenter.shown.size(), 1);
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("gone.png"))));
+    }
+
+    // A preview encoded on this thread is shown at once. Last: it starts the engine, which
+    // would answer the other cases' requests.
+    void previewOnThisThread()
+    {
+        ShowPicture();
+        ShowView();
+        auto dialog = Dialog(GExportImage::ModeImage);
+        dialog->Form()->cbSaveType->setCurrentText(QStringLiteral("PNG"));
+        QCOMPARE(dialog->Form()->lbSize->text(), QStringLiteral("0"));
+        dialog->RenderPreview(false);
+        QVERIFY(!dialog->ProcessedImage().isNull());
+        QCOMPARE(dialog->ProcessedImage().size(), dialog->RenderImage().size());
+        QVERIFY(dialog->Form()->lbSize->text() != QStringLiteral("0"));
+        QCOMPARE(dialog->Quality(), 100);
+        QVERIFY(!dialog->Busy());
     }
 };
 

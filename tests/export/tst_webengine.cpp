@@ -11,6 +11,7 @@
 #include "gwebview.h"
 #include "gwebviewer.h"
 #include "loopbackserver.h"
+#include "pagescript.h"
 #include "publishwebdoc.h"
 #include "webdocument.h"
 
@@ -104,14 +105,7 @@ bool TrustAuthority(const TestPki &pki, QString *error)
 // Runs a script in the page's own world and waits for its result.
 QVariant Eval(GWebView *view, const QString &script)
 {
-    QWebEnginePage *page = view->findChild<QWebEngineView *>()->page();
-    auto result = std::make_shared<QPair<bool, QVariant>>();
-    page->runJavaScript(script, [result](const QVariant &value) {
-        result->second = value;
-        result->first = true;
-    });
-    QTest::qWaitFor([&]() { return result->first; }, 10000);
-    return result->second;
+    return RunScript(view->findChild<QWebEngineView *>()->page(), script, 10000);
 }
 
 bool LoadAndWait(GWebView *view, const QString &url)
@@ -321,7 +315,7 @@ private Q_SLOTS:
     {
         auto *page = view->findChild<GWebEnginePage *>();
         QVERIFY(page);
-        page->ArmFileAnswer(QStringLiteral("uploadImg1"), folder.filePath(QStringLiteral("a")));
+        page->ArmFileAnswer(folder.filePath(QStringLiteral("a")));
         QVERIFY(page->HasFileAnswer());
         QVERIFY(LoadAndWait(view.get(), server.Url("/other.html")));
         QVERIFY(!page->HasFileAnswer());
@@ -341,8 +335,7 @@ private Q_SLOTS:
         } presenter;
         GPresenter *before = GPresenter::Install(&presenter);
         auto *page = view->findChild<GWebEnginePage *>();
-        page->ArmFileAnswer(QStringLiteral("uploadImg1"),
-                            WriteFile(QStringLiteral("chosen.txt"), "chosen bytes"));
+        page->ArmFileAnswer(WriteFile(QStringLiteral("chosen.txt"), "chosen bytes"));
         const QVariantList centre
             = Eval(view.get(), QStringLiteral("var r = find('uploadImg1').getBoundingClientRect();"
                                               "[r.left + r.width / 2, r.top + r.height / 2]"))

@@ -1,3 +1,4 @@
+#include "collector.h"
 #include "exportedpdf.h"
 #include "gpdfium.h"
 #include "geventmanager.h"
@@ -60,17 +61,6 @@ QRectF VisibleArea(GTab *tab)
 {
     return static_cast<FakeTab *>(tab)->visible;
 }
-
-// Deletes what a closed project queues for deletion, as the main window does.
-class Collector : public GObject
-{
-    Q_OBJECT
-
-public:
-    Collector() { GEventManager::Instance()->Subscribe(ActionDeleteLater, this); }
-    ~Collector() override { GEventManager::Instance()->Unsubscribe(ActionDeleteLater, this); }
-    void HandleAction(const Action &action) override { delete action.data.value<GCobject *>(); }
-};
 
 const QSizeF Letter(612, 792);
 

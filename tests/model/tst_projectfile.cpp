@@ -1,3 +1,4 @@
+#include "collector.h"
 #include "geventmanager.h"
 #include "gobject.h"
 #include "image.h"
@@ -107,17 +108,6 @@ public:
     {
     }
     Document *IsA(const char *type) override { return TypeMatches(type, "pdf") ? this : nullptr; }
-};
-
-// Deletes what a closed project queues for deletion, as the main window does.
-class Collector : public GObject
-{
-    Q_OBJECT
-
-public:
-    Collector() { GEventManager::Instance()->Subscribe(ActionDeleteLater, this); }
-    ~Collector() override { GEventManager::Instance()->Unsubscribe(ActionDeleteLater, this); }
-    void HandleAction(const Action &action) override { delete action.data.value<GCobject *>(); }
 };
 
 // Reads the project named by every ActionProjectOpened when it arrives, as the main window

@@ -1,7 +1,7 @@
 #pragma once
 
-// A full A4 page at 300 dpi (2480 x 3508) of printed English text, for tests and
-// benchmarks that need a recognition that takes a while.
+// A full A4 page at 300 dpi (2480 x 3508) of printed English text, for tests
+// that need a recognition that takes a while (benchmarks use bench/benchpage.h).
 
 #include <QFont>
 #include <QImage>

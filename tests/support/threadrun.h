@@ -29,7 +29,8 @@ template<class Work> auto RunOnThread(Work &&work) -> decltype(work())
 template<class Result> class ThreadRun
 {
 public:
-    template<class Work> explicit ThreadRun(Work work)
+    template<class Work>
+    explicit ThreadRun(Work work)
         : m_thread([this, work] {
             m_result = work();
             m_finished.store(true);

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void failedDiscoveryIsRetried_data();
     void failedDiscoveryIsRetried();
     void serverAddressFromEnvironment();
+    void accountAddressFromEnvironment_data();
+    void accountAddressFromEnvironment();
     void checkLanguage_data();
     void checkLanguage();
     void tokenAtTheMomentOfTheCall();
@@ -204,6 +206,40 @@ void TestRemotePlugin::serverAddressFromEnvironment()
     address = TranslatorServerAddress();
     QCOMPARE(address.host, QByteArray("127.0.0.1"));
     QCOMPARE(address.port, 11211);
+}
+
+void TestRemotePlugin::accountAddressFromEnvironment_data()
+{
+    QTest::addColumn<QByteArray>("given"); // empty: unset
+    QTest::addColumn<QByteArray>("url");   // empty: the maker's account server
+    QTest::addColumn<int>("port");
+    QTest::newRow("unset") << QByteArray() << QByteArray() << 443;
+    QTest::newRow("https with its port") << QByteArray(" https://127.0.0.1:8443/QX/norvane ")
+                                         << QByteArray("https://127.0.0.1:8443/QX/norvane") << 8443;
+    QTest::newRow("http without port")
+        << QByteArray("http://localhost/a") << QByteArray("http://localhost/a") << 80;
+    QTest::newRow("another scheme") << QByteArray("ftp://127.0.0.1/x") << QByteArray() << 443;
+    QTest::newRow("no host") << QByteArray("https:///QX") << QByteArray() << 443;
+}
+
+void TestRemotePlugin::accountAddressFromEnvironment()
+{
+    QFETCH(QByteArray, given);
+    QFETCH(QByteArray, url);
+    QFETCH(int, port);
+    if (given.isEmpty())
+        qunsetenv("QUILLORA_ACCOUNT_URL");
+    else
+        qputenv("QUILLORA_ACCOUNT_URL", given);
+    const AccountAddress address = AccountServerAddress();
+    qunsetenv("QUILLORA_ACCOUNT_URL");
+    if (url.isEmpty()) {
+        QVERIFY(address.url.startsWith("https://account."));
+        QVERIFY(address.url.endsWith("/QX/norvane"));
+    } else {
+        QCOMPARE(address.url, url);
+    }
+    QCOMPARE(address.port, port);
 }
 
 void TestRemotePlugin::checkLanguage_data()
