@@ -12,13 +12,13 @@
 #include "gmainwindowaccess.h"
 #include "gselectitem.h"
 #include "gtab.h"
+#include "gtranslaterequest.h"
 #include "publishwebdoc.h"
 #include "qglyphmanager.h"
 #include "qlanguage.h"
 #include "qnorvaneaccount.h"
 #include "resourcetable.h"
 #include "results.h"
-#include "settings.h"
 
 #include <QUrl>
 
@@ -156,13 +156,7 @@ void GGlyphSelectionDialog::on_btnAutoTranslate_clicked()
     auto *glyphs = document->IsGlyphDocument() ? static_cast<GlyphDocument *>(document) : nullptr;
     request->recognizeFirst = !(glyphs && glyphs->HasLanguageInArea(rect, source));
     request->locateFirst = request->recognizeFirst;
-    if (Settings *settings = Settings::Instance()) {
-        if (settings->translateOptions) {
-            for (const auto &entry : *settings->translateOptions)
-                if (Norvane::Language *target = manager->GetLanguage(entry.first.c_str()))
-                    request->targets.push_back(target);
-        }
-    }
+    request->targets = GTranslateRequest::OptionTargets();
     GEventManager::Instance()->Post(
         Action(ActionTranslateArea, static_cast<GWidget *>(this), QVariant::fromValue(request)),
         DeleteGlyphTranslateArea);

@@ -154,7 +154,8 @@ void GTranslateRequest::Post(GWidget *sender, qGlyphWord *word, qGlyphTranslatio
 std::list<Norvane::Language *> GTranslateRequest::OptionTargets()
 {
     std::list<Norvane::Language *> targets;
-    if (const StringProperty *options = Settings::Instance()->translateOptions) {
+    Settings *settings = Settings::Instance();
+    if (const StringProperty *options = settings ? settings->translateOptions : nullptr) {
         qGlyphManager *manager = qGlyphManager::Instance();
         for (const auto &entry : *options) {
             if (Norvane::Language *language = manager->GetLanguage(entry.first.c_str()))

@@ -56,7 +56,7 @@ GWordSelection::GWordSelection(QWidget *parent)
     GEventManager::Instance()->Subscribe(ActionWordSaved, this);
     GEventManager::Instance()->Subscribe(ActionTranslationDone, this);
 
-    auto *viewer = qobject_cast<GImageViewer *>(GMainWindowAccess::CurrentPage());
+    GImageViewer *viewer = GMainWindowAccess::CurrentImageViewer();
     Document *document = viewer ? viewer->GetDocument() : nullptr;
     if (document && document->IsGlyphDocument()) {
         auto *glyphs = static_cast<GlyphDocument *>(document);
