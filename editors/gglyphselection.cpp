@@ -7,6 +7,7 @@
 #include "ginputwidget.h"
 #include "gmainwindowaccess.h"
 #include "gpresenter.h"
+#include "gseoengine.h"
 #include "gtextinput.h"
 #include "markforms_p.h"
 #include "qglyph.h"
@@ -23,7 +24,6 @@
 #include <QPolygonF>
 #include <QTabBar>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 #include <memory>
@@ -39,15 +39,6 @@ const int NoImageResult = 0x1000;
 
 using MarkForms::ColourSheet;
 using MarkForms::LanguageNamed;
-
-// Only a complete web address is worth storing as a link.
-bool IsWebAddress(const QString &text)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-           && !url.host().isEmpty();
-}
 
 } // namespace
 
@@ -137,7 +128,7 @@ bool GGlyphSelection::Open(const QVariant &data)
         outline << QPointF(p->x, p->y);
     QRectF box = outline.boundingRect();
 
-    auto *viewer = qobject_cast<GImageViewer *>(GMainWindowAccess::CurrentPage());
+    GImageViewer *viewer = GMainWindowAccess::CurrentImageViewer();
     Document *document = viewer ? viewer->GetDocument() : nullptr;
     if (!document) {
         ShowResult(NoImageResult, GPresenter::MainWindow());
@@ -235,7 +226,7 @@ void GGlyphSelection::CommitLink()
         return;
     if (typed.isEmpty())
         glyph->SetLink(QString());
-    else if (IsWebAddress(typed))
+    else if (!SafeWebUrl(typed).isEmpty()) // only what the web export would write
         glyph->SetLink(typed);
     shownLink = typed;
 }

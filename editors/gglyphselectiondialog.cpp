@@ -6,30 +6,25 @@
 #include "gexportedhtml.h"
 #include "gexportimage.h"
 #include "gimageviewer.h"
+#include "glanguagelists.h"
 #include "glyphdocument.h"
 #include "glyphtranslatearea.h"
 #include "gmainwindowaccess.h"
 #include "gselectitem.h"
 #include "gtab.h"
+#include "gtranslaterequest.h"
 #include "publishwebdoc.h"
 #include "qglyphmanager.h"
 #include "qlanguage.h"
 #include "qnorvaneaccount.h"
 #include "resourcetable.h"
 #include "results.h"
-#include "settings.h"
 
-#include <QLineEdit>
 #include <QUrl>
 
 namespace {
 
 const int panelKinds[] = {ActionTabChanged, ActionLanguageChosen};
-
-GImageViewer *CurrentImageViewer()
-{
-    return qobject_cast<GImageViewer *>(GMainWindowAccess::CurrentPage());
-}
 
 QString AccountToken()
 {
@@ -45,39 +40,9 @@ GGlyphSelectionDialog::GGlyphSelectionDialog(QWidget *parent)
     , form(new Ui::GGlyphSelectionDialog)
 {
     form->setupUi(this);
-    qGlyphManager *manager = qGlyphManager::Instance();
-    {
-        const QSignalBlocker blocker(form->cbLangType);
-        form->cbLangType->addItem(tr("ALL Languages"));
-        if (QStringList *groups = manager->GetLanguageGroups()) {
-            form->cbLangType->addItems(*groups);
-            delete groups;
-        }
-    }
-    {
-        const QSignalBlocker blocker(form->cbLanguage);
-        if (QStringList *names = manager->GetLanguageNames(nullptr)) {
-            form->cbLanguage->addItems(*names);
-            delete names;
-        }
-        Settings *settings = Settings::Instance();
-        const char *source = settings ? settings->Value("source") : nullptr;
-        const QString wanted = source ? QString::fromUtf8(source) : QStringLiteral("English");
-        const int index
-            = form->cbLanguage->findText(wanted, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (index >= 0)
-            form->cbLanguage->setCurrentIndex(index);
-    }
-    if (QLineEdit *edit = form->cbLangType->lineEdit())
-        edit->setAlignment(Qt::AlignRight);
-    if (QLineEdit *edit = form->cbLanguage->lineEdit())
-        edit->setAlignment(Qt::AlignCenter);
-    for (QWidget *widget :
-         {static_cast<QWidget *>(form->cbLangType), static_cast<QWidget *>(form->cbLanguage),
-          static_cast<QWidget *>(form->btnExpImage), static_cast<QWidget *>(form->btnExpPdf),
-          static_cast<QWidget *>(form->btnExpWeb), static_cast<QWidget *>(form->btnPublish),
-          static_cast<QWidget *>(form->btnAutoTranslate)})
-        widget->setEnabled(false);
+    GLanguageLists::Fill(form->cbLangType, form->cbLanguage, nullptr);
+    GLanguageLists::Align(form->cbLangType, form->cbLanguage, nullptr);
+    EnableFor(0);
     for (int kind : panelKinds)
         GEventManager::Instance()->Subscribe(kind, this);
 }
@@ -89,44 +54,29 @@ GGlyphSelectionDialog::~GGlyphSelectionDialog()
     delete form;
 }
 
+void GGlyphSelectionDialog::EnableFor(int tabKind)
+{
+    const bool page = tabKind == TabImageDocument || tabKind == TabPdfDocument;
+    form->btnPublish->setEnabled(tabKind == TabExportedHtml);
+    for (QWidget *widget :
+         std::initializer_list<QWidget *>{form->cbLangType, form->cbLanguage, form->btnExpImage,
+                                          form->btnExpPdf, form->btnExpWeb, form->btnAutoTranslate})
+        widget->setEnabled(page);
+}
+
 void GGlyphSelectionDialog::HandleAction(const Action &action)
 {
     switch (action.kind) {
     case ActionTabChanged: {
         GTab *tab = action.data.value<GTab *>();
-        const int kind = tab ? tab->kind : 0;
-        const bool exported = kind == TabExportedHtml;
-        const bool page = kind == TabImageDocument || kind == TabPdfDocument;
-        form->btnPublish->setEnabled(exported);
-        for (QWidget *widget :
-             {static_cast<QWidget *>(form->cbLangType), static_cast<QWidget *>(form->cbLanguage),
-              static_cast<QWidget *>(form->btnExpImage), static_cast<QWidget *>(form->btnExpPdf),
-              static_cast<QWidget *>(form->btnExpWeb),
-              static_cast<QWidget *>(form->btnAutoTranslate)})
-            widget->setEnabled(page);
+        EnableFor(tab ? tab->kind : 0);
         break;
     }
-    case ActionLanguageChosen: {
-        auto *language = action.data.value<Norvane::Language *>();
-        if (!language)
-            break;
-        const char *group = language->GetGroup();
-        const int groupIndex
-            = group ? form->cbLangType->findText(QString::fromUtf8(group),
-                                                 Qt::MatchExactly | Qt::MatchCaseSensitive)
-                    : -1;
-        if (groupIndex > 0)
-            form->cbLangType->setCurrentIndex(groupIndex);
-        const char *name = language->GetName();
-        const int index = name ? form->cbLanguage->findText(
-                              QString::fromUtf8(name), Qt::MatchExactly | Qt::MatchCaseSensitive)
-                               : -1;
-        if (index >= 0) {
-            const QSignalBlocker blocker(form->cbLanguage);
-            form->cbLanguage->setCurrentIndex(index);
-        }
+    case ActionLanguageChosen:
+        // Only the choice is followed: the group never refills the source list here.
+        GLanguageLists::Follow(form->cbLangType, form->cbLanguage,
+                               action.data.value<Norvane::Language *>());
         break;
-    }
     default:
         break;
     }
@@ -134,7 +84,7 @@ void GGlyphSelectionDialog::HandleAction(const Action &action)
 
 void GGlyphSelectionDialog::OpenExport(int mode)
 {
-    GImageViewer *view = CurrentImageViewer();
+    GImageViewer *view = GMainWindowAccess::CurrentImageViewer();
     if (!view)
         return;
     auto *dialog = new GExportImage(view, mode, GMainWindowAccess::Window());
@@ -183,7 +133,7 @@ void GGlyphSelectionDialog::on_btnAutoTranslate_clicked()
         ShowResult(ResultNoLanguage, window);
         return;
     }
-    GImageViewer *view = CurrentImageViewer();
+    GImageViewer *view = GMainWindowAccess::CurrentImageViewer();
     if (!view) {
         ShowResult(ResultNoImage, window);
         return;
@@ -206,13 +156,7 @@ void GGlyphSelectionDialog::on_btnAutoTranslate_clicked()
     auto *glyphs = document->IsGlyphDocument() ? static_cast<GlyphDocument *>(document) : nullptr;
     request->recognizeFirst = !(glyphs && glyphs->HasLanguageInArea(rect, source));
     request->locateFirst = request->recognizeFirst;
-    if (Settings *settings = Settings::Instance()) {
-        if (settings->translateOptions) {
-            for (const auto &entry : *settings->translateOptions)
-                if (Norvane::Language *target = manager->GetLanguage(entry.first.c_str()))
-                    request->targets.push_back(target);
-        }
-    }
+    request->targets = GTranslateRequest::OptionTargets();
     GEventManager::Instance()->Post(
         Action(ActionTranslateArea, static_cast<GWidget *>(this), QVariant::fromValue(request)),
         DeleteGlyphTranslateArea);

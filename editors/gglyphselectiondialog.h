@@ -31,6 +31,8 @@ public Q_SLOTS:
     void on_btnAutoTranslate_clicked();
 
 private:
+    // Export and translation for a page view, publishing for an exported page (0: nothing).
+    void EnableFor(int tabKind);
     void OpenExport(int mode);
 
     Ui::GGlyphSelectionDialog *form;

@@ -29,7 +29,6 @@ public:
 
 private:
     std::vector<StringProperty *> objects;
-    std::vector<std::string> keys;
+    size_t keyCount = 0;
     std::vector<QVariant> values; // display value of each row, invalid for a missing key
-    int count = 0;
 };

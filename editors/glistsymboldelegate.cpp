@@ -29,12 +29,8 @@ void GListSymbolDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 {
     if (!index.isValid())
         return;
-    const QVariant value = index.data(Qt::DisplayRole);
-    void *pointer = nullptr;
-    if (value.userType() == QMetaType::VoidStar)
-        pointer = value.value<void *>();
-    else if (value.canConvert<void *>())
-        pointer = value.value<void *>();
+    // Null both for a null picture and for a value that is no pointer at all.
+    void *pointer = index.data(Qt::DisplayRole).value<void *>();
     if (!pointer)
         return;
 

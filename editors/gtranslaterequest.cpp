@@ -4,8 +4,10 @@
 #include "geventmanager.h"
 #include "glyphtranslate.h"
 #include "gwidget.h"
+#include "qglyphmanager.h"
 #include "qglyphtranslation.h"
 #include "qglyphword.h"
+#include "settings.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -147,6 +149,20 @@ void GTranslateRequest::Post(GWidget *sender, qGlyphWord *word, qGlyphTranslatio
     Hold(translation);
     GEventManager::Instance()->Post(Action(ActionTranslate, sender, QVariant::fromValue(request)),
                                     &RequestDone);
+}
+
+std::list<Norvane::Language *> GTranslateRequest::OptionTargets()
+{
+    std::list<Norvane::Language *> targets;
+    Settings *settings = Settings::Instance();
+    if (const StringProperty *options = settings ? settings->translateOptions : nullptr) {
+        qGlyphManager *manager = qGlyphManager::Instance();
+        for (const auto &entry : *options) {
+            if (Norvane::Language *language = manager->GetLanguage(entry.first.c_str()))
+                targets.push_back(language);
+        }
+    }
+    return targets;
 }
 
 bool GTranslateRequest::Pending(const void *object)

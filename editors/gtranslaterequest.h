@@ -21,6 +21,10 @@ public:
     // go to the document's tab.
     static void Post(GWidget *sender, qGlyphWord *word, qGlyphTranslation *translation,
                      Document *document, const std::list<Norvane::Language *> &targets);
+    // The languages the translator options name, in key order; other keys are left out;
+    // none without settings.
+    // GUI thread only, where the options are changed.
+    static std::list<Norvane::Language *> OptionTargets();
     // True while a posted request naming the object is not done.
     static bool Pending(const void *object);
     static void Discard(qGlyphWord *word);

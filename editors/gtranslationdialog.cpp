@@ -43,6 +43,15 @@ void FreeUnadoptedGlyph(QVariant *data)
     delete glyph;
 }
 
+void FreePoints(GlyphPoint *points)
+{
+    while (points) {
+        GlyphPoint *next = points->next;
+        delete points;
+        points = next;
+    }
+}
+
 // The outline of an area as a new point list, clipped to the page it lies on; null when
 // nothing of it is left on the page.
 GlyphPoint *ClippedOutline(GSelectItem *area, const QRectF &page)
@@ -51,11 +60,7 @@ GlyphPoint *ClippedOutline(GSelectItem *area, const QRectF &page)
     QPolygonF polygon;
     for (GlyphPoint *p = points; p; p = p->next)
         polygon << QPointF(p->x, p->y);
-    while (points) {
-        GlyphPoint *next = points->next;
-        delete points;
-        points = next;
-    }
+    FreePoints(points);
     if (!page.isEmpty())
         polygon = polygon.intersected(QPolygonF(page));
     if (polygon.size() > 1 && polygon.isClosed())
@@ -204,11 +209,7 @@ void GTranslationDialog::AddGlyph(bool image)
     if (!points)
         return;
     auto *glyph = new qGlyph(points);
-    while (points) {
-        GlyphPoint *next = points->next;
-        delete points;
-        points = next;
-    }
+    FreePoints(points);
     if (image) {
         glyph->SetDisplayImage(true);
         const auto style

@@ -2,25 +2,22 @@
 
 #include "ui_gtranslationselection.h"
 
-#include "bingtranslatedoc.h"
 #include "geventmanager.h"
 #include "gformfactory.h"
 #include "gimageeventitem.h"
-#include "glistsymboldelegate.h"
 #include "glyphdocument.h"
-#include "glyphtranslate.h"
 #include "gmainwindowaccess.h"
-#include "googletranslatedoc.h"
 #include "gpresenter.h"
 #include "gtab.h"
+#include "gtranslaterequest.h"
 #include "gtranslationedit.h"
 #include "gworditem.h"
 #include "gwordlistmodel.h"
+#include "markforms_p.h"
 #include "qglyphmanager.h"
 #include "qglyphtranslation.h"
 #include "qglyphword.h"
 #include "qlanguage.h"
-#include "settings.h"
 #include "stylekeys.h"
 #include "styleregistry.h"
 #include "translatorlink_p.h"
@@ -164,8 +161,7 @@ void GTranslationSelection::ShowPage()
 
 void GTranslationSelection::SetColorButton(const QColor &colour)
 {
-    ui->btnColor->setStyleSheet(QStringLiteral("background-color:") + colour.name()
-                                + QLatin1Char(';'));
+    ui->btnColor->setStyleSheet(MarkForms::ColourSheet(colour));
 }
 
 bool GTranslationSelection::Open(const QVariant &data)
@@ -291,18 +287,8 @@ bool GTranslationSelection::ShowWord(const QVariant &data)
     on_cbWordLanguage_currentIndexChanged(box->currentText());
     box->blockSignals(blocked);
 
-    QListView *list = ui->lstWordSymbols;
-    list->setViewMode(QListView::ListMode);
-    list->setFlow(QListView::LeftToRight);
-    list->setMouseTracking(false);
-    QAbstractItemModel *oldModel = list->model();
-    QAbstractItemDelegate *oldDelegate = list->itemDelegate();
-    list->setModel(new GWordListModel(word));
-    list->setItemDelegate(new GListSymbolDelegate(32, 32, 32, 32, false));
-    if (oldModel)
-        oldModel->deleteLater();
-    if (oldDelegate)
-        oldDelegate->deleteLater();
+    ui->lstWordSymbols->setMouseTracking(false);
+    GWordListModel::ShowInRow(ui->lstWordSymbols, word);
     return true;
 }
 
@@ -362,12 +348,9 @@ void GTranslationSelection::on_btnFont_clicked()
 
 void GTranslationSelection::on_btnColor_clicked()
 {
-    const QColor colour
-        = GPresenter::Instance()->Color(ui->txtTranslation->CurrentColor(), this, QString());
-    if (!colour.isValid())
-        return;
-    SetColorButton(colour);
-    ui->txtTranslation->ApplyColor(colour);
+    QColor colour = ui->txtTranslation->CurrentColor();
+    if (MarkForms::PickColour(this, &colour, ui->btnColor))
+        ui->txtTranslation->ApplyColor(colour);
 }
 
 void GTranslationSelection::Browse(bool forward)
@@ -439,21 +422,15 @@ void GTranslationSelection::SetPending(bool on)
     ui->txtTranslation->setReadOnly(on);
 }
 
-void GTranslationSelection::RequestTranslation(const QList<Norvane::Language *> &targets)
+void GTranslationSelection::RequestTranslation(const std::list<Norvane::Language *> &targets)
 {
-    auto *request = new GlyphTranslate;
-    request->translation = translation;
     // The answers go to the page this translation is on, whichever tab is current then.
     GTab *page = GMainWindowAccess::CurrentPage();
-    request->document = page ? page->GetDocument() : nullptr;
     requestPage = page;
     requestHadPage = page != nullptr;
-    for (Norvane::Language *target : targets)
-        request->targets.push_back(target);
     SetPending(true);
-    GEventManager::Instance()->Post(
-        Action(ActionTranslate, static_cast<GWidget *>(this), QVariant::fromValue(request)),
-        &DeleteGlyphTranslate);
+    GTranslateRequest::Post(this, nullptr, translation, page ? page->GetDocument() : nullptr,
+                            targets);
 }
 
 void GTranslationSelection::on_btnTranslate_clicked()
@@ -474,14 +451,7 @@ void GTranslationSelection::on_btnTranslateAll_clicked()
     ui->txtTranslation->CurrentTranslation();
     if (!translation)
         return;
-    QList<Norvane::Language *> targets;
-    if (const StringProperty *options = Settings::Instance()->translateOptions) {
-        for (const auto &entry : *options) {
-            if (Norvane::Language *language = LanguageNamed(QString::fromStdString(entry.first)))
-                targets << language;
-        }
-    }
-    RequestTranslation(targets);
+    RequestTranslation(GTranslateRequest::OptionTargets());
 }
 
 void GTranslationSelection::on_btnClose_clicked()
@@ -506,7 +476,10 @@ void GTranslationSelection::Close()
 void GTranslationSelection::FinishClose()
 {
     if (closeWhenDone && requestHadPage && !requestPage) {
-        // The page closed while the engine worked: its translation is gone with it.
+        // The page closed while the engine worked: its translation is gone with it, and a
+        // new one, never the page's, is ours to drop.
+        if (isNew)
+            GTranslateRequest::Discard(translation);
         translation = nullptr;
         deleteLater();
         close();
@@ -526,6 +499,11 @@ void GTranslationSelection::FinishClose()
     const QVariant data = QVariant::fromValue(translation);
     Q_EMIT RaiseAction(Action(kind, this, data));
     Q_EMIT RaiseAction(Action(ActionFormClosed, this, data));
+    if (isNew && kind == ActionRemoveTranslation) {
+        // A new translation left without text was never the page's: nobody else frees it.
+        GTranslateRequest::Discard(translation);
+        translation = nullptr;
+    }
     deleteLater();
     close();
 }

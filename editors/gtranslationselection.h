@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <list>
+
 class qGlyphTranslation;
 class qGlyphWord;
 namespace Norvane {
@@ -19,7 +21,7 @@ class GTranslationSelection;
 // own font and colour, links spans of it to words of the page (shown on the right), opens the
 // text in an online translator, or has the engine translate it. What it decides goes out as
 // actions: on closing 51 (a new translation), 52 (an existing one) or 53 (one left without
-// text), then 30.
+// text), then 30. A new translation that goes to no page is the form's to free.
 //
 // While the engine works on a translate request the text box is read-only, and closing waits
 // for the engine's answer (46), so the translation is never handed over for deletion while
@@ -69,7 +71,7 @@ private:
     void ShowPage();
     void SetColorButton(const QColor &colour);
     void OpenTranslator(bool google);
-    void RequestTranslation(const QList<Norvane::Language *> &targets);
+    void RequestTranslation(const std::list<Norvane::Language *> &targets);
     void SetPending(bool on);
     void Browse(bool forward);
     // Selects the language's group, then the language, in the two lists.

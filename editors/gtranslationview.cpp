@@ -2,9 +2,7 @@
 
 #include "ui_gtranslationview.h"
 
-#include "bingtranslatedoc.h"
 #include "geventmanager.h"
-#include "googletranslatedoc.h"
 #include "gtranslationedit.h"
 #include "qglyphmanager.h"
 #include "qglyphtranslation.h"

@@ -1,15 +1,32 @@
 #include "gwordlistmodel.h"
 
+#include "glistsymboldelegate.h"
 #include "gsymbollist.h"
 #include "qglyph.h"
 #include "qglyphword.h"
 #include "qsymbol.h"
+
+#include <QListView>
 
 GWordListModel::GWordListModel(qGlyphWord *word, QObject *parent)
     : GTableModel(parent)
     , word(word)
     , count(word ? word->GlyphCount() : 0)
 {
+}
+
+void GWordListModel::ShowInRow(QListView *list, qGlyphWord *word)
+{
+    list->setViewMode(QListView::ListMode);
+    list->setFlow(QListView::LeftToRight);
+    QAbstractItemModel *oldModel = list->model();
+    QAbstractItemDelegate *oldDelegate = list->itemDelegate();
+    list->setModel(new GWordListModel(word));
+    list->setItemDelegate(new GListSymbolDelegate(32, 32, 32, 32, false));
+    if (oldModel)
+        oldModel->deleteLater();
+    if (oldDelegate)
+        oldDelegate->deleteLater();
 }
 
 int GWordListModel::rowCount(const QModelIndex &parent) const

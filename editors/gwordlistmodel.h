@@ -2,6 +2,7 @@
 
 #include "gtablemodel.h"
 
+class QListView;
 class qGlyph;
 class qGlyphWord;
 namespace Norvane {
@@ -18,6 +19,10 @@ class GWordListModel : public GTableModel
 
 public:
     explicit GWordListModel(qGlyphWord *word, QObject *parent = nullptr);
+
+    // Shows the word's symbols in one row of small cells on the list. The list's former
+    // model and delegate are deleted later; the owner of the list deletes the new ones.
+    static void ShowInRow(QListView *list, qGlyphWord *word);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -16,7 +16,6 @@
 #include "qglyphword.h"
 #include "qlanguage.h"
 #include "qsymbol.h"
-#include "settings.h"
 #include "stylekeys.h"
 #include "styleregistry.h"
 #include "ui_gwordselection.h"
@@ -57,7 +56,7 @@ GWordSelection::GWordSelection(QWidget *parent)
     GEventManager::Instance()->Subscribe(ActionWordSaved, this);
     GEventManager::Instance()->Subscribe(ActionTranslationDone, this);
 
-    auto *viewer = qobject_cast<GImageViewer *>(GMainWindowAccess::CurrentPage());
+    GImageViewer *viewer = GMainWindowAccess::CurrentImageViewer();
     Document *document = viewer ? viewer->GetDocument() : nullptr;
     if (document && document->IsGlyphDocument()) {
         auto *glyphs = static_cast<GlyphDocument *>(document);
@@ -121,9 +120,7 @@ GWordSelection::~GWordSelection()
         delete entry.second;
     glyphItems.clear();
     delete pageItem;
-    // A new word nobody took is ours to drop.
-    if (newWord && word)
-        GTranslateRequest::Discard(word);
+    DiscardWord();
     delete ui;
 }
 
@@ -135,6 +132,7 @@ void GWordSelection::RebuildSymbols()
         old->deleteLater();
 }
 
+// A new word nobody took is ours to drop.
 void GWordSelection::DiscardWord()
 {
     if (newWord && word)
@@ -377,26 +375,25 @@ void GWordSelection::on_cbLanguage_currentIndexChanged(const QString &name)
     ShowLanguage(name);
 }
 
-void GWordSelection::on_btnDefFont_clicked()
+void GWordSelection::ChooseFont(QFont *font)
 {
     bool ok = false;
-    const QFont font = GPresenter::Instance()->Font(&ok, defaultFont, this, QString());
+    const QFont chosen = GPresenter::Instance()->Font(&ok, *font, this, QString());
     if (!ok)
         return;
-    defaultFont = font;
+    *font = chosen;
     if (word)
         word->SetFonts(defaultFont, hoverFont);
 }
 
+void GWordSelection::on_btnDefFont_clicked()
+{
+    ChooseFont(&defaultFont);
+}
+
 void GWordSelection::on_btnHovFont_clicked()
 {
-    bool ok = false;
-    const QFont font = GPresenter::Instance()->Font(&ok, hoverFont, this, QString());
-    if (!ok)
-        return;
-    hoverFont = font;
-    if (word)
-        word->SetFonts(defaultFont, hoverFont);
+    ChooseFont(&hoverFont);
 }
 
 void GWordSelection::ChooseColour(QColor *colour, QWidget *button)
@@ -458,15 +455,7 @@ void GWordSelection::on_btnTranslate_clicked()
 void GWordSelection::on_btnTranslateAll_clicked()
 {
     CommitTranslation();
-    std::list<Norvane::Language *> targets;
-    if (StringProperty *options = Settings::Instance()->translateOptions) {
-        for (const auto &entry : *options) {
-            if (Norvane::Language *language
-                = qGlyphManager::Instance()->GetLanguage(entry.first.c_str()))
-                targets.push_back(language);
-        }
-    }
-    PostTranslate(targets);
+    PostTranslate(GTranslateRequest::OptionTargets());
 }
 
 void GWordSelection::Close()

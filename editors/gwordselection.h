@@ -74,6 +74,8 @@ private:
     void DiscardWord();
     // Asks for the colour behind the button and stores it in the word.
     void ChooseColour(QColor *colour, QWidget *button);
+    // Asks for the default or hover font and stores both in the word.
+    void ChooseFont(QFont *font);
 
     Ui::GWordSelection *ui;
     qGlyphWord *word = nullptr;

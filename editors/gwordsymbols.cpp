@@ -1,7 +1,6 @@
 #include "gwordsymbols.h"
 #include "ui_gwordsymbols.h"
 
-#include "glistsymboldelegate.h"
 #include "gwordid.h"
 #include "gwordlistmodel.h"
 #include "qglyphword.h"
@@ -54,16 +53,7 @@ int GWordSymbols::SetWord(qGlyphWord *newWord, bool own)
     const auto *meaning = word->GetMeaning(nullptr);
     ui->txtWordTranslation->setPlainText(
         meaning && meaning->text ? QString::fromUtf8(meaning->text, meaning->length) : QString());
-    ui->lstWordSymbols->setViewMode(QListView::ListMode);
-    ui->lstWordSymbols->setFlow(QListView::LeftToRight);
-    QAbstractItemModel *oldModel = ui->lstWordSymbols->model();
-    QAbstractItemDelegate *oldDelegate = ui->lstWordSymbols->itemDelegate();
-    ui->lstWordSymbols->setModel(new GWordListModel(word));
-    ui->lstWordSymbols->setItemDelegate(new GListSymbolDelegate(32, 32, 32, 32, false));
-    if (oldModel)
-        oldModel->deleteLater();
-    if (oldDelegate)
-        oldDelegate->deleteLater();
+    GWordListModel::ShowInRow(ui->lstWordSymbols, word);
     return 0;
 }
 

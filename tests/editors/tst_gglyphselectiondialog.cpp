@@ -8,11 +8,11 @@
 #include "gglyphimageviewer.h"
 #include "gglyphselectiondialog.h"
 #include "glyphtranslatearea.h"
-#include "gmainwindowaccess.h"
 #include "gpresenter.h"
 #include "gselectitem.h"
 #include "image.h"
 #include "kindtab.h"
+#include "pageaccess.h"
 #include "projectdocument.h"
 #include "qglyphmanager.h"
 #include "qlanguage.h"
@@ -28,18 +28,6 @@
 #include <memory>
 
 namespace {
-
-class Window : public GMainWindowAccess
-{
-public:
-    QWidget *MainWidget() override { return nullptr; }
-    GWidget *TabBar() override { return nullptr; }
-    GTab *CurrentTab() override { return tab; }
-    QSize CurrentViewSize() override { return QSize(500, 500); }
-    QString &CurrentFolder() override { return folder; }
-    GTab *tab = nullptr;
-    QString folder;
-};
 
 // An account service whose token needs escaping in an address.
 class TokenService : public Norvane::NorvaneAccount
@@ -68,7 +56,8 @@ class tst_GGlyphSelectionDialog : public QObject
     Q_OBJECT
 
     QTemporaryDir dir;
-    Window window;
+    // The main window's current page: set by each test that needs one.
+    PageAccess window{nullptr};
     TokenService service;
 
 private Q_SLOTS:
@@ -85,9 +74,7 @@ private Q_SLOTS:
         manager->GetLanguageInGroup("Ancient Greek", "Ancient");
         qGlyphManager::Finalize();
         manager->RegisterAccount(&service);
-        GMainWindowAccess::Install(&window);
     }
-    void cleanupTestCase() { GMainWindowAccess::Install(nullptr); }
 
     void enabledByTabKind_data()
     {
@@ -158,7 +145,7 @@ private Q_SLOTS:
         exported->SetProperty("spritePath", QStringLiteral("/x/pagesprite.png"));
         exported->SetProperty("keywords", QStringLiteral("temple,Karnak"));
         GExportedHTML tab(nullptr, exported);
-        window.tab = &tab;
+        window.page = &tab;
         ActionRecorder opened({ActionOpenWebDocument});
         opened.SetCopier(ActionOpenWebDocument, [](const Action &action) {
             Document *document = action.data.value<Document *>();
@@ -171,7 +158,7 @@ private Q_SLOTS:
         });
         GGlyphSelectionDialog panel;
         panel.on_btnPublish_clicked();
-        window.tab = nullptr;
+        window.page = nullptr;
         QVERIFY(opened.WaitFor(ActionOpenWebDocument));
         const QVariantMap fields = opened.At(0).fields;
         const QUrl url(fields.value("url").toString());
@@ -190,11 +177,11 @@ private Q_SLOTS:
     {
         ActionRecorder recorder({ActionOpenWebDocument});
         KindTab tab(TabWelcome);
-        window.tab = &tab;
+        window.page = &tab;
         GGlyphSelectionDialog panel;
         panel.on_btnPublish_clicked();
         panel.on_btnExpImage_clicked();
-        window.tab = nullptr;
+        window.page = nullptr;
         QTest::qWait(20);
         QCOMPARE(recorder.Count(), 0);
     }
@@ -205,21 +192,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("source");
         QTest::addColumn<int>("flags");
         QTest::addColumn<bool>("selection");
+        QTest::addColumn<QString>("page");    // "shown", "none" (no page view), "missing" file
         QTest::addColumn<QString>("message"); // empty: the request is posted
-        QTest::newRow("whole page") << "English" << 0 << false << QString();
-        QTest::newRow("a selection still sends the page") << "French" << 1 << true << QString();
-        QTest::newRow("unknown language") << "Klingon" << 0 << false << "language";
+        QTest::newRow("whole page") << "English" << 0 << false << "shown" << QString();
+        QTest::newRow("a selection still sends the page")
+            << "French" << 1 << true << "shown" << QString();
+        QTest::newRow("unknown language") << "Klingon" << 0 << false << "shown"
+                                          << "language";
+        QTest::newRow("no page view") << "English" << 0 << false << "none"
+                                      << "image";
+        QTest::newRow("page picture missing") << "English" << 0 << false << "missing"
+                                              << "image";
     }
     void autoTranslate()
     {
         QFETCH(QString, source);
         QFETCH(int, flags);
         QFETCH(bool, selection);
+        QFETCH(QString, page);
         QFETCH(QString, message);
         QImage picture(200, 100, QImage::Format_RGB32);
         picture.fill(Qt::white);
         const QString path = dir.filePath(QStringLiteral("page.png"));
         QVERIFY(picture.save(path));
+        if (page == QLatin1String("missing"))
+            QVERIFY(QFile::remove(path));
         std::unique_ptr<Image> image(Image::Create(nullptr));
         ProjectDocument::SetNameFields(image.get(), path.toUtf8().constData());
         GGlyphImageViewer viewer(nullptr, image.get());
@@ -227,7 +224,7 @@ private Q_SLOTS:
         viewer.SetActive(true);
         if (selection)
             viewer.AddSelectArea(QPointF(10, 10), QSizeF(50, 30));
-        window.tab = &viewer;
+        window.page = page == QLatin1String("none") ? nullptr : &viewer;
         Settings *settings = Settings::Instance();
         settings->SetTranslateOption("German", "1");
         settings->SetTranslateOption("Ancient Greek", "1");
@@ -255,12 +252,14 @@ private Q_SLOTS:
         GGlyphSelectionDialog panel;
         panel.Form()->cbLanguage->setCurrentText(source);
         panel.on_btnAutoTranslate_clicked();
-        window.tab = nullptr;
+        window.page = nullptr;
         settings->RemoveTranslateOption("German");
         settings->RemoveTranslateOption("Ancient Greek");
         settings->RemoveTranslateOption("google");
         if (!message.isEmpty()) {
             QCOMPARE(presenter.shown.size(), 1);
+            QVERIFY2(presenter.shown.first().contains(message, Qt::CaseInsensitive),
+                     qPrintable(presenter.shown.first()));
             QTest::qWait(20);
             QCOMPARE(posted.Count(), 0);
             return;

@@ -177,8 +177,14 @@ void tst_GTranslationSelection::closing()
 
     QCOMPARE(raised.kinds, (QList<int>{kind, ActionFormClosed}));
     QCOMPARE(raised.data, (QList<qGlyphTranslation *>{owned.get(), owned.get()}));
-    QCOMPARE(Stored(owned.get(), "English"),
-             typed.isEmpty() ? QByteArray("<none>") : typed.toUtf8());
+    if (!existing && kind == ActionRemoveTranslation) {
+        // Never the page's, so the form dropped it.
+        owned.release();
+        QVERIFY(!form->Translation());
+    } else {
+        QCOMPARE(Stored(owned.get(), "English"),
+                 typed.isEmpty() ? QByteArray("<none>") : typed.toUtf8());
+    }
     QTRY_VERIFY(!form);
 }
 
@@ -413,7 +419,10 @@ void tst_GTranslationSelection::closingWhileTranslatingWaits()
         QCOMPARE(raised.kinds, (QList<int>{kind, ActionFormClosed}));
         QCOMPARE(raised.data.first(), owned.get());
     } else {
+        // The new translation was never the page's: the form dropped it.
         QVERIFY(raised.kinds.isEmpty());
+        owned.release();
+        return;
     }
     // The engine's text survives the closing commit; the old box is never stored over it.
     QCOMPARE(Stored(owned.get(), "French"),

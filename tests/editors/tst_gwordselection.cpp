@@ -85,6 +85,22 @@ public:
     std::list<Norvane::Language *> targets;
 };
 
+// Font and colour choosers that answer at once with what the test put here.
+class LookPresenter : public AnsweringPresenter
+{
+public:
+    QColor Color(const QColor &, QWidget *, const QString &) override { return colour; }
+    QFont Font(bool *ok, const QFont &initial, QWidget *, const QString &) override
+    {
+        *ok = fontChosen;
+        return fontChosen ? font : initial;
+    }
+
+    QColor colour;
+    QFont font;
+    bool fontChosen = false;
+};
+
 } // namespace
 
 class tst_GWordSelection : public QObject
@@ -107,6 +123,7 @@ private Q_SLOTS:
     void meaningBrowsing_data();
     void meaningBrowsing();
     void glyphsOfTheWord();
+    void lookChoices();
     void translate();
     void refreshKeepsTheEnginesMeaning();
     void discardWhileTheEngineHoldsTheWord();
@@ -331,6 +348,50 @@ void tst_GWordSelection::glyphsOfTheWord()
                               QVariant::fromValue(scored)));
     QCOMPARE(form->Word()->GlyphCount(), 1);
     QCOMPARE(form->Widgets()->lstSymbols->model()->rowCount(), 1);
+    form->Close();
+}
+
+void tst_GWordSelection::lookChoices()
+{
+    PageFixture page(QSize(200, 200), {});
+    LookPresenter presenter;
+    qGlyphWord word(Lang("HieroGlyph"));
+    auto *form = new GWordSelection;
+    QVERIFY(form->Open(QVariant::fromValue(&word)));
+    auto *ui = form->Widgets();
+    QVERIFY(!word.HasFonts());
+    QVERIFY(!word.HasColors());
+
+    // Each chooser sets its own font or colour; the other of the pair stays.
+    presenter.fontChosen = true;
+    presenter.font.setPixelSize(21);
+    ui->btnHovFont->click();
+    QVERIFY(word.HasFonts());
+    QCOMPARE(word.Fonts()[1].pixelSize(), 21);
+    QVERIFY(word.Fonts()[0].pixelSize() != 21);
+    presenter.font.setPixelSize(9);
+    ui->btnDefFont->click();
+    QCOMPARE(word.Fonts()[0].pixelSize(), 9);
+    QCOMPARE(word.Fonts()[1].pixelSize(), 21);
+
+    presenter.colour = QColor(200, 10, 20);
+    ui->btnMaxColor->click();
+    QVERIFY(word.HasColors());
+    QCOMPARE(word.Colors()[1], QColor(200, 10, 20));
+    QCOMPARE(ui->btnMaxColor->styleSheet(), QStringLiteral("background-color:#c80a14;"));
+    presenter.colour = QColor(1, 2, 3);
+    ui->btnMinColor->click();
+    QCOMPARE(word.Colors()[0], QColor(1, 2, 3));
+    QCOMPARE(word.Colors()[1], QColor(200, 10, 20));
+
+    // Cancelled choosers change nothing.
+    presenter.fontChosen = false;
+    ui->btnDefFont->click();
+    presenter.colour = QColor();
+    ui->btnMinColor->click();
+    QCOMPARE(word.Fonts()[0].pixelSize(), 9);
+    QCOMPARE(word.Colors()[0], QColor(1, 2, 3));
+    QCOMPARE(ui->btnMinColor->styleSheet(), QStringLiteral("background-color:#010203;"));
     form->Close();
 }
 

@@ -251,9 +251,10 @@ void tst_ListModels::symbolCells()
 
     QPixmap red(32, 32);
     red.fill(Qt::red);
-    QStandardItemModel model(2, 1);
+    QStandardItemModel model(3, 1);
     model.setData(model.index(0, 0), QVariant::fromValue<void *>(&red));
     model.setData(model.index(1, 0), QVariant::fromValue<void *>(nullptr));
+    model.setData(model.index(2, 0), QStringLiteral("A1")); // no picture pointer at all
 
     GListSymbolDelegate delegate(32, 32, selectedSize, selectedSize, cornerIcon);
     QCOMPARE(delegate.sizeHint(Option(QRect(), false), model.index(0, 0)),
@@ -268,8 +269,10 @@ void tst_ListModels::symbolCells()
     const bool iconThere = cell.pixelColor(40, 6) != redColour;
     QCOMPARE(iconThere && picture.width() == 48, corner);
 
-    const QImage empty = Draw(delegate, model.index(1, 0), QSize(48, 48), true);
-    QCOMPARE(empty.pixelColor(24, 24).alpha(), 0);
+    for (int row : {1, 2}) {
+        const QImage empty = Draw(delegate, model.index(row, 0), QSize(48, 48), true);
+        QCOMPARE(empty.pixelColor(24, 24).alpha(), 0);
+    }
 }
 
 QTEST_MAIN(tst_ListModels)

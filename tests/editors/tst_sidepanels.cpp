@@ -510,12 +510,13 @@ void tst_SidePanels::glyphFromArea_data()
 {
     QTest::addColumn<bool>("image");
     QTest::addColumn<QRectF>("drawn");
-    QTest::addColumn<QRect>("outline");
+    QTest::addColumn<QRect>("outline"); // empty: no glyph is made
 
     QTest::newRow("glyph") << false << QRectF(20, 20, 60, 40) << QRect(20, 20, 60, 40);
     QTest::newRow("image glyph") << true << QRectF(20, 20, 60, 40) << QRect(20, 20, 60, 40);
     QTest::newRow("partly off the page")
         << false << QRectF(160, 90, 80, 60) << QRect(160, 90, 40, 30);
+    QTest::newRow("wholly off the page") << false << QRectF(220, 140, 30, 30) << QRect();
 }
 
 void tst_SidePanels::glyphFromArea()
@@ -548,8 +549,13 @@ void tst_SidePanels::glyphFromArea()
     Post(ActionTabChanged, QVariant::fromValue<GTab *>(&page.viewer));
     GSelectItem *area = page.viewer.AddSelectArea(drawn.topLeft(), drawn.size());
     Post(ActionAreaSelected, QVariant::fromValue(area));
+    QVERIFY(area && ui->btnAddGlyph->isEnabled());
     (image ? ui->btnAddImage : ui->btnAddGlyph)->click();
     Deliver();
+    if (outline.isEmpty()) {
+        QCOMPARE(bus.Kinds(), QList<int>());
+        return;
+    }
     // Nobody here adopts the glyph: the last delivery frees it (the sanitizer build watches).
     QCOMPARE(bus.Kinds(), (QList<int>{ActionAddGlyphs, ActionRemoveArea, ActionGlyphSelected}));
     auto *doc = reinterpret_cast<QObject *>(static_cast<Document *>(page.document.get()));
