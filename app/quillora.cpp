@@ -20,11 +20,11 @@
 #include "gwordsymbolsdialog.h"
 #include "project.h"
 #include "qglyphengine.h"
-#include "quilloraform.h"
 #include "results.h"
 #include "settings.h"
 #include "stylekeys.h"
 #include "styleregistry.h"
+#include "ui_quillora.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -110,7 +110,7 @@ QString &Quillora::Access::CurrentFolder()
 
 Quillora::Quillora(QWidget *parent)
     : GMainWindow(parent)
-    , form(new QuilloraForm())
+    , form(new Ui::Quillora)
     , styleRegistry(nullptr)
     , access(this)
 {
@@ -191,7 +191,7 @@ QSize Quillora::CurrentViewSize()
     return tabs ? tabs->CurrentViewSize() : QSize(0, 0);
 }
 
-void Quillora::BuildSideBar(QuilloraForm *ui)
+void Quillora::BuildSideBar(Ui::Quillora *ui)
 {
     ui->gtxtSearch->setClearHover(true);
     ui->gtxtSearch->setText(StyleRegistry::Text(23));

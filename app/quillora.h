@@ -21,8 +21,11 @@ class GLoginDialog;
 class GTab;
 class GTabBar;
 class GtextInput;
-class QuilloraForm;
 class StyleRegistry;
+
+namespace Ui {
+class Quillora;
+}
 
 // The application's single top-level window: the menus, the document tab bar, the search
 // field and the side bar. It keeps the menu actions in step with the project and the current
@@ -45,7 +48,7 @@ public:
     static QSize CurrentViewSize();
 
     void UpdateActions(int tabKind);
-    QuilloraForm *Form() const { return form; }
+    Ui::Quillora *Form() const { return form; }
     // Entries waiting for the deferred deletion.
     int QueuedForDeletion();
 
@@ -111,11 +114,11 @@ private:
         Quillora *window;
     };
 
-    void BuildSideBar(QuilloraForm *ui);
+    void BuildSideBar(Ui::Quillora *ui);
     // Whether an entry must wait for a later pass: its object is still in use by a job.
     static bool StillInUse(const QVariant &entry);
 
-    QuilloraForm *form;
+    Ui::Quillora *form;
     StyleRegistry *styleRegistry;
     QList<QVariant> deletionQueue;
     QString currentFolder;

@@ -22,11 +22,11 @@
 #include "qglyphmanager.h"
 #include "qlanguage.h"
 #include "qnorvaneaccount.h"
-#include "quilloraform.h"
 #include "results.h"
 #include "settings.h"
 #include "stylekeys.h"
 #include "styleregistry.h"
+#include "ui_quillora.h"
 #include "webpage.h"
 
 #include <QAction>

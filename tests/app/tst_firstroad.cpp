@@ -23,10 +23,10 @@
 #include "qglyphtranslation.h"
 #include "qimagearea.h"
 #include "quillora.h"
-#include "quilloraform.h"
 #include "settings.h"
 #include "startup.h"
 #include "ui_glanguagedialog.h"
+#include "ui_quillora.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,9 +7,9 @@
 #include "gtabbar.h"
 #include "project.h"
 #include "quillora.h"
-#include "quilloraform.h"
 #include "settings.h"
 #include "stylekeys.h"
+#include "ui_quillora.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -180,7 +180,7 @@ private Q_SLOTS:
         RecordingPage page(kind);
         window->HandleAction(Action(ActionTabChanged, static_cast<GWidget *>(&page),
                                     QVariant::fromValue(static_cast<GTab *>(&page))));
-        QuilloraForm *f = window->Form();
+        Ui::Quillora *f = window->Form();
         for (QAction *action : {f->actionExportAsImage, f->actionExportAsHTML, f->actionExportAsPDF,
                                 f->actionViewGlyphs, f->actionViewWords, f->actionViewTranslations,
                                 f->actionViewErase})
@@ -217,7 +217,7 @@ private Q_SLOTS:
         }
         settings->Set(StyleKey::gWordSettings, "true");
         window = std::make_unique<Quillora>();
-        QuilloraForm *f = window->Form();
+        Ui::Quillora *f = window->Form();
         QCOMPARE(f->actionViewGlyphs->isChecked(), checked);
         QVERIFY(f->actionViewWords->isChecked());
         QCOMPARE(f->actionViewTranslations->isChecked(), checked);

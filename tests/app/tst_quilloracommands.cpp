@@ -19,10 +19,10 @@
 #include "qlanguage.h"
 #include "qnorvaneaccount.h"
 #include "quillora.h"
-#include "quilloraform.h"
 #include "settings.h"
 #include "startup.h"
 #include "styleregistry.h"
+#include "ui_quillora.h"
 #include <QGraphicsProxyWidget>
 
 #include <QAction>
@@ -180,7 +180,7 @@ private Q_SLOTS:
         window->NewProject(given.data(), given.size());
         QCOMPARE(FilePath(), file);
         QCOMPARE(Quillora::CurrentFolder(), folder);
-        QuilloraForm *f = window->Form();
+        Ui::Quillora *f = window->Form();
         for (QAction *action : {f->actionAddImage, f->actionRemoveImage, f->actionOpenPdf,
                                 f->actionSave_Project, f->actionClose_Project})
             QVERIFY(action->isEnabled());
@@ -554,7 +554,7 @@ private Q_SLOTS:
     void projectCommandsWithoutProjectDoNothing()
     {
         Listener listener({ActionProjectClosed, ActionDocumentRemoved, ActionOpenWebDocument});
-        QuilloraForm *f = window->Form();
+        Ui::Quillora *f = window->Form();
         for (QAction *action :
              {f->actionSave_Project, f->actionClose_Project, f->actionRemoveImage,
               f->actionAddImage, f->actionOpenPdf, f->actionExportAsImage, f->actionPublish_HTML}) {

@@ -14,9 +14,9 @@
 #include "image.h"
 #include "project.h"
 #include "quillora.h"
-#include "quilloraform.h"
 #include "settings.h"
 #include "startup.h"
+#include "ui_quillora.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -124,7 +124,7 @@ private Q_SLOTS:
 
     void projectRoundTripThroughTheMenus()
     {
-        QuilloraForm *f = window->Form();
+        Ui::Quillora *f = window->Form();
         // A scanned page with something on it, kept as TIFF as scanners do.
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("scans")));
         const QString page = dir.filePath(QStringLiteral("scans/stele.tif"));
