@@ -343,13 +343,8 @@ void GExportHTML::WriteGlyphArea(qGlyph *glyph)
     // The glyph's own low and high colours take the style's place, as on the page.
     GGlyphItemProp style
         = qvariant_cast<GGlyphItemProp>(StyleRegistry::Get(StyleKey::gGlyphSettings));
-    QColor stroke = style.pen.color();
-    if (glyph->HasColors()) {
-        style.colors[0] = glyph->Colors()[0];
-        style.colors[1] = glyph->Colors()[1];
-        style.colorCount = 2;
-        stroke = glyph->Colors()[2];
-    }
+    GGlyphItem::TakeOwnLook(glyph, style);
+    const QColor stroke = style.pen.color();
     const QColor fill = style.colors[GGlyphItem::ColorIndex(best, score, style.colorCount)];
     const double normal
         = glyph->HasOpacity() ? glyph->NormalOpacity() / 100.0 : style.normalOpacity;

@@ -38,6 +38,16 @@ int GGlyphItem::ColorIndex(bool hasCandidate, int score, int count)
     return hasCandidate ? MarkItem::ScoreColorIndex(score, count) : 0;
 }
 
+void GGlyphItem::TakeOwnLook(const qGlyph *glyph, GGlyphItemProp &style)
+{
+    if (!glyph->HasColors())
+        return;
+    style.colors[0] = glyph->Colors()[0];
+    style.colors[1] = glyph->Colors()[1];
+    style.colorCount = 2;
+    style.pen.setColor(glyph->Colors()[2]);
+}
+
 bool GGlyphItem::ApplySettings(StyleBag *settings)
 {
     if (!settings)
@@ -59,13 +69,8 @@ bool GGlyphItem::ApplySettings(StyleBag *settings)
 
     LookStates looks;
     MarkItem::SetOpacities(looks, glyph, style);
+    TakeOwnLook(glyph, style);
     QPen pen = style.pen;
-    if (glyph->HasColors()) {
-        style.colors[0] = glyph->Colors()[0];
-        style.colors[1] = glyph->Colors()[1];
-        style.colorCount = 2;
-        pen.setColor(glyph->Colors()[2]);
-    }
     pen.setWidth(glyph->BorderWidth());
 
     const GlyphCandidate *best = glyph->GetCandidates();

@@ -29,6 +29,9 @@ public:
 
     // The fill colour slot of a best score among count colours; no candidate is slot 0.
     static int ColorIndex(bool hasCandidate, int score, int count);
+    // The glyph's own low, high and border colours, where it has them, in place of the
+    // style's: the page and the exported web page draw a glyph with the result.
+    static void TakeOwnLook(const qGlyph *glyph, GGlyphItemProp &style);
 
     qGlyph *Glyph() const { return glyph; }
     QSizeF Size() const { return size; }

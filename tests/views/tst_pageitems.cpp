@@ -235,6 +235,12 @@ private Q_SLOTS:
         std::unique_ptr<qGlyph> best(Glyph(QRect(0, 0, 5, 5), 100));
         std::unique_ptr<GGlyphItem> third(GlyphItem(view.data(), best.get(), style));
         QCOMPARE(third->brush().color(), QColor(Qt::green));
+
+        // Its own colours replace the style's: the high one for a sure glyph, and the border.
+        glyph->SetColors(QColor(1, 1, 1), QColor(2, 2, 2), QColor(3, 3, 3));
+        std::unique_ptr<GGlyphItem> own(GlyphItem(view.data(), glyph.get(), style));
+        QCOMPARE(own->brush().color(), QColor(2, 2, 2));
+        QCOMPARE(own->pen().color(), QColor(3, 3, 3));
     }
 
     void glyphLooks()
