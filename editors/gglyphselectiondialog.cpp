@@ -19,6 +19,7 @@
 #include "qnorvaneaccount.h"
 #include "resourcetable.h"
 #include "results.h"
+#include "webpage.h"
 
 #include <QUrl>
 
@@ -120,8 +121,7 @@ void GGlyphSelectionDialog::on_btnPublish_clicked()
     const QString url = QString::fromUtf8(ResourceTable[9])
                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(token)));
     PublishWebDoc *document = page->NewPublishDocument(url, token);
-    GEventManager::Instance()->Post(Action(ActionOpenWebDocument, static_cast<GWidget *>(this),
-                                           QVariant::fromValue(static_cast<Document *>(document))));
+    PostWebDocument(static_cast<GWidget *>(this), document);
 }
 
 void GGlyphSelectionDialog::on_btnAutoTranslate_clicked()

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "bingtranslatedoc.h"
-#include "geventmanager.h"
 #include "googletranslatedoc.h"
 #include "gwidget.h"
 #include "qglyphtranslation.h"
+#include "webpage.h"
 
 #include <QString>
 
@@ -17,6 +17,5 @@ inline void OpenOnlineTranslator(GWidget *sender, const TranslationText *text, b
     WebDocument *page = google ? static_cast<WebDocument *>(new GoogleTranslateDoc)
                                : static_cast<WebDocument *>(new BingTranslateDoc);
     page->SetProperty("tr", QString::fromUtf8(text->text, text->length));
-    GEventManager::Instance()->Post(
-        Action(ActionOpenWebDocument, sender, QVariant::fromValue(static_cast<Document *>(page))));
+    PostWebDocument(sender, page);
 }

@@ -34,6 +34,7 @@
 #include "stylekeys.h"
 #include "stylerecords.h"
 #include "styleregistry.h"
+#include "webpage.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -811,8 +812,7 @@ bool GExportImage::WritePicture(const QImage &picture, const QString &path,
 
 void GExportImage::Open(Document *result)
 {
-    GEventManager::Instance()->Post(
-        Action(ActionOpenWebDocument, static_cast<GDialog *>(this), QVariant::fromValue(result)));
+    PostWebDocument(static_cast<GDialog *>(this), result);
 }
 
 void GExportImage::on_btnExport_clicked()
