@@ -23,6 +23,20 @@ const char *const s_translatorUrls[] = {
 
 } // namespace
 
+char *NewText(const char *text, std::size_t length)
+{
+    char *copy = new char[length + 1];
+    if (length > 0)
+        std::memcpy(copy, text, length);
+    copy[length] = 0;
+    return copy;
+}
+
+char *NewText(const char *text)
+{
+    return text ? NewText(text, std::strlen(text)) : nullptr;
+}
+
 const char *PropertyKey(int index)
 {
     if (index < 0 || index >= PropertyKeyCount)

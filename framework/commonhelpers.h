@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 class QImage;
 
 // Small helpers shared across the program.
@@ -24,6 +26,12 @@ constexpr int PropertyKeyCount = 12;
 // The common property key name of that index ("PATH", "FILE_PATH", "NAME", ...); null for an
 // index outside the table, which string bags refuse as a key.
 const char *PropertyKey(int index);
+
+// A new[] copy of length bytes of text with a zero after them, for structures that own C
+// strings (free it with delete[]); text may be null when length is 0.
+char *NewText(const char *text, std::size_t length);
+// The same for a zero-terminated text; null for null.
+char *NewText(const char *text);
 
 // True exactly when the text is "Y"; false for null.
 bool IsYes(const char *text);

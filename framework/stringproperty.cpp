@@ -1,6 +1,6 @@
 #include "stringproperty.h"
 
-#include <cstring>
+#include "commonhelpers.h"
 
 const char *const StringProperty::RawKey = "RAW";
 const char *const StringProperty::DelKey = "DEL";
@@ -18,12 +18,7 @@ StringProperty::~StringProperty() = default;
 
 char *StringProperty::CopyValue(char *value)
 {
-    if (!value)
-        return nullptr;
-    const size_t size = std::strlen(value) + 1;
-    char *copy = new char[size];
-    std::memcpy(copy, value, size);
-    return copy;
+    return NewText(value);
 }
 
 void StringProperty::FreeValue(char *value)

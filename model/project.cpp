@@ -1,6 +1,7 @@
 #include "project.h"
 
 #include "action.h"
+#include "commonhelpers.h"
 #include "dbprovider.h"
 #include "gcobject.h"
 #include "geventmanager.h"
@@ -380,9 +381,7 @@ char *Project::ExportFolder() const
     if (!folder.isEmpty() && !folder.endsWith('/') && !folder.endsWith('\\'))
         folder += '/';
     folder += "Exported";
-    char *result = new char[size_t(folder.size()) + 1];
-    std::memcpy(result, folder.constData(), size_t(folder.size()) + 1);
-    return result;
+    return NewText(folder.constData(), size_t(folder.size()));
 }
 
 QString Project::SheetPath(const QString &projectFile, QString *digest) const

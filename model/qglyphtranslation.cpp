@@ -1,5 +1,6 @@
 #include "qglyphtranslation.h"
 
+#include "commonhelpers.h"
 #include "modelutil_p.h"
 #include "norvane/glyph.h"
 #include "qglyphword.h"
@@ -32,17 +33,6 @@ void FreeText(TranslationText *text)
     delete[] text->text;
     FreeLinks(text->links);
     delete text;
-}
-
-// Keeps text bytes terminated for readers that treat them as a C string; the length
-// stays the byte count.
-char *CopyBytes(const char *bytes, int length)
-{
-    char *copy = new char[size_t(length) + 1];
-    if (length > 0)
-        memcpy(copy, bytes, size_t(length));
-    copy[length] = 0;
-    return copy;
 }
 
 void InsertOrdered(TranslationText *text, TranslationLink *link)
@@ -121,7 +111,7 @@ int qGlyphTranslation::SetText(const TranslationText *text)
         ++m_count;
     }
     delete[] record->text;
-    record->text = CopyBytes(bytes.constData(), bytes.size());
+    record->text = NewText(bytes.constData(), size_t(bytes.size()));
     record->length = bytes.size();
     memcpy(record->family, block.family, sizeof record->family);
     record->family[sizeof record->family - 1] = 0;
@@ -183,7 +173,7 @@ int qGlyphTranslation::AddLink(Norvane::Language *language, const TranslationLin
         QByteArray joined(text->text, text->length);
         joined.insert(at, meaning->text, added);
         delete[] text->text;
-        text->text = CopyBytes(joined.constData(), joined.size());
+        text->text = NewText(joined.constData(), size_t(joined.size()));
         text->length = joined.size();
         for (TranslationLink *l = text->links; l; l = l->next) {
             if (l->start >= at) {
@@ -253,7 +243,7 @@ char *qGlyphTranslation::GetMarkedText(Norvane::Language *language)
         at = end;
     }
     marked.append(bytes + at, length - at);
-    return CopyBytes(marked.constData(), marked.size());
+    return NewText(marked.constData(), size_t(marked.size()));
 }
 
 void qGlyphTranslation::SetPosition(int x, int y)

@@ -1,12 +1,11 @@
 #include "qglyphword.h"
 
+#include "commonhelpers.h"
 #include "modelutil_p.h"
 #include "qglyph.h"
 #include "qsymbol.h"
 
 #include <QFontInfo>
-
-#include <cstring>
 
 namespace {
 
@@ -101,8 +100,7 @@ int qGlyphWord::AddMeaning(const WordMeaning *meaning)
     auto *stored = new WordMeaning{};
     stored->language = language;
     stored->length = text.size();
-    stored->text = new char[size_t(text.size()) + 1];
-    memcpy(stored->text, text.constData(), size_t(text.size()) + 1);
+    stored->text = NewText(text.constData(), size_t(text.size()));
     stored->confidence = confidence;
     stored->reserved = 0;
     m_meanings.append(stored);

@@ -1,5 +1,6 @@
 #include "qlanguage.h"
 
+#include "commonhelpers.h"
 #include "qglyph.h"
 #include "qglyphword.h"
 #include "qsymbol.h"
@@ -20,19 +21,11 @@ void DeleteSymbol(Norvane::Symbol *symbol)
     delete static_cast<qSymbol *>(symbol);
 }
 
-char *CopyText(const char *text)
-{
-    const size_t length = strlen(text);
-    char *copy = new char[length + 1];
-    memcpy(copy, text, length + 1);
-    return copy;
-}
-
 } // namespace
 
 qLanguage::qLanguage(const char *name)
     : Property(KeepSymbol, DeleteSymbol)
-    , m_name(CopyText(name ? name : ""))
+    , m_name(NewText(name ? name : ""))
 {
 }
 
@@ -72,7 +65,7 @@ LanguageCategory *qLanguage::FindCategory(const int *index)
 
 LanguageCategory *qLanguage::AddCategory(const char *name)
 {
-    auto *category = new LanguageCategory{0, CopyText(name ? name : ""), nullptr};
+    auto *category = new LanguageCategory{0, NewText(name ? name : ""), nullptr};
     if (!m_categories) {
         m_categories = category;
         return category;
@@ -169,6 +162,6 @@ int qLanguage::SetGroup(const char *group)
         return 0x10000;
     const int result = m_group ? 0x20000 : 0;
     delete[] m_group;
-    m_group = CopyText(group);
+    m_group = NewText(group);
     return result;
 }

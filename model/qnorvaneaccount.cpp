@@ -1,6 +1,7 @@
 #include "qnorvaneaccount.h"
 #include "logininfo.h"
 
+#include "commonhelpers.h"
 #include "geventmanager.h"
 #include "qglyphmanager.h"
 #include "settings.h"
@@ -11,7 +12,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <thread>
 
 namespace {
@@ -242,9 +242,7 @@ int qNorvaneAccount::GetData(const char *key, void **out, int *outLength)
         }
         if (value.isNull())
             return 0x30000;
-        char *copy = new char[size_t(value.size()) + 1];
-        std::memcpy(copy, value.constData(), size_t(value.size()) + 1);
-        *out = copy;
+        *out = NewText(value.constData(), size_t(value.size()));
         *outLength = value.size() + 1;
         return 0;
     }

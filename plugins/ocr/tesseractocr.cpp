@@ -1,5 +1,6 @@
 #include "tesseractocr.h"
 
+#include "commonhelpers.h"
 #include "norvane/glyph.h"
 #include "ocrpix.h"
 
@@ -101,12 +102,8 @@ char *CopyText(const char *text, int *length)
     // A paragraph's text ends with its line breaks; the block keeps only the words.
     while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r'))
         --n;
-    char *copy = new char[n + 1];
-    if (n)
-        std::memcpy(copy, text, n);
-    copy[n] = 0;
     *length = int(n);
-    return copy;
+    return NewText(text, n);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "glyphlogin.h"
+#include "commonhelpers.h"
 #include "logintoken.h"
 #include "restcommand.h"
 #include "restservice.h"
@@ -7,14 +8,6 @@
 #include <cstring>
 
 namespace {
-
-char *NewCopy(const QByteArray &text)
-{
-    char *copy = new char[size_t(text.size()) + 1];
-    std::memcpy(copy, text.constData(), size_t(text.size()));
-    copy[text.size()] = 0;
-    return copy;
-}
 
 // Small integers stand for keys in some callers' conventions: such a pointer is never read.
 bool IsReadableKey(const char *key)
@@ -85,7 +78,7 @@ int GlyphLogin::GetData(const char *key, void **data, int *length)
     if (!m_token->Copy(&token))
         return 0x50000;
     if (std::strcmp(key, "token") == 0) {
-        *data = NewCopy(token);
+        *data = NewText(token.constData(), size_t(token.size()));
         *length = token.size();
         return 0;
     }
@@ -98,7 +91,7 @@ int GlyphLogin::GetData(const char *key, void **data, int *length)
     for (const RestCommand::Pair *p = command.Answers(); p; p = p->next) {
         if (p->name && std::strncmp(p->name, "data", 4) == 0) {
             const QByteArray value(p->value);
-            *data = NewCopy(value);
+            *data = NewText(value.constData(), size_t(value.size()));
             *length = value.size();
             break;
         }

@@ -1,4 +1,5 @@
 #include "redisadapter.h"
+#include "commonhelpers.h"
 #include "redisreply.h"
 
 #include <climits>
@@ -64,15 +65,6 @@ bool parseLength(const char *text, long long size, long long *value)
         return false;
     *value = v;
     return true;
-}
-
-char *copyText(const char *data, long long size)
-{
-    char *text = new char[size_t(size) + 1];
-    if (size > 0)
-        std::memcpy(text, data, size_t(size));
-    text[size] = 0;
-    return text;
 }
 
 int decimalLength(int value)
@@ -219,7 +211,7 @@ int RedisAdapter::Decode(const char *data, int *length, RedisCommand *command)
                 break;
             default:
                 node->type = RedisReply::Error;
-                node->text = copyText("Protocol error", 14);
+                node->text = NewText("Protocol error", 14);
                 node->length = 14;
                 return fail(length, pos);
             }
@@ -241,7 +233,7 @@ int RedisAdapter::Decode(const char *data, int *length, RedisCommand *command)
             break;
         case RedisReply::Status:
         case RedisReply::Error:
-            node->text = copyText(line, lineSize);
+            node->text = NewText(line, size_t(lineSize));
             node->length = int(lineSize);
             pos = lineEnd + 2;
             break;
@@ -260,7 +252,7 @@ int RedisAdapter::Decode(const char *data, int *length, RedisCommand *command)
                 *length = int(pos);
                 return 0x100000;
             }
-            node->text = copyText(data + lineEnd + 2, size);
+            node->text = NewText(data + lineEnd + 2, size_t(size));
             node->length = int(size);
             pos = elementEnd;
             break;

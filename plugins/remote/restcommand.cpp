@@ -1,23 +1,6 @@
 #include "restcommand.h"
 
-#include <cstring>
-
-namespace {
-
-char *Copy(const char *text, int length)
-{
-    char *copy = new char[size_t(length) + 1];
-    std::memcpy(copy, text, size_t(length));
-    copy[length] = 0;
-    return copy;
-}
-
-char *Copy(const char *text)
-{
-    return Copy(text, int(std::strlen(text)));
-}
-
-} // namespace
+#include "commonhelpers.h"
 
 RestCommand::RestCommand(int method, int format, int protocol)
     : m_method(method)
@@ -48,7 +31,7 @@ int RestCommand::AddParameter(const char *name, const char *value)
 {
     if (!name || !value)
         return 0x10000;
-    m_parameters = new Pair{Copy(name), Copy(value), m_parameters};
+    m_parameters = new Pair{NewText(name), NewText(value), m_parameters};
     return 0;
 }
 
@@ -56,7 +39,7 @@ int RestCommand::AddHeader(const char *name, const char *value)
 {
     if (!name || !value)
         return 0x10000;
-    m_headers = new Pair{Copy(name), Copy(value), m_headers};
+    m_headers = new Pair{NewText(name), NewText(value), m_headers};
     return 0;
 }
 
@@ -64,7 +47,7 @@ int RestCommand::AddAnswer(const char *key, const char *value, int length)
 {
     if (!value || length < 0)
         return 0x10000;
-    m_answers = new Pair{key ? Copy(key) : nullptr, Copy(value, length), m_answers};
+    m_answers = new Pair{NewText(key), NewText(value, size_t(length)), m_answers};
     return 0;
 }
 

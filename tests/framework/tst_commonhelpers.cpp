@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 QImage filled(int w, int h, QImage::Format format, uint value)
@@ -80,6 +82,19 @@ private Q_SLOTS:
         QFETCH(bool, isNull);
         QFETCH(bool, expected);
         QCOMPARE(IsYes(isNull ? nullptr : text.constData()), expected);
+    }
+
+    void newText()
+    {
+        // Only the given bytes are copied, a zero inside them included, and a zero follows.
+        const char source[] = {'a', 0, 'b', 'c', 'd'};
+        std::unique_ptr<char[]> part(NewText(source, 3));
+        QCOMPARE(QByteArray(part.get(), 4), QByteArray("a\0b\0", 4));
+        std::unique_ptr<char[]> none(NewText(nullptr, 0));
+        QVERIFY(none && none[0] == 0);
+        std::unique_ptr<char[]> whole(NewText("text"));
+        QCOMPARE(whole.get(), "text");
+        QCOMPARE(NewText(nullptr), static_cast<char *>(nullptr));
     }
 
     void onlineTranslatorUrl()
