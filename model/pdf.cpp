@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 
 const char *const Pdf::TypeName = "pdf";
@@ -19,6 +20,16 @@ bool OnGuiThread()
 {
     QCoreApplication *app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
+}
+
+// Where a page lies when the one before it ended at top: its rectangle, with top moved to
+// where the next page begins.
+QRectF NextPageRect(GPdfium *wrapper, int page, double *top)
+{
+    const QSizeF size = wrapper->PageSize(page);
+    const QRectF rect(0, *top, int(size.width()), int(size.height()));
+    *top += int(size.height()) + Pdf::PageGap;
+    return rect;
 }
 
 } // namespace
@@ -143,11 +154,10 @@ QRectF Pdf::PageRect(int page)
     const int count = wrapper ? wrapper->PageCount() : 0;
     if (page < 0 || page >= count)
         return QRectF();
-    double y = 0;
+    double top = 0;
     for (int i = 0; i < page; ++i)
-        y += int(wrapper->PageSize(i).height()) + PageGap;
-    const QSizeF size = wrapper->PageSize(page);
-    return QRectF(0, y, int(size.width()), int(size.height()));
+        NextPageRect(wrapper, i, &top);
+    return NextPageRect(wrapper, page, &top);
 }
 
 QPixmap Pdf::GetPixmap(QRectF *area, int *page, float *scale)
@@ -164,16 +174,25 @@ QPixmap Pdf::GetPixmap(QRectF *area, int *page, float *scale)
         }
         // The pages lie where the view placed them: one below the other.
         int hits[2] = {-1, -1};
+        QRectF hitRects[2];
         int found = 0;
         const int count = PageCount();
-        for (int i = 0; i < count && found < 2 && !wanted.isEmpty(); ++i) {
-            if (PageRect(i).intersects(wanted))
-                hits[found++] = i;
+        if (count > 0 && !wanted.isEmpty()) {
+            GPdfium *wrapper = Wrapper();
+            const int pages = wrapper ? std::min(count, wrapper->PageCount()) : 0;
+            double top = 0;
+            for (int i = 0; i < pages && found < 2; ++i) {
+                const QRectF rect = NextPageRect(wrapper, i, &top);
+                if (rect.intersects(wanted)) {
+                    hitRects[found] = rect;
+                    hits[found++] = i;
+                }
+            }
         }
         if (found == 0)
             return QPixmap();
         index = hits[0];
-        if (found == 2 && wanted.center().y() > PageRect(hits[1]).top())
+        if (found == 2 && wanted.center().y() > hitRects[1].top())
             index = hits[1];
     }
     const QRectF rect = PageRect(index);

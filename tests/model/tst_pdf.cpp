@@ -409,6 +409,8 @@ private Q_SLOTS:
         // Over the gap: the middle lies below the second page's top edge.
         QTest::newRow("area mostly on two") << -1 << QRectF(10, 1000, 50, 200) << 1 << second;
         QTest::newRow("area mostly on one") << -1 << QRectF(10, 900, 50, 200) << 0 << first;
+        QTest::newRow("area in page three")
+            << -1 << QRectF(10, 2200, 50, 50) << 2 << QRectF(0, 2132, 816, 1056);
         // An empty area stands for what the tab shows.
         QTest::newRow("visible part") << -1 << QRectF() << 1 << second;
         QTest::newRow("below the pages") << -1 << QRectF(0, 5000, 10, 10) << -1 << QRectF();
