@@ -214,12 +214,12 @@ int PdfWriter::Save(const QString &path)
                 outPages.addPage(drawnPages[i], false);
                 continue;
             }
-            std::vector<QPDFPageObjectHelper> sourcePages
-                = QPDFPageDocumentHelper(*page.source).getAllPages();
-            outPages.addPage(sourcePages[size_t(page.sourceIndex)], false);
+            // Each document's own page list is read in place: copying it per page would make
+            // a save quadratic in the page count.
+            outPages.addPage(page.source->getAllPages()[size_t(page.sourceIndex)], false);
             if (page.items.empty())
                 continue;
-            QPDFPageObjectHelper target = outPages.getAllPages().back();
+            QPDFPageObjectHelper target(out.getAllPages().back());
             Overlay(out, target, drawnPages[i]);
         }
         QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
