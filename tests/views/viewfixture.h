@@ -6,11 +6,11 @@
 
 #include "actionrecorder.h"
 #include "geventmanager.h"
-#include "gpresenter.h"
 #include "image.h"
 #include "norvanestubs.h"
 #include "qglyph.h"
 #include "qglyphword.h"
+#include "recordingpresenter.h"
 #include "settings.h"
 
 #include <QImage>
@@ -63,20 +63,13 @@ inline qGlyph *Glyph(QRect r, int score = -1)
     return glyph;
 }
 
-// Answers questions with a fixed button and counts what was shown.
-class AnsweringPresenter : public GPresenter
+// Answers questions with Yes; keeps the text of every modal message in `shown` and each
+// message left for later whole in `later`.
+class AnsweringPresenter : public RecordingPresenter
 {
 public:
-    AnsweringPresenter() { GPresenter::Install(this); }
-    ~AnsweringPresenter() override { GPresenter::Install(nullptr); }
-    QMessageBox::StandardButton ShowMessage(const Message &message) override
-    {
-        shown << message.text;
-        return answer;
-    }
+    AnsweringPresenter() { answer = QMessageBox::Yes; }
     void ShowMessageLater(const Message &message) override { later << message; }
 
-    QMessageBox::StandardButton answer = QMessageBox::Yes;
-    QStringList shown;
     QList<Message> later;
 };
