@@ -102,12 +102,12 @@ void tst_GWordSymbolsDialog::searchPostsLookup()
     auto *ui = panel.Widgets();
     QVERIFY(ui->lbInfo->isHidden());
     QList<QVariantList> sent;
-    BusRecorder bus({ActionWordLookup});
-    bus.forward = [&sent](const Action &a) {
+    ActionRecorder bus({ActionWordLookup});
+    bus.SetForward([&sent](const Action &a) {
         auto *r = qvariant_cast<WordLookup *>(a.data);
         sent << QVariantList{QVariant::fromValue(r->meaningLanguage),
                              QVariant::fromValue(r->wordLanguage), r->text, r->serial};
-    };
+    });
     Answer(0, 0, {Word("old", {"A1"})}); // no search yet: not ours
     QCOMPARE(ui->lstWords->count(), 0);
     ui->inputSearch->setText(QStringLiteral("sun god"));

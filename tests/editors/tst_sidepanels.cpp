@@ -260,8 +260,8 @@ void tst_SidePanels::recognitionRequests()
     auto *ui = panel.Widgets();
     ui->cbTargetLanguage->setCurrentText(QStringLiteral("French"));
     QList<Sent> sent;
-    BusRecorder bus({ActionRecognize, ActionEraseText, ActionTranslateArea});
-    bus.forward = [&sent](const Action &a) {
+    ActionRecorder bus({ActionRecognize, ActionEraseText, ActionTranslateArea});
+    bus.SetForward([&sent](const Action &a) {
         Sent s;
         s.kind = a.kind;
         if (auto *r = qvariant_cast<GlyphRecognize *>(a.data)) {
@@ -274,7 +274,7 @@ void tst_SidePanels::recognitionRequests()
         }
         s.itemState = s.item ? s.item->SelectionState() : -1;
         sent << s;
-    };
+    });
     Post(ActionTabChanged, QVariant::fromValue<GTab *>(&page.viewer));
     GSelectItem *first = page.viewer.AddSelectArea(QPointF(20, 20), QSizeF(60, 40));
     GSelectItem *second = page.viewer.AddSelectArea(QPointF(100, 50), QSizeF(30, 30));
@@ -347,7 +347,7 @@ void tst_SidePanels::recognitionRefusals()
     AnsweringPresenter presenter;
     GLanguageDialog panel;
     auto *ui = panel.Widgets();
-    BusRecorder bus({ActionRecognize, ActionEraseText, ActionTranslateArea, ActionLocateText});
+    ActionRecorder bus({ActionRecognize, ActionEraseText, ActionTranslateArea, ActionLocateText});
     Post(ActionTabChanged, QVariant::fromValue<GTab *>(&page.viewer));
     GSelectItem *area = page.viewer.AddSelectArea(QPointF(20, 20), QSizeF(60, 40));
     for (const QString &step : setup.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -375,7 +375,7 @@ void tst_SidePanels::recognitionRefusals()
     else
         panel.on_btnAutoSelect_clicked();
     Deliver();
-    QVERIFY(bus.seen.isEmpty());
+    QCOMPARE(bus.Count(), 0);
     QCOMPARE(presenter.shown, message.isNull() ? QStringList() : QStringList{message});
     QCOMPARE(area->SelectionState() == SelectionQueued, false);
 }
@@ -386,14 +386,14 @@ void tst_SidePanels::locateWholePage()
     GLanguageDialog panel;
     auto *ui = panel.Widgets();
     QList<Sent> sent;
-    BusRecorder bus({ActionLocateText, ActionRemoveArea, ActionStartAreaSelection});
-    bus.forward = [&sent](const Action &a) {
+    ActionRecorder bus({ActionLocateText, ActionRemoveArea, ActionStartAreaSelection});
+    bus.SetForward([&sent](const Action &a) {
         Sent s;
         s.kind = a.kind;
         if (auto *r = qvariant_cast<GlyphRecognize *>(a.data))
             s.area = r->area, s.item = r->item, s.document = r->document;
         sent << s;
-    };
+    });
     Post(ActionTabChanged, QVariant::fromValue<GTab *>(&page.viewer));
     ui->btnSelect->click();
     Deliver();
@@ -532,8 +532,8 @@ void tst_SidePanels::glyphFromArea()
     QRect bounds;
     bool displayImage = false;
     int opacity[2] = {0, 0};
-    BusRecorder bus({ActionAddGlyphs, ActionRemoveArea, ActionGlyphSelected});
-    bus.forward = [&](const Action &a) {
+    ActionRecorder bus({ActionAddGlyphs, ActionRemoveArea, ActionGlyphSelected});
+    bus.SetForward([&](const Action &a) {
         targets << a.target;
         if (a.kind != ActionAddGlyphs)
             return;
@@ -545,7 +545,7 @@ void tst_SidePanels::glyphFromArea()
         displayImage = glyph->DisplayImage();
         opacity[0] = glyph->NormalOpacity();
         opacity[1] = glyph->HoverOpacity();
-    };
+    });
     Post(ActionTabChanged, QVariant::fromValue<GTab *>(&page.viewer));
     GSelectItem *area = page.viewer.AddSelectArea(drawn.topLeft(), drawn.size());
     Post(ActionAreaSelected, QVariant::fromValue(area));
@@ -573,24 +573,24 @@ void tst_SidePanels::removeChoosesAreaOverTranslation()
     GTranslationDialog panel;
     auto *ui = panel.Widgets();
     qGlyphTranslation translation;
-    BusRecorder bus({ActionDeleteSelected, ActionRemoveTranslation, ActionEditTranslation});
+    ActionRecorder bus({ActionDeleteSelected, ActionRemoveTranslation, ActionEditTranslation});
     Post(ActionTabChanged, QVariant::fromValue<GTab *>(&page.viewer));
     Post(ActionTranslationSelected, QVariant::fromValue(&translation));
     ui->btnEdit->click();
     Deliver();
-    QCOMPARE(qvariant_cast<qGlyphTranslation *>(bus.seen.value(0).data), &translation);
+    QCOMPARE(qvariant_cast<qGlyphTranslation *>(bus.At(0).data), &translation);
     Post(ActionTranslationSelected, QVariant::fromValue(&translation));
     GSelectItem *area = page.viewer.AddSelectArea(QPointF(20, 20), QSizeF(60, 40));
     Post(ActionAreaSelected, QVariant::fromValue(area));
     ui->btnRemove->click();
     Deliver();
-    QCOMPARE(bus.seen.value(1).kind, int(ActionDeleteSelected));
-    QCOMPARE(qvariant_cast<GSelectItem *>(bus.seen.value(1).data), area);
+    QCOMPARE(bus.At(1).kind, int(ActionDeleteSelected));
+    QCOMPARE(qvariant_cast<GSelectItem *>(bus.At(1).data), area);
     Post(ActionRemoveArea, QVariant::fromValue(area));
     Post(ActionTranslationSelected, QVariant::fromValue(&translation));
     ui->btnRemove->click();
     Deliver();
-    QCOMPARE(bus.seen.value(2).kind, int(ActionRemoveTranslation));
+    QCOMPARE(bus.At(2).kind, int(ActionRemoveTranslation));
 }
 
 QTEST_MAIN(tst_SidePanels)

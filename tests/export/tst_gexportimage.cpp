@@ -774,7 +774,8 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // One colour for a word of a given confidence: on the page, in the web page and in the PDF.
+    // The colour a word's confidence picks among its colours, and with two colours the one its
+    // item on the page is painted in.
     void wordColourRule_data()
     {
         QTest::addColumn<int>("confidence");

@@ -25,6 +25,12 @@ void ActionRecorder::SetCopier(int kind, const Copier &copier)
     m_copiers[kind] = copier;
 }
 
+void ActionRecorder::SetForward(const Forward &forward)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_forward = forward;
+}
+
 void ActionRecorder::Record(const Action &action, bool onPool)
 {
     RecordedAction record;
@@ -43,8 +49,14 @@ void ActionRecorder::Record(const Action &action, bool onPool)
     }
     if (copier)
         record.fields = copier(action);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_actions.append(record);
+    Forward forward;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_actions.append(record);
+        forward = m_forward;
+    }
+    if (forward)
+        forward(action);
 }
 
 void ActionRecorder::HandleAction(const Action &action)

@@ -36,6 +36,18 @@ struct RecordedAction
     QVariant data;       // the payload as delivered
     QVariantMap fields;  // what the kind's copier took from the payload
     bool onPool = false; // recorded by the asynchronous handler on a pool thread
+
+    // The action as it was delivered, to hand it on later (its payload must still be alive).
+    Action ToAction() const
+    {
+        Action action;
+        action.kind = kind;
+        action.sender = sender;
+        action.senderClass = senderClass;
+        action.target = target;
+        action.data = data;
+        return action;
+    }
 };
 
 class ActionRecorder : public GObject
@@ -44,6 +56,7 @@ class ActionRecorder : public GObject
 
 public:
     typedef std::function<QVariantMap(const Action &)> Copier;
+    typedef std::function<void(const Action &)> Forward;
 
     // Subscribes to the kinds; async records on the bus's pool thread instead of the GUI
     // thread (and then drops the GUI delivery).
@@ -51,6 +64,9 @@ public:
     ~ActionRecorder() override;
 
     void SetCopier(int kind, const Copier &copier);
+    // Runs on every action once it is recorded, while its payload is still alive: hands
+    // results on the way the main window would (on the pool thread for an async recorder).
+    void SetForward(const Forward &forward);
 
     QList<RecordedAction> Actions() const;
     RecordedAction At(int index) const;
@@ -73,5 +89,6 @@ private:
     QList<int> m_kinds;
     mutable std::mutex m_mutex;
     std::map<int, Copier> m_copiers;
+    Forward m_forward;
     QList<RecordedAction> m_actions;
 };

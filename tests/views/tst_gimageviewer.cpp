@@ -223,7 +223,7 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(bool, withArea);
         AnsweringPresenter presenter;
-        BusRecorder bus({ActionRemoveArea});
+        ActionRecorder bus({ActionRemoveArea});
         GSelectItem *idle = viewer->AddSelectArea(QPointF(10, 10), QSizeF(20, 20));
         GSelectItem *busy = viewer->AddSelectArea(QPointF(50, 50), QSizeF(20, 20));
         busy->SetSelectionState(SelectionRecognizing);
@@ -234,8 +234,8 @@ private Q_SLOTS:
             data = QVariant::fromValue(kind == ActionRemoveArea ? busy : around);
         Handle(viewer.get(), kind, data);
         QCoreApplication::sendPostedEvents();
-        for (const Action &a : bus.seen)
-            viewer->HandleAction(a);
+        for (const RecordedAction &a : bus.Actions())
+            viewer->HandleAction(a.ToAction());
         const auto &areas = viewer->Areas();
         QVERIFY(std::find(areas.begin(), areas.end(), busy) != areas.end());
         if (kind == ActionClearAreas || (kind == ActionDeleteSelected && withArea))
@@ -249,7 +249,7 @@ private Q_SLOTS:
 
     void toggleWhileDrawingKeepsTheArea()
     {
-        BusRecorder bus({ActionRemoveArea});
+        ActionRecorder bus({ActionRemoveArea});
         Handle(viewer.get(), ActionStartAreaSelection,
                QVariant::fromValue<const char *>(StyleKey::Rectangle));
         QVERIFY(viewer->Drawing());
@@ -258,8 +258,8 @@ private Q_SLOTS:
         GSelectItem *drawn = viewer->CurrentArea();
         Handle(viewer.get(), ActionButtonToggled);
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(bus.seen.size(), 1);
-        QVERIFY(!qvariant_cast<GSelectItem *>(bus.seen.first().data));
+        QCOMPARE(bus.Count(), 1);
+        QVERIFY(!qvariant_cast<GSelectItem *>(bus.At(0).data));
         QCOMPARE(viewer->CurrentArea(), drawn);
         // A key that names no shape still starts drawing mode, without an area.
         char rectangle[] = "Rectangle";
@@ -318,7 +318,7 @@ private Q_SLOTS:
 
     void dropAddsGlyphsBeforeTheWord()
     {
-        BusRecorder bus({ActionAddGlyphs, ActionAddWords});
+        ActionRecorder bus({ActionAddGlyphs, ActionAddWords});
         qGlyph *glyph = Glyph(QRect(10, 10, 11, 11), 50);
         document->AddGlyphs(glyph);
         qGlyphWord source(nullptr);
@@ -326,7 +326,7 @@ private Q_SLOTS:
         source.SetLanguage(&language);
         source.AddGlyph(glyph, nullptr);
         source.SetPosition(100, 120);
-        bus.forward = [this](const Action &a) { viewer->HandleAction(a); };
+        bus.SetForward([this](const Action &a) { viewer->HandleAction(a); });
         Handle(viewer.get(), ActionWordDropped, QVariant::fromValue(&source));
         QCoreApplication::sendPostedEvents();
         QCOMPARE(bus.Kinds(), (QList<int>{ActionAddGlyphs, ActionAddWords}));

@@ -493,7 +493,7 @@ private Q_SLOTS:
 
     void translationStateAndActivation()
     {
-        BusRecorder bus({ActionTranslationEdited, ActionRemoveTranslation});
+        ActionRecorder bus({ActionTranslationEdited, ActionRemoveTranslation});
         std::unique_ptr<qGlyphTranslation> translation(Translation("text", {}, QPoint(10, 10)));
         GTranslationItem item(view.data(), QPointF());
         GTranslationItemProp style;

@@ -38,9 +38,9 @@ private Q_SLOTS:
             GGlyphImageViewer viewer(nullptr, document.get());
             viewer.resize(600, 400);
             viewer.SetActive(true);
-            BusRecorder results({ActionAddGlyphs, ActionAddTranslation, ActionRemoveArea,
-                                 ActionRecognizeStatus, ActionEngineError});
-            results.forward = [&](const Action &a) { viewer.HandleAction(a); };
+            ActionRecorder results({ActionAddGlyphs, ActionAddTranslation, ActionRemoveArea,
+                                    ActionRecognizeStatus, ActionEngineError});
+            results.SetForward([&](const Action &a) { viewer.HandleAction(a); });
 
             constexpr int Jobs = 24;
             for (int i = 0; i < Jobs; ++i) {

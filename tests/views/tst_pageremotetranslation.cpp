@@ -53,11 +53,11 @@ private Q_SLOTS:
             GGlyphImageViewer viewer(nullptr, document.get());
             viewer.resize(400, 300);
             viewer.SetActive(true);
-            BusRecorder results({ActionAddWords, ActionRemoveArea, ActionTranslationDone});
-            results.forward = [&](const Action &a) {
+            ActionRecorder results({ActionAddWords, ActionRemoveArea, ActionTranslationDone});
+            results.SetForward([&](const Action &a) {
                 if (qobject_cast<qGlyphEngine *>(a.sender))
                     viewer.HandleAction(a);
-            };
+            });
             // Two signs side by side, as recognition leaves them.
             const auto n35 = Norvane::Symbol::SymbolId::FromText("N35");
             const auto d21 = Norvane::Symbol::SymbolId::FromText("D21");
@@ -76,7 +76,7 @@ private Q_SLOTS:
                                                    QVariant::fromValue(request)),
                                             DeleteGlyphTranslateArea);
             QTRY_VERIFY_WITH_TIMEOUT(results.Kinds().contains(ActionTranslationDone), 10000);
-            const Action done = results.seen.last();
+            const RecordedAction done = results.Actions().last();
             QCOMPARE(done.kind, int(ActionTranslationDone));
             QCOMPARE(done.data.toUInt(), 0u);
 
@@ -132,11 +132,11 @@ private Q_SLOTS:
             GGlyphImageViewer viewer(nullptr, document.get());
             viewer.resize(400, 300);
             viewer.SetActive(true);
-            BusRecorder results({ActionAddWords, ActionTranslationDone});
-            results.forward = [&](const Action &a) {
+            ActionRecorder results({ActionAddWords, ActionTranslationDone});
+            results.SetForward([&](const Action &a) {
                 if (qobject_cast<qGlyphEngine *>(a.sender))
                     viewer.HandleAction(a);
-            };
+            });
             const auto n35 = Norvane::Symbol::SymbolId::FromText("N35");
             qGlyph *water = Glyph(QRect(20, 20, 20, 20));
             water->AddCandidate(hiero->GetSymbol(&n35), 150);
@@ -150,7 +150,7 @@ private Q_SLOTS:
                                             DeleteGlyphTranslateArea);
             QTRY_VERIFY_WITH_TIMEOUT(results.Kinds().contains(ActionTranslationDone), 10000);
             QCOMPARE(results.Kinds(), QList<int>{ActionTranslationDone});
-            QCOMPARE(results.seen.last().data.toUInt(), 80u);
+            QCOMPARE(results.Actions().last().data.toUInt(), 80u);
             QVERIFY(document->Words().isEmpty());
             QCOMPARE(document->Glyphs(), QList<qGlyph *>{water});
         }

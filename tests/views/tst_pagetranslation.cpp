@@ -192,7 +192,7 @@ class TestPageTranslation : public QObject
     Norvane::Language *french = nullptr;
     std::unique_ptr<Image> document;
     std::unique_ptr<GGlyphImageViewer> viewer;
-    std::unique_ptr<BusRecorder> results;
+    std::unique_ptr<ActionRecorder> results;
     std::unique_ptr<AnsweringPresenter> presenter;
 
     void Post(int kind, const QVariant &data, ActionDoneCallback done)
@@ -213,7 +213,7 @@ class TestPageTranslation : public QObject
     QStringList Seen(const QList<int> &kinds) const
     {
         QStringList out;
-        for (const Action &a : results->seen) {
+        for (const RecordedAction &a : results->Actions()) {
             if (!kinds.contains(a.kind) || !qobject_cast<qGlyphEngine *>(a.sender))
                 continue;
             out << (a.data.userType() == QMetaType::UInt
@@ -278,17 +278,16 @@ private Q_SLOTS:
         viewer->resize(600, 400);
         viewer->SetActive(true);
         // Recognised glyphs are forwarded too, so the page takes (and later frees) them.
-        results.reset(new BusRecorder({ActionRemoveArea, ActionClearAreas, ActionTextLocated,
-                                       ActionTranslationDone, ActionWordSaved,
-                                       ActionOpenTranslation, ActionAddWords, ActionAreaTranslated,
-                                       ActionTranslateArea, ActionRecognizeStatus,
-                                       ActionAddGlyphs}));
+        results.reset(new ActionRecorder(
+            {ActionRemoveArea, ActionClearAreas, ActionTextLocated, ActionTranslationDone,
+             ActionWordSaved, ActionOpenTranslation, ActionAddWords, ActionAreaTranslated,
+             ActionTranslateArea, ActionRecognizeStatus, ActionAddGlyphs}));
         // What the tab bar does: the engine's results for this page go to this page.
-        results->forward = [this](const Action &a) {
+        results->SetForward([this](const Action &a) {
             if (qobject_cast<qGlyphEngine *>(a.sender)
                 && a.target == reinterpret_cast<QObject *>(document.get()))
                 viewer->HandleAction(a);
-        };
+        });
         ocr.Reset();
         ocr.gate = nullptr;
         glyphTranslator.gate = nullptr;
@@ -440,7 +439,7 @@ private Q_SLOTS:
         // Refreshes: the living word, the form's word and the translation, for this page.
         QCOMPARE(Seen({ActionWordSaved}).size(), 2);
         QCOMPARE(Seen({ActionOpenTranslation}).size(), 1);
-        for (const Action &a : results->seen) {
+        for (const RecordedAction &a : results->Actions()) {
             if (a.kind == ActionWordSaved || a.kind == ActionOpenTranslation
                 || a.kind == ActionTranslationDone)
                 QCOMPARE(a.target, reinterpret_cast<QObject *>(document.get()));
@@ -459,7 +458,7 @@ private Q_SLOTS:
         request->locateFirst = true;
         request->targets.push_back(french);
         QList<QRectF> reposted;
-        results->forward = [&](const Action &a) {
+        results->SetForward([&](const Action &a) {
             if (a.kind == ActionTranslateArea && a.sender != results.get()) {
                 if (auto *r = a.data.value<GlyphTranslateArea *>()) {
                     reposted << r->area.boundingRect();
@@ -471,7 +470,7 @@ private Q_SLOTS:
             if (qobject_cast<qGlyphEngine *>(a.sender)
                 && a.target == reinterpret_cast<QObject *>(document.get()))
                 viewer->HandleAction(a);
-        };
+        });
         Post(ActionTranslateArea, QVariant::fromValue(request), DeleteGlyphTranslateArea);
         QTRY_COMPARE_WITH_TIMEOUT(reposted.size(), 3, 5000);
         // Each line runs the pipeline: its items' answer, then its own.

@@ -1,22 +1,22 @@
 #pragma once
 
 // Shared pieces of the page view tests: a white page on disk, an image document showing it,
-// glyphs with outlines and scores, a recorder of posted actions and a presenter that
-// answers at once.
+// glyphs with outlines and scores, and a presenter that answers at once. Posted actions are
+// recorded by the shared ActionRecorder (link quillora_actionrecorder).
 
+#include "actionrecorder.h"
 #include "geventmanager.h"
-#include "gpresenter.h"
 #include "image.h"
 #include "norvanestubs.h"
 #include "qglyph.h"
 #include "qglyphword.h"
+#include "recordingpresenter.h"
 #include "settings.h"
 
 #include <QImage>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <functional>
 #include <memory>
 
 inline QString WhitePage(QTemporaryDir &dir, QSize size = QSize(400, 300))
@@ -63,57 +63,13 @@ inline qGlyph *Glyph(QRect r, int score = -1)
     return glyph;
 }
 
-// Everything posted on the bus of the kinds asked for, in order.
-class BusRecorder : public GObject
-{
-    Q_OBJECT
-
-public:
-    explicit BusRecorder(QList<int> kinds)
-        : kinds(kinds)
-    {
-        for (int kind : kinds)
-            GEventManager::Instance()->Subscribe(kind, this);
-    }
-    ~BusRecorder() override
-    {
-        for (int kind : kinds)
-            GEventManager::Instance()->Unsubscribe(kind, this);
-    }
-    void HandleAction(const Action &action) override
-    {
-        seen << action;
-        if (forward)
-            forward(action);
-    }
-    QList<int> Kinds() const
-    {
-        QList<int> out;
-        for (const Action &a : seen)
-            out << a.kind;
-        return out;
-    }
-
-    QList<int> kinds;
-    QList<Action> seen;
-    // Runs while the payload is still alive (the poster frees it after delivery).
-    std::function<void(const Action &)> forward;
-};
-
-// Answers questions with a fixed button and counts what was shown.
-class AnsweringPresenter : public GPresenter
+// Answers questions with Yes; keeps the text of every modal message in `shown` and each
+// message left for later whole in `later`.
+class AnsweringPresenter : public RecordingPresenter
 {
 public:
-    AnsweringPresenter() { GPresenter::Install(this); }
-    ~AnsweringPresenter() override { GPresenter::Install(nullptr); }
-    QMessageBox::StandardButton ShowMessage(const Message &message) override
-    {
-        shown << message.text;
-        return answer;
-    }
+    AnsweringPresenter() { answer = QMessageBox::Yes; }
     void ShowMessageLater(const Message &message) override { later << message; }
 
-    QMessageBox::StandardButton answer = QMessageBox::Yes;
-    QStringList shown;
     QList<Message> later;
 };
