@@ -455,6 +455,8 @@ void TesseractOcr::CollectTextBlocks(OcrTextBlock **blocks)
         return;
     const auto para = tesseract::RIL_PARA;
     const auto symbol = tesseract::RIL_SYMBOL;
+    // Appended in the iterator's order, so a page's text reads as the engine read it.
+    OcrTextBlock **tail = blocks;
     it->Begin();
     do {
         int left, top, right, bottom;
@@ -510,8 +512,8 @@ void TesseractOcr::CollectTextBlocks(OcrTextBlock **blocks)
             it->Orientation(&orientation, &direction, &order, &deskew);
             block->angle = deskew;
         }
-        block->next = *blocks;
-        *blocks = block;
+        *tail = block;
+        tail = &block->next;
     } while (it->Next(para));
 }
 

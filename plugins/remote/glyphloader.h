@@ -11,7 +11,8 @@ public Q_SLOTS:
     void LoadGlyphTranslator();
 
 private:
-    // Queued by the translator's search once the server answered (or failed): registers the
-    // translator on this thread. Invoked by name, so the hand-over stays inside Qt.
+    // Queued by the translator's search once the server answered (or failed), and again when
+    // a retry found its languages: registers the translator, or later its languages, on this
+    // thread. Invoked by name, so the hand-over stays inside Qt.
     Q_INVOKABLE void RegisterTranslator();
 };

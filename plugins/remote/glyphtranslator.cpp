@@ -7,7 +7,23 @@
 #include "norvane/glyphmanager.h"
 #include "norvane/language.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+
+namespace {
+
+std::atomic<long long> firstRetryMs{1000};
+std::atomic<long long> longestRetryMs{60000};
+
+} // namespace
+
+void GlyphTranslator::SetRetryDelays(std::chrono::milliseconds first,
+                                     std::chrono::milliseconds longest)
+{
+    firstRetryMs.store(first.count());
+    longestRetryMs.store(longest.count());
+}
 
 GlyphTranslator::GlyphTranslator(Norvane::GlyphManager *manager, const LoginToken *token,
                                  TranslatorService *service)
@@ -23,6 +39,7 @@ GlyphTranslator::~GlyphTranslator()
         std::lock_guard<std::mutex> lock(m_searchMutex);
         m_closing = true;
     }
+    m_retryWake.notify_all();
     if (m_search.joinable())
         m_search.join();
     delete m_service.load();
@@ -41,12 +58,29 @@ void GlyphTranslator::ConnectInBackground(std::function<void(bool)> done)
     if (m_search.joinable())
         m_search.join(); // the last search has ended
     m_searching.store(true);
-    m_search = std::thread([this, done] {
-        const bool found = Connect();
-        m_searching.store(false);
-        if (done)
-            done(found);
-    });
+    m_search = std::thread([this, done] { search(done); });
+}
+
+void GlyphTranslator::search(const std::function<void(bool)> &done)
+{
+    std::chrono::milliseconds wait(firstRetryMs.load());
+    const std::chrono::milliseconds longest(longestRetryMs.load());
+    bool found = Connect();
+    if (!found && done)
+        done(false);
+    while (!found) {
+        {
+            std::unique_lock<std::mutex> lock(m_searchMutex);
+            m_retryWake.wait_for(lock, wait, [this] { return m_closing || m_service.load(); });
+            if (m_closing)
+                break;
+        }
+        wait = std::min(wait * 2, longest);
+        found = Connect();
+    }
+    m_searching.store(false);
+    if (found && done)
+        done(true);
 }
 
 bool GlyphTranslator::Connect()
@@ -59,8 +93,17 @@ bool GlyphTranslator::Connect()
     const TranslatorAddress address = TranslatorServerAddress();
     const Endpoint endpoint{address.host.constData(), address.port};
     TranslatorLocator locator(m_manager, endpoint.host, endpoint.port);
-    m_service.store(locator.Locate(&endpoint));
-    return m_service.load() != nullptr;
+    std::unique_ptr<TranslatorService> service(locator.Locate(&endpoint));
+    // A server without languages (one still filling its table, say) is asked again later:
+    // a service once held stays for the rest of the run.
+    if (!service || service->Pairs().empty())
+        return false;
+    m_service.store(service.release());
+    {
+        std::lock_guard<std::mutex> lock(m_searchMutex); // no retry wait misses the news
+    }
+    m_retryWake.notify_all();
+    return true;
 }
 
 const char **GlyphTranslator::languageNames(int *count, bool targets)
@@ -69,8 +112,8 @@ const char **GlyphTranslator::languageNames(int *count, bool targets)
         *count = 0;
     TranslatorService *service = m_service.load();
     if (!service) {
-        // The last search failed (no server, or no answer it could give): the languages are
-        // asked for again and again, so each ask tries anew, without waiting for the answer.
+        // No server yet, or none that gave languages: an ask starts the background search
+        // when none runs, without waiting for it.
         ConnectInBackground();
         return nullptr;
     }

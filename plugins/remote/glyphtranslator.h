@@ -3,6 +3,8 @@
 #include "norvane/translator.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -40,15 +42,23 @@ public:
     // True when a service is held, locating it on the translation server first if needed.
     // Blocks for as long as the server takes: never call it on the GUI thread.
     virtual bool Connect();
-    // Locates the service on a thread of its own and returns at once; done (when given) gets
-    // Connect's answer on that thread. With a service held, done gets true at once; while a
-    // search runs, nothing starts and done is not called.
+    // Locates the service on a thread of its own and returns at once. A failed or empty
+    // discovery is tried again after a wait that doubles from the first retry delay up to the
+    // longest, until the server gives languages or the translator is deleted. done (when
+    // given) gets the first attempt's answer on that thread, and true once a later attempt
+    // finds the service. With a service held, done gets true at once; while a search runs,
+    // nothing starts and done is not called.
     void ConnectInBackground(std::function<void(bool)> done = nullptr);
+
+    // The retry waits of every translator (1 s doubling up to 60 s unless set).
+    static void SetRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest);
 
     int CheckLanguage(Norvane::Language **language, bool targets);
 
 private:
     const char **languageNames(int *count, bool targets);
+    // The search thread: Connect until a service is held or the translator closes.
+    void search(const std::function<void(bool)> &done);
     // Sends `request` as `command` under the current login and hands back its words.
     int execute(Translation *request, int command, Norvane::GlyphWord ***words);
 
@@ -57,6 +67,8 @@ private:
     std::atomic<TranslatorService *> m_service;
     std::mutex m_connectMutex; // one locate at a time, so a service is never made twice
     std::mutex m_searchMutex;  // guards the search thread and m_closing
+    // Ends a retry wait: the translator closes, or a service was found meanwhile.
+    std::condition_variable m_retryWake;
     std::thread m_search;
     std::atomic<bool> m_searching{false};
     bool m_closing = false;

@@ -12,6 +12,8 @@
 
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 struct PluginState
@@ -63,8 +65,9 @@ void GlyphLoader::LoadGlyphTranslator()
         return;
     s.translator = new GlyphTranslator(s.manager, &s.token);
     // The server may take seconds to answer: it is asked on a thread of its own, and the
-    // translator joins the manager on this thread once the answer (or the failure, retried
-    // by the next use) is in, so registration sees its languages.
+    // translator joins the manager on this thread once the first answer is in, so
+    // registration sees its languages. A failed or empty answer is retried in the background;
+    // the languages a later answer brings join the manager here too.
     s.translator->ConnectInBackground([this](bool) {
         QMetaObject::invokeMethod(this, "RegisterTranslator", Qt::QueuedConnection);
     });
@@ -73,9 +76,20 @@ void GlyphLoader::LoadGlyphTranslator()
 void GlyphLoader::RegisterTranslator()
 {
     PluginState &s = state();
-    if (s.manager && s.translator && !s.registered) {
+    if (!s.manager || !s.translator)
+        return;
+    if (!s.registered) {
         s.registered = true;
         s.manager->RegisterTranslator(s.translator);
+        return;
+    }
+    // Registered before the server gave languages: make them the way registration does.
+    for (const bool targets : {false, true}) {
+        int count = 0;
+        std::unique_ptr<const char *[]> names(targets ? s.translator->GetTargetLanguages(&count)
+                                                      : s.translator->GetSourceLanguages(&count));
+        for (int i = 0; names && i < count; ++i)
+            s.manager->GetLanguage(names[i]);
     }
 }
 

@@ -76,15 +76,11 @@ QImage RenderLines(const QStringList &lines, const QFont &font, QImage::Format f
     return image.convertToFormat(format);
 }
 
+// The lines of every block, in list order.
 QStringList BlockTexts(OcrTextBlock *blocks)
 {
-    // Blocks come newest first; reading order is top to bottom.
-    QList<OcrTextBlock *> list;
-    for (OcrTextBlock *b = blocks; b; b = b->next)
-        list.append(b);
-    std::sort(list.begin(), list.end(), [](auto *a, auto *b) { return a->y < b->y; });
     QStringList texts;
-    for (OcrTextBlock *b : list)
+    for (OcrTextBlock *b = blocks; b; b = b->next)
         texts += QString::fromUtf8(b->text, b->length).split('\n');
     return texts;
 }
@@ -102,6 +98,8 @@ private Q_SLOTS:
     void entryPoints();
     void recognizeText_data();
     void recognizeText();
+    void blocksInReadingOrder_data();
+    void blocksInReadingOrder();
     void recognizePolytonicGreek();
     void severalLanguages();
     void recognizeGlyphs();
@@ -260,6 +258,43 @@ void tst_TesseractOcr::recognizeText()
         QVERIFY2(colour.blue() > colour.red() + 50 && colour.blue() > colour.green() + 50,
                  qPrintable(colour.name()));
     }
+    OcrResults::freeBlocks(blocks);
+}
+
+void tst_TesseractOcr::blocksInReadingOrder_data()
+{
+    // Lines drawn top to bottom; an empty line separates paragraphs.
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("paragraphs");
+    QTest::newRow("three paragraphs")
+        << QStringList{"Morning light over the hills", "and the fields below", "",
+                       "Rain falls on the old roof",   "of the quiet farm",    "",
+                       "Night comes to the harbour",   "with its small boats"}
+        << 3;
+    QTest::newRow("two paragraphs of two lines")
+        << QStringList{"The first paragraph starts", "and ends on this line", "",
+                       "A second paragraph follows", "with its own last line"}
+        << 2;
+}
+
+void tst_TesseractOcr::blocksInReadingOrder()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, paragraphs);
+    RegisterEnglish();
+    QCOMPARE(Ocr()->SetLanguage("English", nullptr), 0);
+    QCOMPARE(Ocr()->SetImage(RenderLines(lines, m_latin, QImage::Format_RGB32)), 0);
+    OcrTextBlock *blocks = nullptr;
+    QCOMPARE(Ocr()->Recognize(nullptr, nullptr, &blocks, 0), 0);
+    int count = 0;
+    for (OcrTextBlock *b = blocks; b; b = b->next) {
+        ++count;
+        if (b->next)
+            QVERIFY2(b->next->y > b->y, b->text);
+    }
+    QCOMPARE(count, paragraphs);
+    lines.removeAll(QString());
+    QCOMPARE(BlockTexts(blocks), lines);
     OcrResults::freeBlocks(blocks);
 }
 

@@ -40,6 +40,8 @@ private Q_SLOTS:
     void slowServerNeverHoldsTheCaller();
     void failedDiscoveryIsRetried_data();
     void failedDiscoveryIsRetried();
+    void discoveryRetriedUntilLanguages_data();
+    void discoveryRetriedUntilLanguages();
     void serverAddressFromEnvironment();
     void accountAddressFromEnvironment_data();
     void accountAddressFromEnvironment();
@@ -64,6 +66,7 @@ void TestRemotePlugin::cleanup()
 {
     FakeManager manager;
     Remote_GlyphPluginDestroy(&manager);
+    GlyphTranslator::SetRetryDelays(std::chrono::seconds(1), std::chrono::seconds(60));
     qputenv("QUILLORA_TRANSLATOR_PORT", QByteArray::number(m_redis.port));
 }
 
@@ -192,6 +195,68 @@ void TestRemotePlugin::failedDiscoveryIsRetried()
     QTRY_VERIFY_WITH_TIMEOUT((delete[] translator.GetSourceLanguages(&count), count == 1), 5000);
     server.wait();
     QCOMPARE(server.requests().size(), 2);
+}
+
+void TestRemotePlugin::discoveryRetriedUntilLanguages_data()
+{
+    // Three discoveries that give no languages; then, unless the plug-in is destroyed while it
+    // waits to ask again, one with languages and a look-up.
+    QTest::addColumn<QByteArray>("emptyReply");
+    QTest::addColumn<bool>("recovers");
+    QTest::newRow("null") << QByteArray("*-1\r\n") << true;
+    QTest::newRow("no pairs") << QByteArray("*0\r\n") << true;
+    QTest::newRow("pairs not bulk") << QByteArray("*2\r\n:1\r\n:2\r\n") << true;
+    QTest::newRow("destroyed while waiting") << QByteArray("*-1\r\n") << false;
+}
+
+void TestRemotePlugin::discoveryRetriedUntilLanguages()
+{
+    QFETCH(QByteArray, emptyReply);
+    QFETCH(bool, recovers);
+    GlyphTranslator::SetRetryDelays(std::chrono::milliseconds(20), std::chrono::milliseconds(80));
+    ScriptedRespServer server;
+    const ScriptedRespServer::Exchange empty{{emptyReply}, true};
+    server.script = {empty, empty, empty};
+    if (recovers) {
+        server.script << ScriptedRespServer::Exchange{{"*2\r\n$8\r\nEgyptian\r\n$7\r\nEnglish\r\n"},
+                                                      true};
+        server.script << ScriptedRespServer::Exchange{
+            {"*1\r\n*3\r\n:60\r\n$5\r\nwater\r\n$2\r\nA1\r\n"}, true};
+    }
+    QVERIFY(server.listen());
+    qputenv("QUILLORA_TRANSLATOR_PORT", QByteArray::number(server.port));
+    FakeManager manager;
+    QCOMPARE(Remote_GlyphPluginEntry(&manager), 0);
+    GlyphLoader loader;
+    QElapsedTimer timer;
+    timer.start();
+    loader.LoadGlyphTranslator();
+    QVERIFY2(timer.elapsed() < 100, QByteArray::number(timer.elapsed()));
+    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 1, 3000);
+    Norvane::Translator *translator = manager.translators[0];
+
+    if (!recovers) {
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 3, 3000);
+        timer.restart();
+        QCOMPARE(Remote_GlyphPluginDestroy(&manager), 0);
+        QVERIFY2(timer.elapsed() < 1000, QByteArray::number(timer.elapsed()));
+        QCoreApplication::processEvents();
+        QVERIFY(manager.languages.empty());
+        server.wait();
+        return;
+    }
+    // The languages join the manager once the server gives them, and a look-up reaches it.
+    QTRY_VERIFY_WITH_TIMEOUT(manager.find("Egyptian") && manager.find("English"), 5000);
+    RemotePlugin::Token()->Set("tok");
+    Norvane::GlyphWord **words = nullptr;
+    QCOMPARE(translator->LookupWords(nullptr, "water", nullptr, &words), 0);
+    QVERIFY(words && words[0] && !words[1]);
+    delete words[0];
+    delete[] words;
+    server.wait();
+    QCOMPARE(server.requests().size(), 5);
+    QVERIFY(server.requests()[4].startsWith("*4\r\n$10\r\nLOOKUPWORD\r\n$3\r\ntok\r\n"));
+    QCOMPARE(Remote_GlyphPluginDestroy(&manager), 0);
 }
 
 void TestRemotePlugin::serverAddressFromEnvironment()
