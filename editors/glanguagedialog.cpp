@@ -132,7 +132,8 @@ void GLanguageDialog::HandleAction(const Action &action)
         if (code == 0)
             break;
         UpdateButtons();
-        // Missing language data opens its download instead (action 79).
+        // A page gone is nobody's business; missing language data opens its download
+        // instead (action 79).
         if (gone || code == DataMissing)
             break;
         if (ours) {

@@ -156,10 +156,9 @@ void tst_SidePanels::recognitionStates_data()
                                                << "Select\nText" << 1;
     // Another panel's job (an area translation recognizing first): its failures are told
     // once, its empty regions (80) and missing data not at all.
-    QTest::newRow("status of another's job: told once")
-        << "tab10 area status4000000 status4000000"
-        << "111111"
-        << "Select\nText" << 1;
+    QTest::newRow("status of another's job: told once") << "tab10 area status4000000 status4000000"
+                                                        << "111111"
+                                                        << "Select\nText" << 1;
     QTest::newRow("another's nothing found: silent") << "tab10 area status50"
                                                      << "111111"
                                                      << "Select\nText" << 0;

@@ -357,8 +357,7 @@ void tst_Settings::defaultLocation()
     // The user's own, though the executable's folder is writable (as the build tree is).
     Settings::SetFilePath(QString());
     QCOMPARE(Settings::FilePath(),
-             QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-                 + "/.mysettings");
+             QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/.mysettings");
 }
 
 void tst_Settings::fileBesideExecutable_data()
