@@ -47,6 +47,9 @@ set(QUILLORA_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
 file(MAKE_DIRECTORY ${QUILLORA_TEST_RUNTIME_DIR})
 file(CHMOD ${QUILLORA_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
+# The homes of the tests, one folder per test.
+set(QUILLORA_TEST_HOME_DIR ${CMAKE_BINARY_DIR}/test-home)
+
 # quillora_add_test(<name> SOURCES <files...> LINK <libs...> [GUI] [XVFB]
 #                   [LABELS <labels...>] [TIMEOUT <s>] [ENV <VAR=value...>])
 # GUI: a widget test run on the offscreen platform (the default for all tests);
@@ -59,13 +62,15 @@ function(quillora_add_test name)
     target_compile_definitions(${name} PRIVATE
         QUILLORA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
         QUILLORA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    # Each run starts from an empty home of the test's own (HOME, XDG_CONFIG_HOME).
+    set(_home sh ${PROJECT_SOURCE_DIR}/cmake/fresh-home.sh ${QUILLORA_TEST_HOME_DIR}/${name})
     if(ARG_XVFB)
         find_program(XVFB_RUN xvfb-run REQUIRED)
         add_test(NAME ${name}
-            COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+            COMMAND ${_home} ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
         set(_platform xcb)
     else()
-        add_test(NAME ${name} COMMAND ${name})
+        add_test(NAME ${name} COMMAND ${_home} $<TARGET_FILE:${name}>)
         set(_platform offscreen)
     endif()
     if(NOT ARG_TIMEOUT)

@@ -16,6 +16,7 @@
 #include "results.h"
 #include "stylekeys.h"
 #include "styleregistry.h"
+#include "utils.h"
 
 namespace {
 
@@ -25,7 +26,12 @@ const int panelKinds[]
        ActionTextLocated,     ActionTextErased,     ActionTranslateArea,      ActionAreaTranslated,
        ActionDocumentRemoved, ActionProjectClosed};
 
-enum : int { NoImage = 0x1000, NoLanguage = 0x3000000, DataMissing = 0x0D000000 };
+enum : int {
+    NothingFound = 80,
+    NoImage = 0x1000,
+    NoLanguage = 0x3000000,
+    DataMissing = 0x0D000000
+};
 
 Norvane::Language *Named(const QString &name)
 {
@@ -106,6 +112,7 @@ void GLanguageDialog::HandleAction(const Action &action)
     case ActionDocumentRemoved:
     case ActionProjectClosed:
         // Nothing of those pages may be sent again, nor reported on any more.
+        dropped << awaited;
         awaited.clear();
         Forget();
         break;
@@ -119,14 +126,23 @@ void GLanguageDialog::HandleAction(const Action &action)
         break;
     }
     case ActionRecognizeStatus: {
-        // Only the answers to this panel's own jobs are the user's business here.
-        const bool ours = awaited.removeOne(action.target);
+        const bool gone = dropped.removeOne(action.target);
+        const bool ours = !gone && awaited.removeOne(action.target);
         const unsigned code = action.data.toUInt();
         if (code == 0)
             break;
         UpdateButtons();
-        if (ours && code != DataMissing)
+        // A page gone is nobody's business; missing language data opens its download
+        // instead (action 79).
+        if (gone || code == DataMissing)
+            break;
+        if (ours) {
             ShowResult(static_cast<int>(code), GMainWindowAccess::Window());
+        } else if (code != NothingFound) {
+            // Another panel's job (an area translation recognizes first, one status per
+            // region): its failure is told once, an empty region not at all.
+            Utils::Instance()->ShowResultOnce(static_cast<int>(code), true, true);
+        }
         break;
     }
     case ActionLanguageChosen:
@@ -182,7 +198,9 @@ void GLanguageDialog::SendArea(int kind)
     auto *request = new GlyphRecognize(Named(ui->cbLanguage->currentText()), document,
                                        QPolygonF(rect), selectedItem);
     selectedItem->SetSelectionState(SelectionQueued);
-    awaited << reinterpret_cast<QObject *>(document);
+    // An erasure is answered with 75 only, never with a status.
+    if (kind == ActionRecognize)
+        awaited << reinterpret_cast<QObject *>(document);
     GEventManager::Instance()->Post(Action(kind, this, QVariant::fromValue(request)),
                                     &DeleteGlyphRecognize);
     QPushButton *button = kind == ActionRecognize ? ui->btnRecognize : ui->btnErase;

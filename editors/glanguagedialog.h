@@ -43,8 +43,10 @@ private:
     void Forget();
 
     Ui::GLanguageDialog *ui;
-    // The documents of the recognitions and erasures sent and not yet answered, once per job.
+    // The documents of the recognitions sent and not yet answered, once per job.
     QList<QObject *> awaited;
+    // Those of them whose page went before the answer came: their answers are told no more.
+    QList<QObject *> dropped;
     bool selecting = false;
     GSelectItem *selectedItem = nullptr;
 };

@@ -118,20 +118,22 @@ QString Settings::FilePath()
 {
     if (!s_filePath.isEmpty())
         return s_filePath;
-    // Beside the executable when that folder takes it, else in the user's own folder.
-    const QFileInfo appFile(BesideApp());
-    if (appFile.exists() ? appFile.isWritable() : QFileInfo(appFile.path()).isWritable())
-        return appFile.filePath();
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QLatin1Char('/')
-           + QLatin1String(FileName);
+    // Each user keeps their own: the file holds recent projects, the password digest and
+    // the translator keys.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (folder.isEmpty())
+        return QString();
+    return folder + QLatin1Char('/') + QLatin1String(FileName);
 }
 
 QString Settings::ReadPath()
 {
     const QString path = FilePath();
-    if (!s_filePath.isEmpty() || QFileInfo::exists(path))
+    const QFileInfo user(path);
+    if (!s_filePath.isEmpty() || (!path.isEmpty() && (user.exists() || user.isSymLink())))
         return path;
-    // A read-only file shipped beside the executable serves until the user has one.
+    // A file shipped beside the executable is the starting point of a user who has none
+    // yet; it is only ever read.
     return QFileInfo::exists(BesideApp()) ? BesideApp() : path;
 }
 
@@ -184,9 +186,13 @@ int Settings::Load()
     const QString path = ReadPath();
     // A link planted at the settings file is never read through; the next save replaces
     // the link itself.
-    if (QFileInfo(path).isSymLink())
+    if (path.isEmpty() || QFileInfo(path).isSymLink())
         return XMLProvider::FileError;
     const int result = provider->Load(path.toUtf8().constData(), SettingsTag);
+    // The file beside the executable is never written, so nothing would overwrite it: it
+    // stays as it is, damaged or not.
+    if (path != FilePath())
+        return result;
     // The settings then start empty, and the next save would overwrite what may still be
     // repaired by hand: keep a damaged or unreadable file aside. The codes share bits, so
     // they are compared whole.
@@ -209,6 +215,8 @@ int Settings::Save()
         return NoProvider;
     RegisterElements(provider);
     const QString path = FilePath();
+    if (path.isEmpty())
+        return XMLProvider::FileError;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QByteArray data;
     if (const int result = provider->SaveData(SettingsTag, &data))

@@ -18,9 +18,9 @@ class XMLProvider;
 // the default languages and the layer visibility. Kept in the XML file ".mysettings" and
 // written through the "XMLProvider" on action 68 (closing) or 83.
 //
-// The file lives beside the executable when that folder is writable, else in the per-user
-// configuration folder; it is readable by its owner only (it holds the password digest
-// and the translator keys).
+// The file lives in the user's own configuration folder and is readable by its owner only
+// (it holds the password digest and the translator keys). A ".mysettings" beside the
+// executable is only read, as the starting point of a user who has no file yet.
 class Settings : public GObject, public StringProperty
 {
     Q_OBJECT
@@ -39,7 +39,7 @@ public:
     static int Load();
     int Save();
 
-    // The file read and written; tests and special set-ups may name another one.
+    // The user's file, read and written; tests and special set-ups may name another one.
     static QString FilePath();
     static void SetFilePath(const QString &path);
 

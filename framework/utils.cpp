@@ -15,19 +15,23 @@ int Utils::ShowResultOnce(int code, bool rememberCondition, bool rememberKind)
     const unsigned value = static_cast<unsigned>(code);
     const unsigned condition = value & ResultConditionMask;
     const unsigned kind = value & ResultKindMask;
-    // Whole codes only: clearing the remembered bits out of a different code would
-    // make up a third code with a message nobody meant.
-    // A question is always asked: the 0 of a suppressed code would read as its "Yes".
-    const bool shownBefore
-        = !ResultIsQuestion(code)
-          && ((m_condition != 0 && condition == m_condition) || (m_kind != 0 && kind == m_kind));
+    // Conditions are compared whole: clearing the remembered bits out of another condition
+    // would make up a third one (often "Generic Error") that nobody meant.
+    const bool conditionShown = m_condition != 0 && condition == m_condition;
+    const bool kindShown = m_kind != 0 && kind == m_kind;
     if (rememberCondition)
         m_condition = condition;
     if (rememberKind)
         m_kind = kind;
-    if (shownBefore)
+    // A question is always asked: the 0 of a suppressed code would read as its "Yes".
+    if (ResultIsQuestion(code))
+        return ShowResult(code, GPresenter::MainWindow(), this);
+    if (conditionShown)
         return 0;
-    return ShowResult(code, GPresenter::MainWindow(), this);
+    // A new condition is always told; when its presentation (the settings dialog offered
+    // after the message, say) was made already, it comes as a plain warning.
+    return ShowResult(static_cast<int>(kindShown ? condition : value), GPresenter::MainWindow(),
+                      this);
 }
 
 void Utils::HandleAction(const Action &action)

@@ -11,9 +11,10 @@ class Utils : public GObject
 public:
     static Utils *Instance();
 
-    // Shows code unless its condition or its presentation kind was remembered before;
-    // then nothing is shown and 0 returned. Questions (kinds 2, 3, 7 and 8) are asked every
-    // time. The flags choose which parts of this code are remembered from now on.
+    // Shows code unless its condition was remembered before; then nothing is shown and 0
+    // returned. A code of another condition whose presentation kind was remembered is shown
+    // as a plain warning. Questions (kinds 2, 3, 7 and 8) are asked every time. The flags
+    // choose which parts of this code are remembered from now on.
     int ShowResultOnce(int code, bool rememberCondition, bool rememberKind);
 
     // ActionFormClosed forgets what was remembered.

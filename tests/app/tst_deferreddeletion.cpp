@@ -12,6 +12,7 @@
 #include "qglyphengine.h"
 #include "qglyphmanager.h"
 #include "quillora.h"
+#include "recordingpresenter.h"
 #include "settings.h"
 
 #include <QPixmap>
@@ -129,6 +130,8 @@ private Q_SLOTS:
     {
         QFETCH(int, areaState);
         QFETCH(bool, pageWaits);
+        // The window's recognition panel tells the job's failed status.
+        RecordingPresenter presenter;
         Quillora window;
         int documentsDeleted = 0, pagesDeleted = 0;
         auto *document = new PageDocument(&documentsDeleted);

@@ -15,6 +15,8 @@
 
 #include <X11/Xlib.h>
 
+#include "maker.h"
+
 namespace {
 
 struct WindowInfo
@@ -139,8 +141,14 @@ private Q_SLOTS:
         QVERIFY(run.waitForFinished(60000));
         QCOMPARE(run.exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.exitCode(), 0);
-        // The settings were written at close, beside the program.
-        QVERIFY(QFile::exists(dir.filePath(QStringLiteral(".mysettings"))));
+        // The settings were written at close, in the user's own folder, never beside the
+        // program.
+        const QString settings = dir.filePath(
+            QStringLiteral("home/.config/" QUILLORA_MAKER_NAME "/Quillora/.mysettings"));
+        QVERIFY(QFile::exists(settings));
+        QCOMPARE(QFile::permissions(settings),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral(".mysettings"))));
     }
 };
 

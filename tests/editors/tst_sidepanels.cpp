@@ -11,6 +11,7 @@
 #include "qglyphtranslation.h"
 #include "ui_glanguagedialog.h"
 #include "ui_gtranslationdialog.h"
+#include "utils.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -153,9 +154,25 @@ void tst_SidePanels::recognitionStates_data()
     QTest::newRow("status error resets, told") << "tab10 area recognize status50000"
                                                << "110000"
                                                << "Select\nText" << 1;
-    QTest::newRow("status of another's job: silent") << "tab10 area status50000"
+    // Another panel's job (an area translation recognizing first): its failures are told
+    // once, its empty regions (80) and missing data not at all.
+    QTest::newRow("status of another's job: told once") << "tab10 area status4000000 status4000000"
+                                                        << "111111"
+                                                        << "Select\nText" << 1;
+    QTest::newRow("another's nothing found: silent") << "tab10 area status50"
                                                      << "111111"
                                                      << "Select\nText" << 0;
+    QTest::newRow("another's missing data: silent") << "tab10 area statusD000000"
+                                                    << "111111"
+                                                    << "Select\nText" << 0;
+    // An erasure gets no status: a later one belongs to another job.
+    QTest::newRow("status after erase is another's") << "tab10 area erase erased status50"
+                                                     << "110000"
+                                                     << "Select\nText" << 0;
+    QTest::newRow("erase, then recognize: one status is ours")
+        << "tab10 area erase erased area recognize status50 status50"
+        << "110000"
+        << "Select\nText" << 1;
     QTest::newRow("status after project closed: silent")
         << "tab10 area recognize closed status50000"
         << "110000"
@@ -189,6 +206,8 @@ void tst_SidePanels::recognitionStates()
 
     PageFixture page(QSize(200, 120), {});
     AnsweringPresenter presenter;
+    // Messages shown once are remembered until a form closes.
+    Utils::Instance()->HandleAction(Action(ActionFormClosed, static_cast<GObject *>(nullptr)));
     GLanguageDialog panel;
     auto *ui = panel.Widgets();
     GSelectItem *area = page.viewer.AddSelectArea(QPointF(20, 20), QSizeF(60, 40));

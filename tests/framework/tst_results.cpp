@@ -250,21 +250,36 @@ void tst_Results::showResultOnce_data()
     QTest::addColumn<bool>("rememberKind");
     QTest::addColumn<uint>("second");
     QTest::addColumn<bool>("secondShown");
+    QTest::addColumn<int>("icon"); // of the second box, when shown
 
-    QTest::newRow("same code") << 0x59000000u << true << true << 0x59000000u << false;
+    const int warning = QMessageBox::Warning;
+    const int information = QMessageBox::Information;
+    const int question = QMessageBox::Question;
+    QTest::newRow("same code") << 0x59000000u << true << true << 0x59000000u << false << 0;
+    // A new condition is told; its kind was presented already, so it comes as a warning.
     QTest::newRow("same kind, other condition")
-        << 0x59000000u << true << true << 0x5E000000u << false;
+        << 0x59000000u << true << true << 0x5E000000u << true << warning;
+    QTest::newRow("kind remembered alone, same code")
+        << 0x59000000u << false << true << 0x59000000u << true << warning;
+    QTest::newRow("condition remembered alone, same kind")
+        << 0x59000000u << true << false << 0x5E000000u << true << information;
     QTest::newRow("same condition, other kind")
-        << 0x59000000u << true << true << 0x9000000u << false;
-    QTest::newRow("nothing in common") << 0x59000000u << true << true << 0xA000000u << true;
-    QTest::newRow("nothing remembered") << 0x2000u << false << false << 0x2000u << true;
-    QTest::newRow("kind only, other kind") << 0x80002000u << false << true << 0x2000u << true;
+        << 0x59000000u << true << true << 0x9000000u << false << 0;
+    // 0x100 shares its bit with 0x300 but is another condition.
+    QTest::newRow("condition within a remembered one")
+        << 0x50000300u << true << true << 0x50000100u << true << warning;
+    QTest::newRow("nothing in common")
+        << 0x59000000u << true << true << 0xA000000u << true << warning;
+    QTest::newRow("nothing remembered") << 0x2000u << false << false << 0x2000u << true << warning;
+    QTest::newRow("kind only, other kind")
+        << 0x80002000u << false << true << 0x2000u << true << warning;
     // A suppressed question would answer "Yes" (0) without asking.
-    QTest::newRow("question asked again") << 0x30003000u << true << true << 0x30003000u << true;
+    QTest::newRow("question asked again")
+        << 0x30003000u << true << true << 0x30003000u << true << question;
     QTest::newRow("question of a remembered condition")
-        << 0x59000000u << true << true << 0x29000000u << true;
+        << 0x59000000u << true << true << 0x29000000u << true << question;
     QTest::newRow("question of a remembered kind")
-        << 0x70004000u << false << true << 0x70000200u << true;
+        << 0x70004000u << false << true << 0x70000200u << true << question;
 }
 
 void tst_Results::showResultOnce()
@@ -274,6 +289,7 @@ void tst_Results::showResultOnce()
     QFETCH(bool, rememberKind);
     QFETCH(uint, second);
     QFETCH(bool, secondShown);
+    QFETCH(int, icon);
 
     MainWindow window;
     m_presenter->answer = QMessageBox::No;
@@ -287,10 +303,11 @@ void tst_Results::showResultOnce()
         QCOMPARE(m_presenter->shown.size(), 1);
         return;
     }
-    // Shown whole: the text belongs to the second code, never to a mix of both.
+    // The text is the second code's own condition's, never that of a mix of both codes.
     QCOMPARE(m_presenter->shown.size(), 2);
     QCOMPARE(m_presenter->shown.last().text,
              errorText(ResultMessageIndex(second & ResultConditionMask)));
+    QCOMPARE(int(m_presenter->shown.last().icon), icon);
     QCOMPARE(result, int(second & ResultConditionMask));
 }
 

@@ -65,6 +65,26 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(data), data.size());
+}
+
+QString besideExecutable()
+{
+    return QCoreApplication::applicationDirPath() + "/.mysettings";
+}
+
+// Every file of the settings' name beside the executable, kept copies and half-written
+// ones included.
+QStringList filesBesideExecutable()
+{
+    return QDir(QCoreApplication::applicationDirPath())
+        .entryList({".mysettings*"}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
 int fileMode(const QString &path)
 {
     struct stat st;
@@ -95,6 +115,8 @@ private Q_SLOTS:
     void plantedLinkIsReplaced();
     void savedOnClosing();
     void defaultLocation();
+    void fileBesideExecutable_data();
+    void fileBesideExecutable();
     void withoutProvider();
 
 private:
@@ -120,6 +142,9 @@ void tst_Settings::cleanup()
 {
     Settings::Destroy();
     DBProvider::ReleaseAll();
+    for (const QString &name : filesBesideExecutable())
+        QFile::remove(QCoreApplication::applicationDirPath() + '/' + name);
+    QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).removeRecursively();
 }
 
 void tst_Settings::recentProjects_data()
@@ -329,9 +354,78 @@ void tst_Settings::savedOnClosing()
 
 void tst_Settings::defaultLocation()
 {
-    // Beside the executable when that folder is writable (it is, for the build tree).
+    // The user's own, though the executable's folder is writable (as the build tree is).
     Settings::SetFilePath(QString());
-    QCOMPARE(Settings::FilePath(), QCoreApplication::applicationDirPath() + "/.mysettings");
+    QCOMPARE(Settings::FilePath(),
+             QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/.mysettings");
+}
+
+void tst_Settings::fileBesideExecutable_data()
+{
+    QTest::addColumn<QByteArray>("beside"); // the file beside the executable; empty: none
+    QTest::addColumn<QByteArray>("user");   // the user's file; empty: none
+    QTest::addColumn<QByteArray>("author"); // read at start
+    QTest::addColumn<bool>("userSetAside");
+
+    const QByteArray shipped = "<XMLProvider><Settings author=\"shipped\"/></XMLProvider>";
+    const QByteArray mine = "<XMLProvider><Settings author=\"mine\"/></XMLProvider>";
+    const QByteArray damaged = "<XMLProvider><Settings author=\"sh";
+    QTest::newRow("none anywhere") << QByteArray() << QByteArray() << QByteArray() << false;
+    QTest::newRow("no user file: starts from the one beside")
+        << shipped << QByteArray() << QByteArray("shipped") << false;
+    QTest::newRow("user file over the one beside")
+        << shipped << mine << QByteArray("mine") << false;
+    QTest::newRow("damaged file beside: left alone")
+        << damaged << QByteArray() << QByteArray() << false;
+    QTest::newRow("damaged user file: set aside in the user's folder")
+        << shipped << damaged << QByteArray() << true;
+}
+
+// The file beside the executable is read only while the user has none, and never written,
+// renamed or copied beside; every save goes to the user's own owner-only file.
+void tst_Settings::fileBesideExecutable()
+{
+    QFETCH(QByteArray, beside);
+    QFETCH(QByteArray, user);
+    QFETCH(QByteArray, author);
+    QFETCH(bool, userSetAside);
+
+    Settings::SetFilePath(QString());
+    const QString userPath = Settings::FilePath();
+    if (!beside.isEmpty()) {
+        writeFile(besideExecutable(), beside);
+        QVERIFY(QFile::setPermissions(besideExecutable(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    }
+    if (!user.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(userPath).path()));
+        writeFile(userPath, user);
+    }
+    const QStringList besideBefore = filesBesideExecutable();
+
+    Settings *settings = Settings::Instance();
+    QCOMPARE(QByteArray(settings->Value("author")), author);
+    settings->Set("source", "Coptic");
+    QCOMPARE(settings->Save(), 0);
+
+    QCOMPARE(filesBesideExecutable(), besideBefore);
+    if (!beside.isEmpty()) {
+        QCOMPARE(readFile(besideExecutable()), beside);
+        QCOMPARE(fileMode(besideExecutable()), 0644);
+    }
+    QCOMPARE(fileMode(userPath), 0600);
+    QVERIFY(readFile(userPath).contains("source=\"Coptic\""));
+    QCOMPARE(QFile::exists(userPath + ".broken"), userSetAside);
+    if (userSetAside)
+        QCOMPARE(readFile(userPath + ".broken"), user);
+
+    // Read once: from now on the user's file is the one read.
+    Settings::Destroy();
+    writeFile(besideExecutable(), "<XMLProvider><Settings author=\"changed\"/></XMLProvider>");
+    settings = Settings::Instance();
+    QCOMPARE(settings->Value("source"), "Coptic");
+    QCOMPARE(QByteArray(settings->Value("author")), author);
 }
 
 void tst_Settings::withoutProvider()
