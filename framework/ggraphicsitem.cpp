@@ -32,7 +32,9 @@ QPointF GGraphicsItem::BoundPosition(QPointF position, QSizeF size)
     QPointF q = p + QPointF(size.width(), size.height());
     if (r.contains(q))
         return p;
-    return clamp(q) - QPointF(size.width(), size.height());
+    q = clamp(q) - QPointF(size.width(), size.height());
+    // An item larger than the scene keeps its near edges on it, never left of or above it.
+    return QPointF(std::max(q.x(), r.left()), std::max(q.y(), r.top()));
 }
 
 bool GGraphicsItem::AddToScene(QGraphicsItem *qtItem, const QPointF &position)

@@ -41,7 +41,8 @@ public:
     virtual bool ApplySettings(StyleBag *settings) = 0;
     virtual void Activate();
     virtual void SetState(int state);
-    // Keeps an item of the given size inside the view's scene rectangle.
+    // Keeps an item of the given size inside the view's scene rectangle; one larger than the
+    // rectangle starts at its left or top edge.
     virtual QPointF BoundPosition(QPointF position, QSizeF size);
     virtual QGraphicsItem *GetItem() = 0;
     virtual bool AddToScene(QGraphicsItem *qtItem, const QPointF &position);

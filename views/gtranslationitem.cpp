@@ -51,6 +51,7 @@ void GTranslationItem::Unlink()
 
 void GTranslationItem::MoveTo(int x, int y)
 {
+    placed = QPoint(x, y);
     if (!hosted || !Proxy())
         return;
     Proxy()->setPos(x, y - (hosted->height() - hosted->TextSize().height()));
@@ -129,6 +130,13 @@ void GTranslationItem::HandleAction(const Action &action)
         return;
     int position[2] = {0, 0};
     moved->GetPosition(position);
+    if (placed == QPoint(position[0], position[1])) {
+        // Only the text's size changed: the text area stays at the stored position, even when
+        // it now reaches past the page. Bounding it here would move an edited translation.
+        MoveTo(position[0], position[1]);
+        return;
+    }
+    // Dragged: kept inside the page with its text area.
     const QPointF bounded
         = BoundPosition(QPointF(position[0], position[1]), QSizeF(hosted->TextSize()));
     moved->SetPosition(int(bounded.x()), int(bounded.y()));

@@ -4,7 +4,10 @@
 #include "stylerecords.h"
 
 #include <QList>
+#include <QPoint>
 #include <QPointer>
+
+#include <optional>
 
 class GTranslationViewBase;
 class GWordItem;
@@ -15,6 +18,8 @@ class QStateMachine;
 // item. It follows the translation's position, links itself to the items of the words the
 // text links (so hovering it highlights them) and passes on what its viewer reports.
 // The viewer deletes these items itself: the scene does not own them.
+// Only a drag moves a translation (and keeps it inside the page); a new size of its text,
+// after an edit or in another language, leaves it where it is.
 class GTranslationItem : public GWidgetItem
 {
     Q_OBJECT
@@ -50,4 +55,6 @@ private:
     QStateMachine *machine = nullptr;
     QList<qGlyphWord *> linkedWords;
     QList<QPointer<GWordItem>> linkedItems;
+    // The stored position the proxy was last put at; the viewer's drag changes the stored one.
+    std::optional<QPoint> placed;
 };

@@ -5,6 +5,7 @@
 
 #include "apptestsupport.h"
 #include "documentfield.h"
+#include "gexportimage.h"
 #include "gglyphimageviewer.h"
 #include "ggraphicsview.h"
 #include "gimageviewer.h"
@@ -14,6 +15,10 @@
 #include "gselectitem.h"
 #include "gtabbar.h"
 #include "gtabwidget.h"
+#include "gtextinput.h"
+#include "gtranslationdialog.h"
+#include "gtranslationedit.h"
+#include "gtranslationselection.h"
 #include "image.h"
 #include "norvane/records.h"
 #include "norvane/symbol.h"
@@ -26,14 +31,18 @@
 #include "settings.h"
 #include "startup.h"
 #include "ui_glanguagedialog.h"
+#include "ui_gtranslationdialog.h"
 #include "ui_quillora.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFontDatabase>
+#include <QGraphicsProxyWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,13 +80,18 @@ private:
     std::vector<QString *> pointers;
 };
 
-GLanguageDialog *RecognitionPanel()
+template<class T> T *AnyWidget()
 {
     for (QWidget *w : QApplication::allWidgets()) {
-        if (auto *panel = qobject_cast<GLanguageDialog *>(w))
-            return panel;
+        if (auto *found = qobject_cast<T *>(w))
+            return found;
     }
     return nullptr;
+}
+
+GLanguageDialog *RecognitionPanel()
+{
+    return AnyWidget<GLanguageDialog>();
 }
 
 void SendMouse(QWidget *target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
@@ -202,6 +216,30 @@ private:
         return QTest::qWaitFor([page] { return page->Areas().empty(); }, 120000);
     }
 
+    // Exports the page as HTML through the Export menu's dialog into file; the page becomes
+    // the current tab again afterwards. Returns the page's text, empty on failure.
+    QString ExportHtml(GImageViewer *page, const QString &file)
+    {
+        Quillora::TabBar()->TabWidget()->setCurrentWidget(page);
+        window->Form()->actionExportAsHTML->trigger();
+        QPointer<GExportImage> dialog = AnyWidget<GExportImage>();
+        if (!dialog)
+            return QString();
+        auto *translations = dialog->findChild<QCheckBox *>(QStringLiteral("chkTranslations"));
+        auto *destination = dialog->findChild<GtextInput *>(QStringLiteral("gtxtDestination"));
+        if (!translations || !destination)
+            return QString();
+        if (!translations->isChecked())
+            translations->click();
+        destination->setText(dir.filePath(file));
+        dialog->on_btnExport_clicked();
+        if (!QTest::qWaitFor([&] { return dialog.isNull(); }, 10000))
+            return QString();
+        Quillora::TabBar()->TabWidget()->setCurrentWidget(page);
+        QFile html(dir.filePath(file));
+        return html.open(QIODevice::ReadOnly) ? QString::fromUtf8(html.readAll()) : QString();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -215,6 +253,7 @@ private Q_SLOTS:
         Startup::LoadSettings();
         Startup::EnterBuiltinPlugins();
         Startup::FinalizeGlyphManager();
+        Startup::RegisterHtmlTemplates();
         window.reset(Startup::CreateMainWindow());
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -309,6 +348,97 @@ private Q_SLOTS:
             QCOMPARE(after[i].text, before[i].text);
             QCOMPARE(after[i].at, before[i].at);
         }
+    }
+
+    // A recognised line edited into a longer text through the translation panel's Edit stays
+    // where it was, on the page and in the exported image map.
+    void editedTranslationKeepsItsPlace()
+    {
+        QImage picture(600, 200, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            painter.setPen(Qt::black);
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(36);
+            painter.setFont(font);
+            painter.drawText(60, 110, QStringLiteral("The quick brown fox"));
+        }
+        GImageViewer *page
+            = OpenPage(QStringLiteral("Label"), picture, QStringLiteral("label.png"));
+        QVERIFY(page);
+        QVERIFY(DrawArea(page, QRect(30, 50, 520, 90)));
+        QVERIFY(ChooseLanguage(QStringLiteral("English")));
+        RecognitionPanel()->Widgets()->btnRecognize->click();
+        QVERIFY(Processed(page));
+        auto *doc = dynamic_cast<GlyphDocument *>(page->GetDocument());
+        QVERIFY(doc);
+        QTRY_COMPARE_WITH_TIMEOUT(doc->Translations().size(), 1, 10000);
+        qGlyphTranslation *translation = doc->Translations().first();
+        int before[2] = {0, 0};
+        translation->GetPosition(before);
+
+        const QRegularExpression area(
+            QStringLiteral("<AREA [^>]*id=\"t0\"[^>]*coords=\"(-?\\d+),(-?\\d+),"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch first
+            = area.match(ExportHtml(page, QStringLiteral("before/label.html")));
+        QVERIFY2(first.hasMatch(), qPrintable(presenter.texts.join('\n')));
+
+        // The translation panel edits the translation picked on the page.
+        window->Form()->actionCreateTranslations->trigger();
+        GTranslationDialog *panel = AnyWidget<GTranslationDialog>();
+        QVERIFY(panel);
+        QGraphicsProxyWidget *label = nullptr;
+        for (QGraphicsItem *item : page->GetGraphicsView()->scene()->items()) {
+            if (item->type() == QGraphicsItem::UserType + 5)
+                label = static_cast<QGraphicsProxyWidget *>(item);
+        }
+        QVERIFY(label && label->widget());
+        GGraphicsView *view = page->GetGraphicsView();
+        view->ensureVisible(label);
+        QTest::qWait(100);
+        const QRectF box = label->sceneBoundingRect();
+        const QPoint at = view->mapFromScene(box.left() + 10, box.bottom() - 6);
+        QWidget *port = view->viewport();
+        SendMouse(port, QEvent::MouseMove, at, Qt::NoButton);
+        SendMouse(port, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        SendMouse(port, QEvent::MouseButtonRelease, at, Qt::NoButton);
+        QTRY_VERIFY(panel->Widgets()->btnEdit->isEnabled());
+        panel->Widgets()->btnEdit->click();
+        QTRY_VERIFY(AnyWidget<GTranslationSelection>());
+        QPointer<GTranslationSelection> builder = AnyWidget<GTranslationSelection>();
+        QTRY_VERIFY(builder->isVisible());
+        auto *edit = builder->findChild<GTranslationEdit *>(QStringLiteral("txtTranslation"));
+        QVERIFY(edit);
+        const QString longer = QStringLiteral("The quick brown fox jumps over the lazy dog and "
+                                              "runs on far into the woods");
+        edit->selectAll();
+        QTest::keyClicks(edit, longer);
+        builder->findChild<QPushButton *>(QStringLiteral("btnClose"))->click();
+        QTRY_VERIFY(builder.isNull());
+        QCoreApplication::sendPostedEvents();
+        QTest::qWait(200);
+        Grab("first_road_edited_translation.png");
+
+        const TranslationText *text = translation->GetText(nullptr);
+        QVERIFY(text);
+        QCOMPARE(QString::fromUtf8(text->text, text->length), longer);
+        int after[2] = {0, 0};
+        translation->GetPosition(after);
+        QCOMPARE(QPoint(after[0], after[1]), QPoint(before[0], before[1]));
+
+        const QRegularExpressionMatch second
+            = area.match(ExportHtml(page, QStringLiteral("after/label.html")));
+        QVERIFY(second.hasMatch());
+        QVERIFY2(second.captured(1).toInt() >= 0 && second.captured(2).toInt() >= 0,
+                 qPrintable(second.captured(0)));
+        QCOMPARE(second.captured(1), first.captured(1));
+        QCOMPARE(second.captured(2), first.captured(2));
+        // Exporting shows the page again; that must not move the translation either.
+        translation->GetPosition(after);
+        QCOMPARE(QPoint(after[0], after[1]), QPoint(before[0], before[1]));
+        QCOMPARE(label->pos().x(), qreal(before[0]));
     }
 
     void hieroglyphLineGivesGardinerCodes()

@@ -152,7 +152,15 @@ private Q_SLOTS:
         QTest::newRow("inside") << QPointF(10, 10) << QSizeF(20, 20) << QPointF(10, 10);
         QTest::newRow("left of scene") << QPointF(-30, 10) << QSizeF(20, 20) << QPointF(0, 10);
         QTest::newRow("far corner out") << QPointF(190, 90) << QSizeF(20, 20) << QPointF(180, 80);
-        QTest::newRow("larger than scene") << QPointF(0, 0) << QSizeF(300, 20) << QPointF(-100, 0);
+        QTest::newRow("far corner on the edges")
+            << QPointF(180, 80) << QSizeF(20, 20) << QPointF(180, 80);
+        // Too large for the scene: the near edges stay on it, never left of or above it.
+        QTest::newRow("larger than scene") << QPointF(0, 0) << QSizeF(300, 20) << QPointF(0, 0);
+        QTest::newRow("wider than scene") << QPointF(50, 10) << QSizeF(300, 20) << QPointF(0, 10);
+        QTest::newRow("wider, right of scene")
+            << QPointF(250, 10) << QSizeF(300, 20) << QPointF(0, 10);
+        QTest::newRow("taller than scene") << QPointF(10, 50) << QSizeF(20, 150) << QPointF(10, 0);
+        QTest::newRow("larger both ways") << QPointF(150, 90) << QSizeF(260, 130) << QPointF(0, 0);
     }
     void boundPosition()
     {

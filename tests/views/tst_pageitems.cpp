@@ -470,19 +470,52 @@ private Q_SLOTS:
         QVERIFY(hosted.isNull());
     }
 
-    void translationResizeKeepsInsidePage()
+    // The viewer reports 55 after a drag (the stored position changed first) and after showing
+    // a text of another size (nothing changed): only the drag moves, and keeps it on the page.
+    void translationResizeAndDrag_data()
     {
-        std::unique_ptr<qGlyphTranslation> translation(Translation("text", {}, QPoint(390, 10)));
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("dragged");
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<QPoint>("expected"); // x -1: against the page's right edge
+
+        const QByteArray wide = QByteArray("a text wider than the page ").repeated(8);
+        QTest::newRow("shown again, overhanging")
+            << QByteArray("text") << QPoint(390, 10) << false << QPoint() << QPoint(390, 10);
+        QTest::newRow("shown again, wider than page")
+            << wide << QPoint(58, 75) << false << QPoint() << QPoint(58, 75);
+        QTest::newRow("dragged inside")
+            << QByteArray("text") << QPoint(10, 10) << true << QPoint(20, 30) << QPoint(20, 30);
+        QTest::newRow("dragged against right edge")
+            << QByteArray("text") << QPoint(10, 10) << true << QPoint(395, 10) << QPoint(-1, 10);
+        QTest::newRow("dragged, wider than page")
+            << wide << QPoint(58, 75) << true << QPoint(60, 80) << QPoint(0, 80);
+    }
+    void translationResizeAndDrag()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QPoint, at);
+        QFETCH(bool, dragged);
+        QFETCH(QPoint, to);
+        QFETCH(QPoint, expected);
+        std::unique_ptr<qGlyphTranslation> translation(Translation(text.constData(), {}, at));
         GTranslationItem item(view.data(), QPointF());
         GTranslationItemProp style;
         style.translation = translation.get();
         StyleBag bag;
         item.ApplySettings(Bag(bag, StyleKey::gTranslationSettings, style));
-        const QSize text = item.View()->TextSize();
+        const QSize size = item.View()->TextSize();
+        if (expected.x() == -1)
+            expected.setX(400 - size.width());
         QSignalSpy raised(&item, &GObject::RaiseAction);
+        if (dragged)
+            translation->SetPosition(to.x(), to.y());
         item.HandleAction(
             Action(ActionTranslationResized, item.View(), QVariant::fromValue(translation.get())));
-        QCOMPARE(translation->X(), 400 - text.width());
+        QCOMPARE(QPoint(translation->X(), translation->Y()), expected);
+        QCOMPARE(item.Proxy()->pos(),
+                 QPointF(expected.x(), expected.y() - (item.View()->height() - size.height())));
         QVERIFY(raised.isEmpty());
         // Anything else the view raises goes on; from other senders nothing.
         item.HandleAction(
