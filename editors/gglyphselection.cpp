@@ -224,11 +224,18 @@ void GGlyphSelection::CommitLink()
     const QString typed = ui->wInput->Values().value(0).trimmed();
     if (typed == shownLink)
         return;
-    if (typed.isEmpty())
-        glyph->SetLink(QString());
-    else if (!SafeWebUrl(typed).isEmpty()) // only what the web export would write
-        glyph->SetLink(typed);
     shownLink = typed;
+    // "www.example.org" is kept as "http://www.example.org"; an emptied row is no link.
+    const QString link = CompleteWebUrl(typed);
+    if (link.isEmpty()) {
+        glyph->SetLink(QString());
+    } else if (SafeWebUrl(typed).isEmpty()) {
+        // The form is closing or moving to another glyph, perhaps inside the page's action
+        // handling: say so without waiting, and keep the link the glyph had.
+        ShowResultNaming(ResultUnsafeLink, typed, GPresenter::MainWindow(), true);
+    } else {
+        glyph->SetLink(link);
+    }
 }
 
 void GGlyphSelection::Close()

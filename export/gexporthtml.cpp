@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImageReader>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -79,6 +80,55 @@ bool CopyFile(const QString &from, const QString &to)
         return false;
     }
     return CommitSaveFile(target);
+}
+
+// The page's sprite sheet, beside it: everything up to the picture's last "." names it, so
+// "page.1.png" and "page.2.png" exported into one folder keep a sheet each.
+QString SheetName(const QString &imagePath)
+{
+    const QString base
+        = imagePath.isEmpty() ? QStringLiteral("page") : QFileInfo(imagePath).completeBaseName();
+    return base + QLatin1String("sprite.png");
+}
+
+// The page's own files in its "scripts" folder.
+const char *const PageFileNames[] = {"quillora2.css", "quillora2.js", "jquery.js"};
+
+// Which picture an exported glyph area shows from the sheet.
+enum class GlyphPicture { None, File, BestSymbol };
+
+GlyphPicture PictureOf(qGlyph *glyph)
+{
+    if (glyph->DisplayImage() && glyph->HasImagePath())
+        return GlyphPicture::File;
+    if (glyph->DisplayBest() && glyph->GetCandidates())
+        return GlyphPicture::BestSymbol;
+    return GlyphPicture::None;
+}
+
+qSymbol *BestSymbol(qGlyph *glyph)
+{
+    const GlyphCandidate *best = glyph->GetCandidates();
+    return best ? dynamic_cast<qSymbol *>(best->symbol) : nullptr;
+}
+
+// Whether the glyph's area will put a picture on the sheet: its file loads, its symbol has one.
+bool GivesSprite(qGlyph *glyph)
+{
+    switch (PictureOf(glyph)) {
+    case GlyphPicture::File: {
+        QImageReader reader(glyph->ImagePath());
+        reader.setDecideFormatFromContent(true);
+        return !reader.read().isNull();
+    }
+    case GlyphPicture::BestSymbol: {
+        const qSymbol *symbol = BestSymbol(glyph);
+        const QPixmap *picture = symbol ? symbol->GetPixmap(0) : nullptr;
+        return picture && !picture->isNull();
+    }
+    default:
+        return false;
+    }
 }
 
 void AddTemplate(const QString &name, const QString &path)
@@ -221,11 +271,7 @@ bool GExportHTML::WriteBody()
     QString spritePart;
     if (needSheet) {
         m_sprites = CreatePngSpriteEngine(std::max(width, 1), std::max(height, 1));
-        // Everything up to the picture's last "." names the sheet, so "page.1.png" and
-        // "page.2.png" exported into one folder keep a sheet each.
-        const QString base = imagePath.isEmpty() ? QStringLiteral("page")
-                                                 : QFileInfo(imagePath).completeBaseName();
-        spriteFile = base + QLatin1String("sprite.png");
+        spriteFile = SheetName(imagePath);
         spritePart
             = QLatin1String(", \"spriteSrc\":\"")
               + EscapeJsonAttribute(PageRelativeUrl(pageFolder + QLatin1Char('/') + spriteFile))
@@ -354,10 +400,11 @@ void GExportHTML::WriteGlyphArea(qGlyph *glyph)
     if (m_sprites) {
         int index = -1;
         int result = -1;
-        if (glyph->DisplayImage() && glyph->HasImagePath()) {
+        const GlyphPicture picture = PictureOf(glyph);
+        if (picture == GlyphPicture::File) {
             result = m_sprites->AddFile(glyph->ImagePath(), glyph->ScaleImage(), clip, &index);
-        } else if (glyph->DisplayBest() && best) {
-            if (auto *symbol = dynamic_cast<qSymbol *>(best->symbol))
+        } else if (picture == GlyphPicture::BestSymbol) {
+            if (qSymbol *symbol = BestSymbol(glyph))
                 result = m_sprites->AddObject(symbol, true, clip, &index);
         }
         if (result == 0)
@@ -547,6 +594,40 @@ void GExportHTML::WriteWordDiv(qGlyphWord *word, bool glyphsExported)
               .arg(id, linked.join(QLatin1Char(','))));
 }
 
+QString GExportHTML::PlannedSpritePath(const QString &outputPath)
+{
+    auto *doc = dynamic_cast<GlyphDocument *>(document);
+    if (!doc || (!exportGlyphs && !exportImageAreas))
+        return QString();
+    // The area as the body will take it from the page picture.
+    QRectF area = exportArea;
+    if (document->GetPixmap(&area).isNull())
+        return QString();
+    bool sheet = false;
+    if (exportImageAreas) {
+        QList<qImageArea *> imageAreas;
+        doc->ImageAreasInArea(area, imageAreas);
+        sheet = !imageAreas.isEmpty();
+    }
+    if (!sheet && exportGlyphs) {
+        QList<qGlyph *> glyphs;
+        doc->GlyphsInArea(area, glyphs);
+        sheet = std::any_of(glyphs.begin(), glyphs.end(), GivesSprite);
+    }
+    if (!sheet)
+        return QString();
+    return QFileInfo(outputPath).absolutePath() + QLatin1Char('/') + SheetName(imagePath);
+}
+
+QStringList GExportHTML::OwnFiles(const QString &outputPath) const
+{
+    const QString scripts = QFileInfo(outputPath).absolutePath() + QStringLiteral("/scripts/");
+    QStringList files;
+    for (const char *name : PageFileNames)
+        files << scripts + QLatin1String(name);
+    return files;
+}
+
 bool GExportHTML::WritePageFiles(const QString &folder)
 {
     const bool stylesheet = std::exchange(m_wroteStylesheet, false);
@@ -556,15 +637,17 @@ bool GExportHTML::WritePageFiles(const QString &folder)
     const QString scripts = folder + QStringLiteral("/scripts");
     if (!QDir().mkpath(scripts))
         return false;
-    if (stylesheet
-        && !CopyFile(QString::fromLatin1(StylesheetResource), scripts + "/quillora2.css"))
+    const auto target = [&scripts](const char *name) -> QString {
+        return scripts + QLatin1Char('/') + QLatin1String(name);
+    };
+    if (stylesheet && !CopyFile(QString::fromLatin1(StylesheetResource), target(PageFileNames[0])))
         return false;
     if (script) {
-        if (!CopyFile(QString::fromLatin1(ScriptResource), scripts + "/quillora2.js"))
+        if (!CopyFile(QString::fromLatin1(ScriptResource), target(PageFileNames[1])))
             return false;
         for (const char *source : JQuerySources) {
             if (QFile::exists(QString::fromLatin1(source)))
-                return CopyFile(QString::fromLatin1(source), scripts + "/jquery.js");
+                return CopyFile(QString::fromLatin1(source), target(PageFileNames[2]));
         }
     }
     return true;

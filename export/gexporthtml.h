@@ -44,6 +44,9 @@ public:
     QString TranslationId(qGlyphTranslation *translation) const;
     QString NextAreaId();
 
+    QString PlannedSpritePath(const QString &outputPath) override;
+    QStringList OwnFiles(const QString &outputPath) const override;
+
 protected:
     bool WritePageFiles(const QString &folder) override;
 

@@ -116,6 +116,45 @@ QByteArray WritableFormat(const QString &path)
     return QImageWriter::supportedImageFormats().contains(suffix) ? suffix : QByteArray();
 }
 
+// The file a path names, for comparing paths: the canonical path where the file exists (links
+// resolved), else that of its nearest existing folder followed by the rest of the path.
+QString FileIdentity(const QString &path)
+{
+    QFileInfo at(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    QStringList rest;
+    while (!at.exists()) {
+        const QString parent = at.absolutePath();
+        if (parent == at.absoluteFilePath())
+            break; // the root itself is missing: compare as written
+        rest.prepend(at.fileName());
+        at = QFileInfo(parent);
+    }
+    QString base = at.exists() ? at.canonicalFilePath() : at.absoluteFilePath();
+    if (rest.isEmpty())
+        return base;
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return QDir::cleanPath(base + rest.join(QLatin1Char('/')));
+}
+
+// The first of outputs that is the same file as another output or as one of sources (as
+// given); empty when every output is a file of its own.
+QString SharedFile(const QStringList &outputs, const QStringList &sources)
+{
+    QStringList taken;
+    for (const QString &source : sources) {
+        if (!source.isEmpty())
+            taken << FileIdentity(source);
+    }
+    for (const QString &output : outputs) {
+        const QString identity = FileIdentity(output);
+        if (taken.contains(identity))
+            return QFileInfo(output).absoluteFilePath();
+        taken << identity;
+    }
+    return QString();
+}
+
 } // namespace
 
 GExportImage::GExportImage(GImageViewer *view, int mode, QWidget *parent)
@@ -866,21 +905,59 @@ bool GExportImage::ExportHtml(const QString &path)
         ShowResult(ResultNoImage, this);
         return false;
     }
-    if (!MakeFolder(path) || !MayWrite(path))
-        return false;
+    // A link the page could not carry is refused here rather than left out of the page.
+    for (const char *key : {"author_url", "publisher_url"}) {
+        QString link;
+        metadata.Get(key, link);
+        if (IsUnsafeWebUrl(link)) {
+            ShowResultNaming(ResultUnsafeLink, link.trimmed(), this);
+            return false;
+        }
+    }
     Norvane::Language *language
         = qGlyphManager::Instance()->GetLanguageByName(form->cbLanguage->currentText());
 
+    const QString sourcePath = Utf8(document->Value("FILE_PATH"));
+    const bool newPicture = !form->rdOriginalImage->isChecked();
     QString picturePath;
-    if (form->rdOriginalImage->isChecked()) {
-        picturePath = Utf8(document->Value("FILE_PATH"));
+    if (!newPicture) {
+        picturePath = sourcePath;
     } else {
         const QFileInfo page(path);
         picturePath = page.path() + QLatin1Char('/') + page.completeBaseName() + QLatin1Char('.')
                       + QString::fromLatin1(formatName);
-        // The picture beside the page may be someone's own file, even the source itself.
-        if (!MayWrite(picturePath))
-            return false;
+    }
+
+    std::unique_ptr<GSeoEngine> engine(
+        GSeoEngine::Create(form->cbTemplate->currentText().toUtf8().constData()));
+    if (!engine) {
+        ShowResult(ResultNotAvailable, this);
+        return false;
+    }
+    engine->SetOptions(picturePath, document, language, exportArea, scale,
+                       form->chkGlyphs->isChecked(), form->chkWords->isChecked(),
+                       form->chkTranslations->isChecked(), form->chkErasure->isChecked());
+    engine->SetSeoData(&metadata, &descriptions, &keywords);
+
+    // Every file the export writes, known before the first is written.
+    const QString sheetPath = engine->PlannedSpritePath(path);
+    QStringList outputs{path};
+    if (newPicture)
+        outputs << picturePath;
+    if (!sheetPath.isEmpty())
+        outputs << sheetPath;
+    outputs << engine->OwnFiles(path);
+    const QString clash = SharedFile(outputs, QStringList{sourcePath});
+    if (!clash.isEmpty()) {
+        ShowResultNaming(ResultSameFile, QDir::toNativeSeparators(clash), this);
+        return false;
+    }
+    // The picture and the sheet beside the page may be someone's own files.
+    if (!MakeFolder(path) || !MayWrite(path) || (newPicture && !MayWrite(picturePath))
+        || (!sheetPath.isEmpty() && !MayWrite(sheetPath)))
+        return false;
+
+    if (newPicture) {
         // The page items live in the web page, not in its picture.
         void *saved[4];
         for (int i = 0; i < 4; ++i) {
@@ -895,16 +972,6 @@ bool GExportImage::ExportHtml(const QString &path)
             return false;
     }
 
-    std::unique_ptr<GSeoEngine> engine(
-        GSeoEngine::Create(form->cbTemplate->currentText().toUtf8().constData()));
-    if (!engine) {
-        ShowResult(ResultNotAvailable, this);
-        return false;
-    }
-    engine->SetOptions(picturePath, document, language, exportArea, scale,
-                       form->chkGlyphs->isChecked(), form->chkWords->isChecked(),
-                       form->chkTranslations->isChecked(), form->chkErasure->isChecked());
-    engine->SetSeoData(&metadata, &descriptions, &keywords);
     const bool ok = engine->Generate(path);
     const QString spritePath = engine->SpritePath();
     engine.reset();

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -168,6 +169,16 @@ QString GSeoEngine::SpritePath() const
     if (spritePath.isEmpty())
         return QString();
     return pageFolder + QLatin1Char('/') + spritePath;
+}
+
+QString GSeoEngine::PlannedSpritePath(const QString &)
+{
+    return QString();
+}
+
+QStringList GSeoEngine::OwnFiles(const QString &) const
+{
+    return QStringList();
 }
 
 bool GSeoEngine::WritePageFiles(const QString &)
@@ -417,13 +428,45 @@ QString EscapeJsonAttribute(const QString &text)
     return EscapeHtml(json);
 }
 
+QString CompleteWebUrl(const QString &link)
+{
+    const QString text = link.trimmed();
+    // The row's starting text, left as it was, is no link.
+    static const QRegularExpression bare(QStringLiteral("^https?://$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (text.isEmpty() || bare.match(text).hasMatch())
+        return QString();
+    // "name:" begins a scheme, unless only digits follow up to the path: that is a port
+    // ("example.org:8080/a").
+    static const QRegularExpression scheme(
+        QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:(?!\\d+(?:[/?#]|$))"));
+    if (scheme.match(text).hasMatch())
+        return text;
+    if (text.startsWith(QLatin1String("//")))
+        return QLatin1String("http:") + text;
+    return QLatin1String("http://") + text;
+}
+
 QString SafeWebUrl(const QString &link)
 {
-    const QUrl url(link.trimmed(), QUrl::TolerantMode);
+    const QString completed = CompleteWebUrl(link);
+    if (completed.isEmpty())
+        return QString();
+    const QUrl url(completed, QUrl::TolerantMode);
     if (!url.isValid() || url.host().isEmpty())
         return QString();
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return QString();
+    // Without a scheme only what reads as an address is one: "www.example.org", not "notes".
+    const QString host = url.host();
+    if (completed != link.trimmed() && !host.contains(QLatin1Char('.'))
+        && !host.contains(QLatin1Char(':')) && host != QLatin1String("localhost"))
+        return QString();
     return QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded));
+}
+
+bool IsUnsafeWebUrl(const QString &link)
+{
+    return !CompleteWebUrl(link).isEmpty() && SafeWebUrl(link).isEmpty();
 }

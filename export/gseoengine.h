@@ -75,6 +75,12 @@ public:
 
     // Absolute path of the sprite sheet the last Generate saved; empty when it saved none.
     QString SpritePath() const;
+    // The sprite sheet Generate(outputPath) will save with the options set now, as an absolute
+    // path; empty when the page will have none. Lets the caller ask before a file is replaced.
+    virtual QString PlannedSpritePath(const QString &outputPath);
+    // The page's own files Generate(outputPath) may write beside the page, as absolute paths;
+    // they are replaced without asking.
+    virtual QStringList OwnFiles(const QString &outputPath) const;
 
     static void Register(const QString &name, Factory factory);
     static GSeoEngine *Create(const char *name);
@@ -134,5 +140,12 @@ QString FontToCss(const QFont &font, double scale);
 QString EscapeHtml(const QString &text);
 // A JSON string body (no surrounding quotes) made safe inside an HTML attribute.
 QString EscapeJsonAttribute(const QString &text);
-// The link as an encoded absolute http or https URL; empty for anything else.
+// A typed or stored web link made whole, as browsers do: trimmed, and "http://" put before an
+// address written without a scheme ("www.example.org"). Empty for an empty text or a bare
+// "http://" or "https://", which are no link.
+QString CompleteWebUrl(const QString &link);
+// The completed link as an encoded absolute http or https URL; empty for no link and for
+// anything unsafe or not an address (another scheme, no host, "notes" without a scheme).
 QString SafeWebUrl(const QString &link);
+// Whether the text is meant as a link (not empty once completed) that SafeWebUrl refuses.
+bool IsUnsafeWebUrl(const QString &link);

@@ -22,10 +22,12 @@ constexpr TextEntry messageIndex[] = {
     {ResultFileNotOpened, 1},
     {ResultPictureNotLoaded, 0},
     {ResultFileInvalid, 29},
+    {ResultSameFile, 22},
     {ResultNoImage, 11},
     {ResultNoProject, 12},
     {ResultProjectChanged, 15},
     {ResultSelectionHoldsItems, 26},
+    {ResultUnsafeLink, 21},
     {ResultNoLanguage, 6},
     {ResultNoOcr, 7},
     {ResultNoTranslator, 8},
@@ -129,6 +131,22 @@ int ShowResult(int code, QWidget *parent, QObject *sender)
     default:
         return static_cast<int>(condition);
     }
+}
+
+int ShowResultNaming(int code, const QString &name, QWidget *parent, bool later)
+{
+    const int condition = static_cast<int>(static_cast<unsigned>(code) & ResultConditionMask);
+    if (!onGuiThread() || !StyleRegistry::Instance())
+        return condition;
+    GPresenter::Message message;
+    message.icon = QMessageBox::Warning;
+    message.text = errorText(static_cast<unsigned>(condition)).arg(name);
+    message.parent = parent ? parent : GPresenter::MainWindow();
+    if (later)
+        GPresenter::Instance()->ShowMessageLater(message);
+    else
+        GPresenter::Instance()->ShowMessage(message);
+    return condition;
 }
 
 int ShowWarning(const QString &text, const QString &informativeText, QWidget *parent)

@@ -15,10 +15,12 @@ enum ResultCode : unsigned {
     ResultFileNotOpened = 0x300,
     ResultPictureNotLoaded = 0x400,
     ResultFileInvalid = 0x500,
+    ResultSameFile = 0x600,
     ResultNoImage = 0x1000,
     ResultNoProject = 0x2000,
     ResultProjectChanged = 0x3000,
     ResultSelectionHoldsItems = 0x4000,
+    ResultUnsafeLink = 0x6000,
     ResultMissingArgument = 0x10000,
     ResultAlreadyPresent = 0x20000,
     ResultNotFound = 0x30000,
@@ -56,6 +58,11 @@ bool ResultIsQuestion(int code);
 // condition. A null parent means the main window; the settings dialog opened for the
 // kinds 5 and 6 sends its actions to sender.
 int ShowResult(int code, QWidget *parent = nullptr, QObject *sender = nullptr);
+
+// ShowResult for a warning whose text names something (a file, an address) where it says
+// "%1". later shows the box without waiting for it, for a message raised while an action is
+// being handled or a form is closing. Returns the condition.
+int ShowResultNaming(int code, const QString &name, QWidget *parent = nullptr, bool later = false);
 
 // A warning box with one OK button on top of other windows; returns 0.
 int ShowWarning(const QString &text, const QString &informativeText, QWidget *parent = nullptr);

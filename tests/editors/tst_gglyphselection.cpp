@@ -51,6 +51,7 @@ private Q_SLOTS:
     void customImage();
     void links_data();
     void links();
+    void refusedLinkToldWhenThePageCloses();
     void reusedFormKeepsEachGlyphsLink();
     void refusedGlyphs();
     void deleteFromThePage();
@@ -384,21 +385,32 @@ void tst_GGlyphSelection::links_data()
     QTest::addColumn<QString>("hadLink");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("told"); // a message names what was typed
 
     const QString none;
-    QTest::newRow("untouched row stores nothing") << none << QStringLiteral("http://") << none;
+    QTest::newRow("untouched row stores nothing")
+        << none << QStringLiteral("http://") << none << false;
     QTest::newRow("https address") << none << QStringLiteral("https://example.org/a?b=1")
-                                   << QStringLiteral("https://example.org/a?b=1");
+                                   << QStringLiteral("https://example.org/a?b=1") << false;
     QTest::newRow("http address") << none << QStringLiteral(" http://example.org ")
-                                  << QStringLiteral("http://example.org");
-    QTest::newRow("script is refused") << none << QStringLiteral("javascript:alert(1)") << none;
-    QTest::newRow("relative is refused") << none << QStringLiteral("example.org/x") << none;
-    QTest::newRow("ftp is refused") << none << QStringLiteral("ftp://example.org/f") << none;
+                                  << QStringLiteral("http://example.org") << false;
+    QTest::newRow("address without a scheme") << none << QStringLiteral("www.example.com")
+                                              << QStringLiteral("http://www.example.com") << false;
+    QTest::newRow("path without a scheme") << none << QStringLiteral(" example.org/x ")
+                                           << QStringLiteral("http://example.org/x") << false;
+    QTest::newRow("script is refused")
+        << none << QStringLiteral("javascript:alert(1)") << none << true;
+    QTest::newRow("data is refused")
+        << none << QStringLiteral("data:text/html,<b>x</b>") << none << true;
+    QTest::newRow("ftp is refused")
+        << none << QStringLiteral("ftp://example.org/f") << none << true;
     QTest::newRow("a refused address keeps the old link")
         << QStringLiteral("https://old.example/") << QStringLiteral("nonsense")
-        << QStringLiteral("https://old.example/");
+        << QStringLiteral("https://old.example/") << true;
     QTest::newRow("emptied row removes the link")
-        << QStringLiteral("https://old.example/") << QString() << none;
+        << QStringLiteral("https://old.example/") << QString() << none << false;
+    QTest::newRow("bare http:// removes the link")
+        << QStringLiteral("https://old.example/") << QStringLiteral("http://") << none << false;
 }
 
 void tst_GGlyphSelection::links()
@@ -406,10 +418,12 @@ void tst_GGlyphSelection::links()
     QFETCH(QString, hadLink);
     QFETCH(QString, typed);
     QFETCH(QString, stored);
+    QFETCH(bool, told);
     qGlyph *g = Outlined(20, 20, 30, 30);
     if (!hadLink.isNull())
         g->SetLink(hadLink);
     PageFixture page(QSize(200, 200), {g});
+    AnsweringPresenter presenter;
     auto *form = new GGlyphSelection;
     QVERIFY(form->Open(QVariant::fromValue(g)));
     QCOMPARE(form->Widgets()->wInput->Values().value(0),
@@ -419,6 +433,31 @@ void tst_GGlyphSelection::links()
     QCOMPARE(g->HasLink(), !stored.isNull());
     if (!stored.isNull())
         QCOMPARE(g->Link(), stored);
+    QVERIFY(presenter.shown.isEmpty());
+    QCOMPARE(presenter.later.size(), told ? 1 : 0);
+    if (told)
+        QVERIFY2(presenter.later.first().text.contains(typed.trimmed()),
+                 qPrintable(presenter.later.first().text));
+}
+
+// The page closes the form when its tab goes: an address it cannot keep is still told.
+void tst_GGlyphSelection::refusedLinkToldWhenThePageCloses()
+{
+    qGlyph *g = Outlined(20, 20, 30, 30);
+    g->SetLink(QStringLiteral("https://old.example/"));
+    PageFixture page(QSize(200, 200), {g});
+    AnsweringPresenter presenter;
+    page.viewer.HandleAction(
+        Action(ActionGlyphSelected, static_cast<GObject *>(nullptr), QVariant::fromValue(g)));
+    QPointer<GGlyphSelection> form = qobject_cast<GGlyphSelection *>(page.viewer.AttachedForm());
+    QVERIFY(form);
+    form->Widgets()->wInput->SetRowText(0, QStringLiteral("javascript:alert(1)"));
+    page.viewer.Deactivate();
+    QVERIFY(!page.viewer.AttachedForm());
+    QCOMPARE(g->Link(), QStringLiteral("https://old.example/"));
+    QVERIFY(presenter.shown.isEmpty());
+    QCOMPARE(presenter.later.size(), 1);
+    QVERIFY(presenter.later.first().text.contains(QStringLiteral("javascript:alert(1)")));
 }
 
 void tst_GGlyphSelection::reusedFormKeepsEachGlyphsLink()

@@ -146,6 +146,8 @@ private Q_SLOTS:
     void textBlocks();
     void injection_data();
     void injection();
+    void storedGlyphLinks_data();
+    void storedGlyphLinks();
     void defaultTemplatePage();
     void dottedNamesKeepTheirSheets();
     void unsavableSheetFailsTheExport();
@@ -435,6 +437,32 @@ void tst_GExportHTML::injection()
     const QString html = QString::fromUtf8(ReadAll(path));
     QVERIFY2(!html.contains(forbidden), qPrintable(html));
     QCOMPARE(LintErrors(path), QString());
+}
+
+// Links as project files may hold them: completed as the glyph form now stores them.
+void tst_GExportHTML::storedGlyphLinks_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("href");
+    QTest::newRow("without a scheme") << "www.example.com"
+                                      << "http://www.example.com";
+    QTest::newRow("web address") << "https://example.org/a b"
+                                 << "https://example.org/a%20b";
+    QTest::newRow("untouched row") << "http://" << QString();
+    QTest::newRow("script") << "javascript:alert(1)" << QString();
+}
+
+void tst_GExportHTML::storedGlyphLinks()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, href);
+    auto *glyph = new qGlyph(QStringLiteral(" 1 1 5 1 5 5"));
+    glyph->SetExternalLink(true);
+    glyph->SetLink(link);
+    page->AddGlyphs(glyph);
+    const QString html = Export();
+    QCOMPARE(Attribute(html, QStringLiteral("g0"), QStringLiteral("href")), href);
+    QCOMPARE(html.contains(QStringLiteral(" href=")), !href.isEmpty());
 }
 
 void tst_GExportHTML::defaultTemplatePage()

@@ -7,6 +7,7 @@
 #include "gexporthtml.h"
 #include "gexportimage.h"
 #include "gglyphimageviewer.h"
+#include "ginputwidget.h"
 #include "glyphimagepreview.h"
 #include "gmainwindowaccess.h"
 #include "gpdfiumviewer.h"
@@ -28,6 +29,7 @@
 #include "stylekeys.h"
 #include "styleregistry.h"
 
+#include <QDirIterator>
 #include <QImageReader>
 #include <QtTest>
 
@@ -76,6 +78,19 @@ bool Survives(QPointer<GExportImage> &dialog)
 void SetDestination(GExportImage *dialog, const QString &path)
 {
     dialog->Form()->gtxtDestination->setText(path);
+}
+
+// Every file under folder with its bytes, to show that nothing was written or replaced.
+QMap<QString, QByteArray> Files(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(it.filePath(), file.readAll());
+    }
+    return files;
 }
 
 } // namespace
@@ -649,6 +664,179 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"orig.html"});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(dialog.isNull());
+    }
+
+    // An author or publisher link the page could not carry stops the export before anything
+    // is written; one without a scheme is completed.
+    void metadataLinks_data()
+    {
+        QTest::addColumn<int>("row"); // 2 author url, 3 publisher url
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written"); // the LINK line; empty: refused
+        QTest::newRow("script author link") << 2 << "javascript:alert(1)" << QString();
+        QTest::newRow("data publisher link") << 3 << " data:text/html,<b>x</b>" << QString();
+        QTest::newRow("author link without a scheme")
+            << 2 << "www.example.org/me"
+            << "<LINK rel=\"author\" href=\"http://www.example.org/me\"/>";
+        QTest::newRow("untouched publisher row") << 3 << "http://"
+                                                 << "<LINK rel=\"publisher\" href=\"\"/>";
+    }
+    void metadataLinks()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        ShowPicture(QStringLiteral("links.png"));
+        ShowView();
+        Presenter presenter;
+        auto owned = Dialog(GExportImage::ModeHtml);
+        owned->show();
+        QPointer<GExportImage> dialog(owned.release());
+        dialog->Form()->wInput->SetRowText(row, typed);
+        dialog->Form()->rdPreviewImage->setChecked(true);
+        dialog->Form()->cbSaveType->setCurrentText(QStringLiteral("PNG"));
+        const QString folder = dir.filePath(QStringLiteral("links/") + QTest::currentDataTag());
+        const QString page = folder + QStringLiteral("/links.html");
+        SetDestination(dialog, page);
+        dialog->on_btnExport_clicked();
+        if (written.isEmpty()) {
+            QCOMPARE(presenter.shown.size(), 1);
+            QVERIFY2(presenter.shown.first().contains(typed.trimmed()),
+                     qPrintable(presenter.shown.first()));
+            QVERIFY(!QFileInfo::exists(folder));
+            QVERIFY(Survives(dialog));
+            delete dialog;
+            return;
+        }
+        QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.shown.join('\n')));
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(file.readAll()).contains(written));
+        QVERIFY(!Survives(dialog));
+    }
+
+    // Two files of one export, or a file and the source picture, that are one file: refused
+    // before anything is written, naming the file.
+    void sameFileRefused_data()
+    {
+        QTest::addColumn<QString>("source");      // the page's picture
+        QTest::addColumn<bool>("original");       // "Use Original Image"
+        QTest::addColumn<bool>("sheet");          // a glyph shows a picture from the sheet
+        QTest::addColumn<QString>("destination"); // the page
+        QTest::addColumn<QString>("named");       // the file the message names
+        QTest::newRow("picture is the page") << "src/page.png" << false << false << "out/x.png"
+                                             << "out/x.png";
+        QTest::newRow("page is the original picture")
+            << "src/page.png" << true << false << "src/page.png"
+            << "src/page.png";
+        QTest::newRow("page and new picture are the source")
+            << "src/page.png" << false << false << "src/page.png"
+            << "src/page.png";
+        QTest::newRow("page is the sprite sheet")
+            << "src/scan.png" << true << true << "out/scansprite.png"
+            << "out/scansprite.png";
+        QTest::newRow("sprite sheet is the source")
+            << "out/psprite.png" << false << true << "out/p.html"
+            << "out/psprite.png";
+        QTest::newRow("page is the source through a link")
+            << "src/page.png" << true << false << "linked/page.png"
+            << "linked/page.png";
+        QTest::newRow("page script is the source")
+            << "out/scripts/quillora2.css" << false << false << "out/p.html"
+            << "out/scripts/quillora2.css";
+    }
+    void sameFileRefused()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, original);
+        QFETCH(bool, sheet);
+        QFETCH(QString, destination);
+        QFETCH(QString, named);
+        const QDir row(dir.filePath(QStringLiteral("same/") + QTest::currentDataTag()));
+        QVERIFY(row.mkpath(QStringLiteral("src")) && row.mkpath(QFileInfo(source).path()));
+        QVERIFY(QFile::link(row.filePath(QStringLiteral("src")), row.filePath("linked")));
+        viewer.reset();
+        QImage white(200, 100, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        QVERIFY(white.save(row.filePath(source), "PNG"));
+        image.reset(ImageDocument(row.filePath(source)));
+        if (sheet) {
+            const QString custom = row.filePath(QStringLiteral("custom.png"));
+            QVERIFY(white.save(custom));
+            auto *glyph = new qGlyph(QStringLiteral(" 10 10 30 10 30 30 10 30"));
+            glyph->SetImagePath(custom);
+            glyph->SetDisplayImage(true);
+            image->AddGlyphs(glyph);
+        }
+        ShowView();
+        Presenter presenter;
+        auto owned = Dialog(GExportImage::ModeHtml);
+        owned->show();
+        QPointer<GExportImage> dialog(owned.release());
+        dialog->Form()->chkGlyphs->setChecked(sheet);
+        dialog->on_chkGlyphs_clicked();
+        if (original) {
+            QVERIFY(dialog->Form()->rdOriginalImage->isChecked());
+        } else {
+            dialog->Form()->rdPreviewImage->setChecked(true);
+            dialog->Form()->cbSaveType->setCurrentText(QStringLiteral("PNG"));
+        }
+        const QMap<QString, QByteArray> before = Files(row.path());
+        SetDestination(dialog, row.filePath(destination));
+        dialog->on_btnExport_clicked();
+        QCOMPARE(presenter.shown.size(), 1);
+        QVERIFY2(presenter.shown.first().contains(row.filePath(named)),
+                 qPrintable(presenter.shown.first()));
+        QCOMPARE(Files(row.path()), before);
+        QVERIFY(Survives(dialog));
+        delete dialog;
+    }
+
+    // The sprite sheet beside the page gets the overwrite question, but only when the export
+    // will really write one.
+    void spriteSheetQuestion_data()
+    {
+        QTest::addColumn<bool>("loads"); // the glyph's own picture can be read
+        QTest::newRow("sheet written") << true;
+        QTest::newRow("nothing to pack") << false;
+    }
+    void spriteSheetQuestion()
+    {
+        QFETCH(bool, loads);
+        const QDir row(dir.filePath(QStringLiteral("sheet/") + QTest::currentDataTag()));
+        QVERIFY(row.mkpath(QStringLiteral("out")));
+        ShowPicture(QStringLiteral("sheet/") + QTest::currentDataTag() + QStringLiteral("/s.png"));
+        const QString custom = row.filePath(QStringLiteral("custom.png"));
+        if (loads)
+            QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(custom));
+        auto *glyph = new qGlyph(QStringLiteral(" 10 10 30 10 30 30 10 30"));
+        glyph->SetImagePath(custom);
+        glyph->SetDisplayImage(true);
+        image->AddGlyphs(glyph);
+        ShowView();
+        const QString sheetPath = row.filePath(QStringLiteral("out/pagesprite.png"));
+        QFile sheetFile(sheetPath);
+        QVERIFY(sheetFile.open(QIODevice::WriteOnly));
+        sheetFile.write("keep me");
+        sheetFile.close();
+        Presenter presenter;
+        presenter.answer = QMessageBox::No;
+        auto owned = Dialog(GExportImage::ModeHtml);
+        owned->show();
+        QPointer<GExportImage> dialog(owned.release());
+        dialog->Form()->chkGlyphs->setChecked(true);
+        dialog->on_chkGlyphs_clicked();
+        dialog->Form()->rdPreviewImage->setChecked(true);
+        dialog->Form()->cbSaveType->setCurrentText(QStringLiteral("PNG"));
+        const QString page = row.filePath(QStringLiteral("out/page.html"));
+        SetDestination(dialog, page);
+        dialog->on_btnExport_clicked();
+        QCOMPARE(presenter.shown.size(), loads ? 1 : 0);
+        QCOMPARE(QFile::exists(page), !loads);
+        QVERIFY(sheetFile.open(QIODevice::ReadOnly));
+        QCOMPARE(sheetFile.readAll(), QByteArray("keep me"));
+        QCOMPARE(Survives(dialog), loads);
+        delete dialog;
     }
 
     // Pages 2 to 4 of 5: three copied pages, the items of page 2 on the first of them.

@@ -71,6 +71,8 @@ private Q_SLOTS:
     void escaping();
     void helpers_data();
     void helpers();
+    void webLinks_data();
+    void webLinks();
     void registry();
     void failuresKeepThePreviousPage_data();
     void failuresKeepThePreviousPage();
@@ -179,6 +181,9 @@ void tst_GSeoEngine::escaping_data()
     QTest::newRow("web url") << "author_url"
                              << "https://example.org/?a=1&b=2"
                              << "https://example.org/?a=1&amp;b=2";
+    QTest::newRow("url without a scheme") << "publisher_url"
+                                          << "www.example.org/about"
+                                          << "http://www.example.org/about";
 }
 
 void tst_GSeoEngine::escaping()
@@ -223,6 +228,54 @@ void tst_GSeoEngine::helpers()
     QFETCH(QString, result);
     QFETCH(QString, expected);
     QCOMPARE(result, expected);
+}
+
+// One rule for what a typed or stored link becomes, shared by the glyph form and the export.
+void tst_GSeoEngine::webLinks_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("completed");
+    QTest::addColumn<QString>("safe");
+
+    QTest::newRow("without a scheme") << "www.example.com"
+                                      << "http://www.example.com"
+                                      << "http://www.example.com";
+    QTest::newRow("host and port") << "example.org:8080/a"
+                                   << "http://example.org:8080/a"
+                                   << "http://example.org:8080/a";
+    QTest::newRow("bare http") << " http:// " << QString() << QString();
+    QTest::newRow("bare https") << "HTTPS://" << QString() << QString();
+    QTest::newRow("empty") << "" << QString() << QString();
+    QTest::newRow("blank") << "   " << QString() << QString();
+    QTest::newRow("script") << "javascript:alert(1)"
+                            << "javascript:alert(1)" << QString();
+    QTest::newRow("script with a number") << "javascript:1"
+                                          << "http://javascript:1" << QString();
+    QTest::newRow("data") << "data:text/html,<b>x</b>"
+                          << "data:text/html,<b>x</b>" << QString();
+    QTest::newRow("good https") << "https://example.org/a?b=1"
+                                << "https://example.org/a?b=1"
+                                << "https://example.org/a?b=1";
+    QTest::newRow("spaces around") << "  www.example.com/a b  "
+                                   << "http://www.example.com/a b"
+                                   << "http://www.example.com/a%20b";
+    QTest::newRow("space in the host") << "www.exa mple.com"
+                                       << "http://www.exa mple.com" << QString();
+    QTest::newRow("a word is no address") << "notes"
+                                          << "http://notes" << QString();
+    QTest::newRow("local path") << "/etc/passwd"
+                                << "http:///etc/passwd" << QString();
+}
+
+void tst_GSeoEngine::webLinks()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, completed);
+    QFETCH(QString, safe);
+    QCOMPARE(CompleteWebUrl(link), completed);
+    QCOMPARE(SafeWebUrl(link), safe);
+    // Meant as a link yet refused: the case that must be told, never dropped silently.
+    QCOMPARE(IsUnsafeWebUrl(link), !completed.isEmpty() && safe.isEmpty());
 }
 
 void tst_GSeoEngine::registry()
