@@ -1,6 +1,7 @@
 #include "gtranslationdialog.h"
 #include "ui_gtranslationdialog.h"
 
+#include "document.h"
 #include "geventmanager.h"
 #include "gimageviewer.h"
 #include "gmainwindowaccess.h"
