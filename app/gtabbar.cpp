@@ -61,6 +61,20 @@ GlyphDocument *ProjectGlyphDocument(const QObject *target)
     return nullptr;
 }
 
+// The new glyphs of an action 39 are the tab bar's until a document takes them in: the
+// glyphs of the chain that holder (may be null) does not hold are freed.
+void FreeUntakenGlyphs(const Action &action, GlyphDocument *holder)
+{
+    QSet<Norvane::Glyph *> seen;
+    for (auto *glyph = qvariant_cast<qGlyph *>(action.data);
+         glyph && !seen.contains(glyph) && !(holder && holder->HoldsGlyph(glyph));) {
+        seen.insert(glyph);
+        auto *next = static_cast<qGlyph *>(glyph->GetNext());
+        delete glyph;
+        glyph = next;
+    }
+}
+
 // New work for a document no page shows: the document keeps it, so it is there when its
 // page opens again; work for a document the project no longer has is freed. Words the
 // engine posts are its document's already, so only their adding is repeated here.
@@ -68,21 +82,12 @@ void KeepUnshownWork(const Action &action)
 {
     GlyphDocument *document = ProjectGlyphDocument(action.target);
     switch (action.kind) {
-    case ActionAddGlyphs: {
-        auto *first = qvariant_cast<qGlyph *>(action.data);
-        if (document) {
-            document->AddGlyphs(first);
-        } else {
-            QSet<Norvane::Glyph *> seen;
-            for (Norvane::Glyph *glyph = first; glyph && !seen.contains(glyph);) {
-                seen.insert(glyph);
-                Norvane::Glyph *next = glyph->GetNext();
-                delete glyph;
-                glyph = next;
-            }
-        }
+    case ActionAddGlyphs:
+        if (document)
+            document->AddGlyphs(qvariant_cast<qGlyph *>(action.data));
+        else
+            FreeUntakenGlyphs(action, nullptr);
         break;
-    }
     case ActionAddTranslation: {
         auto *translation = qvariant_cast<qGlyphTranslation *>(action.data);
         if (document)
@@ -449,4 +454,8 @@ void GTabBar::HandleAction(const Action &action)
     }
     if (page)
         page->HandleAction(action);
+    // A page that does not keep glyphs leaves them here.
+    if (action.kind == ActionAddGlyphs)
+        FreeUntakenGlyphs(action,
+                          page ? dynamic_cast<GlyphDocument *>(page->GetDocument()) : nullptr);
 }

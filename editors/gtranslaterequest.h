@@ -13,7 +13,7 @@ class Language;
 // Translate requests (45) of the editors. The engine reads the word or translation a request
 // names on its worker until it is done, so an editor never deletes an object it discards
 // itself: Discard deletes it at once when no request names it, else on the GUI thread once
-// the last such request is done.
+// the last such request is done (RequestHolds, which the page's document obeys as well).
 class GTranslateRequest
 {
 public:

@@ -1,14 +1,13 @@
 #include "gtranslationdialog.h"
 #include "ui_gtranslationdialog.h"
 
+#include "document.h"
 #include "geventmanager.h"
 #include "gimageviewer.h"
-#include "glyphdocument.h"
 #include "gmainwindowaccess.h"
 #include "gselectitem.h"
 #include "gtab.h"
 #include "norvane/records.h"
-#include "project.h"
 #include "qglyph.h"
 #include "qglyphtranslation.h"
 #include "qglyphword.h"
@@ -25,23 +24,6 @@ const int panelKinds[]
        ActionEditTranslation, ActionRemoveTranslation,   ActionStartAreaSelection,
        ActionAreaSelected,    ActionRemoveArea,          ActionClearAreas,
        ActionDocumentRemoved, ActionProjectClosed};
-
-// The glyph made by hand belongs to whichever document took it in; when none did (its page
-// went away meanwhile) nobody else will ever free it.
-void FreeUnadoptedGlyph(QVariant *data)
-{
-    auto *glyph = qvariant_cast<qGlyph *>(*data);
-    if (!glyph)
-        return;
-    if (Project *project = Project::Current()) {
-        for (unsigned i = 0; ProjectDocument *document = project->DocumentAt(i); ++i) {
-            auto *glyphs = dynamic_cast<GlyphDocument *>(document);
-            if (glyphs && glyphs->HoldsGlyph(glyph))
-                return;
-        }
-    }
-    delete glyph;
-}
 
 void FreePoints(GlyphPoint *points)
 {
@@ -217,12 +199,13 @@ void GTranslationDialog::AddGlyph(bool image)
         glyph->SetOpacity(100, int(style.hoverOpacity * 100));
     }
     // Addressed to the area's document, so it lands there whichever page is current then.
+    // From the post on the glyph is the receivers' alone, as every new glyph of action 39:
+    // the document takes it in, or the tab bar frees it. The selection names it by address.
     auto *target = reinterpret_cast<QObject *>(document);
     GEventManager *bus = GEventManager::Instance();
     bus->Post(Action(ActionAddGlyphs, this, QVariant::fromValue(glyph), target));
     bus->Post(Action(ActionRemoveArea, this, QVariant::fromValue(currentArea)));
-    bus->Post(Action(ActionGlyphSelected, this, QVariant::fromValue(glyph), target),
-              &FreeUnadoptedGlyph);
+    bus->Post(Action(ActionGlyphSelected, this, QVariant::fromValue(glyph), target));
 }
 
 void GTranslationDialog::on_btnAddGlyph_clicked()

@@ -9,6 +9,8 @@
 #include "wordlookup.h"
 #include "wordlookupresult.h"
 
+#include "qglyphengine.h"
+
 #include <QVariant>
 
 namespace {
@@ -35,6 +37,7 @@ GlyphRecognize::GlyphRecognize(Norvane::Language *language, Document *document,
     , document(document)
     , area(area)
     , item(item)
+    , inUse(document)
 {
 }
 
@@ -44,7 +47,34 @@ GlyphTranslateArea::GlyphTranslateArea(Norvane::Language *language, Document *do
     , document(document)
     , area(area)
     , item(item)
+    , inUse(document)
 {
+}
+
+DocumentInUse::DocumentInUse(const Document *document)
+    : document(document)
+{
+    qGlyphEngine::HoldDocument(document);
+}
+
+DocumentInUse::DocumentInUse(const DocumentInUse &other)
+    : DocumentInUse(other.document)
+{
+}
+
+DocumentInUse &DocumentInUse::operator=(const DocumentInUse &other)
+{
+    if (other.document != document) {
+        qGlyphEngine::HoldDocument(other.document);
+        qGlyphEngine::ReleaseDocument(document);
+        document = other.document;
+    }
+    return *this;
+}
+
+DocumentInUse::~DocumentInUse()
+{
+    qGlyphEngine::ReleaseDocument(document);
 }
 
 GlyphImagePreview::GlyphImagePreview(const QImage &image, const char *format, int quality)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documentinuse.h"
+
 #include <QMetaType>
 #include <QPolygonF>
 
@@ -22,6 +24,9 @@ struct GlyphRecognize
     Document *document;
     QPolygonF area;    // page coordinates
     GSelectItem *item; // shows the job's progress; may be null
+
+private:
+    DocumentInUse inUse;
 };
 
 Q_DECLARE_METATYPE(GlyphRecognize *)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documentinuse.h"
+
 #include <QMetaType>
 #include <QPolygonF>
 
@@ -27,6 +29,9 @@ struct GlyphTranslateArea
     bool recognizeFirst = false;
     std::list<Norvane::Language *> targets;
     GSelectItem *item;
+
+private:
+    DocumentInUse inUse;
 };
 
 Q_DECLARE_METATYPE(GlyphTranslateArea *)

@@ -47,6 +47,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -61,9 +62,12 @@ std::mutex jobsMutex;
 std::condition_variable jobsDone;
 int runningJobs = 0;
 qGlyphEngine *jobsEngine = nullptr;
-// The documents of the running jobs, one entry per job (under jobsMutex): the deferred
-// deletion keeps a document while a job may still read it.
+// The documents that requests name, one entry per request from its making (or posting) until
+// it is freed, and one per running job (under jobsMutex): the deferred deletion keeps a
+// document while a queued or running job may still read it.
 std::multiset<const Document *> jobDocuments;
+// Tests only: called on a worker just before an admission check asks the document's page.
+std::atomic<void (*)()> pageCheckPause{nullptr};
 // Set with the engine's stopping flag; read by the OCR's cancel callback.
 std::atomic<bool> closingRequested{false};
 
@@ -73,18 +77,9 @@ public:
     explicit DocumentJob(const Document *document)
         : document(document)
     {
-        if (!document)
-            return;
-        std::lock_guard<std::mutex> lock(jobsMutex);
-        jobDocuments.insert(document);
+        qGlyphEngine::HoldDocument(document);
     }
-    ~DocumentJob()
-    {
-        if (!document)
-            return;
-        std::lock_guard<std::mutex> lock(jobsMutex);
-        jobDocuments.erase(jobDocuments.find(document));
-    }
+    ~DocumentJob() { qGlyphEngine::ReleaseDocument(document); }
     DocumentJob(const DocumentJob &) = delete;
     DocumentJob &operator=(const DocumentJob &) = delete;
 
@@ -282,6 +277,29 @@ bool qGlyphEngine::HasJobsFor(const Document *document)
     return document && jobDocuments.count(document) > 0;
 }
 
+void qGlyphEngine::HoldDocument(const Document *document)
+{
+    if (!document)
+        return;
+    std::lock_guard<std::mutex> lock(jobsMutex);
+    jobDocuments.insert(document);
+}
+
+void qGlyphEngine::ReleaseDocument(const Document *document)
+{
+    if (!document)
+        return;
+    std::lock_guard<std::mutex> lock(jobsMutex);
+    auto it = jobDocuments.find(document);
+    if (it != jobDocuments.end())
+        jobDocuments.erase(it);
+}
+
+void qGlyphEngine::SetPageCheckPause(void (*pause)())
+{
+    pageCheckPause.store(pause);
+}
+
 bool qGlyphEngine::HasRunningJobs()
 {
     std::lock_guard<std::mutex> lock(jobsMutex);
@@ -403,19 +421,35 @@ bool qGlyphEngine::CanProcess(int, Document *document, GSelectItem *item)
 {
     if (!document || !item)
         return true;
-    auto *view = dynamic_cast<GSelectionView *>(document->GetTab());
-    if (!view)
+    if (void (*pause)() = pageCheckPause.load())
+        pause();
+    // The page is found and asked in one turn of the GUI thread, where pages are closed and
+    // deleted: a worker never keeps a page of its own finding, which may go at any moment.
+    bool shown = false;
+    bool busy = false;
+    const bool answered = RunOnGui(
+        [&] {
+            auto *view = dynamic_cast<GSelectionView *>(document->GetTab());
+            if (!view)
+                return;
+            shown = true;
+            std::list<GGraphicsItem *> areas;
+            view->GetSelectionsInArea(view->GetSelectionRect(item), areas);
+            for (GGraphicsItem *area : areas) {
+                auto *selection = qobject_cast<GSelectItem *>(area);
+                if (selection && selection->SelectionState() >= SelectionAccepted)
+                    busy = true;
+            }
+        },
+        GEventManager::WaitTimeoutMs);
+    // No page: dropped silently. A GUI thread that did not answer in time finds no busy area,
+    // as before; the job's own steps then report the silent GUI thread.
+    if (answered && !shown)
         return false;
-    const QRectF rect = view->GetSelectionRect(item);
-    std::list<GGraphicsItem *> areas;
-    view->GetSelectionsInArea(rect, areas);
-    for (GGraphicsItem *area : areas) {
-        auto *selection = qobject_cast<GSelectItem *>(area);
-        if (selection && selection->SelectionState() >= SelectionAccepted) {
-            PostRemoveArea(item, document);
-            Post(ActionEngineError, StyleRegistry::Text(MessageBusyArea), document);
-            return false;
-        }
+    if (busy) {
+        PostRemoveArea(item, document);
+        Post(ActionEngineError, StyleRegistry::Text(MessageBusyArea), document);
+        return false;
     }
     return true;
 }
@@ -1102,6 +1136,9 @@ void qGlyphEngine::TranslateOne(GlyphTranslate *request, bool namedByForm)
     bool wordHeld = false;
     std::unique_ptr<qGlyphTranslation> translation;
     std::unique_ptr<qGlyphWord> word;
+    // Counted on the GUI thread, where documents are deleted: the page in view cannot go
+    // between its choice and the count.
+    std::optional<DocumentJob> tracked;
     const bool copied = RunOnGui(
         [&] {
             if (!document) {
@@ -1109,6 +1146,7 @@ void qGlyphEngine::TranslateOne(GlyphTranslate *request, bool namedByForm)
                 if (const Source source = currentDocumentSource.load())
                     document = source();
             }
+            tracked.emplace(document);
             GlyphDocument *glyphs = AsGlyphDocument(document);
             translationHeld = glyphs && glyphs->HoldsTranslation(request->translation);
             wordHeld = glyphs && glyphs->HoldsWord(request->word);
@@ -1118,7 +1156,6 @@ void qGlyphEngine::TranslateOne(GlyphTranslate *request, bool namedByForm)
                 word.reset(CopyWord(request->word));
         },
         GEventManager::WaitTimeoutMs);
-    const DocumentJob tracked(document);
     if (!copied) {
         PostStatus(ActionTranslationDone, StatusGuiNotAnswering, document);
         return;
@@ -1421,25 +1458,31 @@ void qGlyphEngine::TranslateArea(GlyphTranslateArea *request)
             barrier->Release();
             return;
         }
-        auto *view = dynamic_cast<GSelectionView *>(document->GetTab());
-        if (view) {
-            const QRect bounds = request->area.boundingRect().toAlignedRect();
-            std::list<GGraphicsItem *> areas;
-            view->GetSelectionsInArea(bounds, areas);
-            for (GGraphicsItem *each : areas) {
-                auto *area = qobject_cast<GSelectItem *>(each);
-                if (!area || area->SelectionState() > SelectionDrawing)
-                    continue;
-                area->SetSelectionState(SelectionQueued);
-                auto *region = new GlyphTranslateArea(
-                    request->language, document, QPolygonF(view->GetSelectionRect(area)), area);
-                region->eraseToo = request->eraseToo;
-                region->recognizeFirst = request->recognizeFirst;
-                region->targets = request->targets;
-                Post(ActionTranslateArea, QVariant::fromValue(region), nullptr,
-                     DeleteGlyphTranslateArea);
-            }
-        }
+        // The located areas are read from the page and handed on in one turn of the GUI
+        // thread, so the page is never used after it has been closed.
+        const QRect bounds = request->area.boundingRect().toAlignedRect();
+        RunOnGui(
+            [&] {
+                auto *view = dynamic_cast<GSelectionView *>(document->GetTab());
+                if (!view)
+                    return;
+                std::list<GGraphicsItem *> areas;
+                view->GetSelectionsInArea(bounds, areas);
+                for (GGraphicsItem *each : areas) {
+                    auto *area = qobject_cast<GSelectItem *>(each);
+                    if (!area || area->SelectionState() > SelectionDrawing)
+                        continue;
+                    area->SetSelectionState(SelectionQueued);
+                    auto *region = new GlyphTranslateArea(
+                        request->language, document, QPolygonF(view->GetSelectionRect(area)), area);
+                    region->eraseToo = request->eraseToo;
+                    region->recognizeFirst = request->recognizeFirst;
+                    region->targets = request->targets;
+                    Post(ActionTranslateArea, QVariant::fromValue(region), nullptr,
+                         DeleteGlyphTranslateArea);
+                }
+            },
+            GEventManager::WaitTimeoutMs);
         barrier->Release();
         return;
     }

@@ -56,8 +56,16 @@ public:
     // Waits until no job of the engine runs; false when some still run after the timeout.
     // Closing calls it after action 68, before the plug-ins the jobs use go away.
     static bool WaitForJobs(int timeoutMs);
-    // Whether a running job works on the document (compared by address only).
+    // Whether a request that names the document is queued or running (compared by address
+    // only): the deferred deletion keeps the document until then.
     static bool HasJobsFor(const Document *document);
+    // Counts (and uncounts) the document for HasJobsFor. A request record holds its document
+    // from its making until it is freed by the post's done callback; null is ignored.
+    static void HoldDocument(const Document *document);
+    static void ReleaseDocument(const Document *document);
+    // Tests only: pause is called on the worker right before an admission check asks the
+    // document's page (null: none).
+    static void SetPageCheckPause(void (*pause)());
     static bool HasRunningJobs();
     // True from the closing action (or the engine's destruction) on; the OCR's cancel check.
     static bool ClosingRequested();

@@ -5,6 +5,7 @@
 #include "qglyphtranslation.h"
 #include "qglyphword.h"
 #include "qimagearea.h"
+#include "requestholds.h"
 
 #include <QByteArray>
 #include <QList>
@@ -19,6 +20,17 @@ std::atomic<GlyphDocument::ItemObjectReader> s_itemReader{nullptr};
 
 enum ItemKindNumber { GlyphItem = 1, WordItem = 2, TranslationItem = 3, ImageAreaItem = 6 };
 
+// A translate request may still name the object: it goes once the engine is done with it.
+void Drop(qGlyphWord *word)
+{
+    RequestHolds::Discard(word, [word] { delete word; });
+}
+
+void Drop(qGlyphTranslation *translation)
+{
+    RequestHolds::Discard(translation, [translation] { delete translation; });
+}
+
 } // namespace
 
 GlyphDocument::GlyphDocument(const char *path, const char *type, Project *owner)
@@ -29,8 +41,10 @@ GlyphDocument::GlyphDocument(const char *path, const char *type, Project *owner)
 GlyphDocument::~GlyphDocument()
 {
     qDeleteAll(m_glyphs);
-    qDeleteAll(m_words);
-    qDeleteAll(m_translations);
+    for (qGlyphWord *word : qAsConst(m_words))
+        Drop(word);
+    for (qGlyphTranslation *translation : qAsConst(m_translations))
+        Drop(translation);
     qDeleteAll(m_imageAreas);
 }
 
@@ -139,7 +153,7 @@ void GlyphDocument::RemoveWord(qGlyphWord *word)
     if (!HoldsWord(word))
         return;
     m_words.removeAll(word);
-    delete word;
+    Drop(word);
 }
 
 void GlyphDocument::RemoveTranslation(qGlyphTranslation *translation)
@@ -147,7 +161,7 @@ void GlyphDocument::RemoveTranslation(qGlyphTranslation *translation)
     if (!HoldsTranslation(translation))
         return;
     m_translations.removeAll(translation);
-    delete translation;
+    Drop(translation);
 }
 
 void GlyphDocument::RemoveImageArea(qImageArea *area)

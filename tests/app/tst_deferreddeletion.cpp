@@ -1,6 +1,6 @@
 // The main window's deferred deletion while the engine still works on what was handed over:
-// a document with a running job and a closed page whose area a job still marks wait for a
-// later pass.
+// a document with a running or queued job and a closed page whose area a job still marks wait
+// for a later pass; a page closed while a job is about to check it is never reached.
 
 #include "apptestsupport.h"
 #include "geventmanager.h"
@@ -21,7 +21,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QThreadPool>
+
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -82,6 +86,49 @@ public:
     GSelectArea *area;
     int *deleted;
 };
+
+// Holds a worker at the engine's pause point until the test lets it go.
+struct Gate
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool reached = false;
+    bool open = false;
+
+    static Gate &Instance()
+    {
+        static Gate gate;
+        return gate;
+    }
+    static void Pause()
+    {
+        Gate &gate = Instance();
+        std::unique_lock<std::mutex> locker(gate.lock);
+        gate.reached = true;
+        gate.changed.notify_all();
+        gate.changed.wait(locker, [&gate] { return gate.open; });
+    }
+    bool Reached()
+    {
+        std::lock_guard<std::mutex> locker(lock);
+        return reached;
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> locker(lock);
+        open = true;
+        changed.notify_all();
+    }
+};
+
+void PostRecognize(Document *document, GSelectItem *item)
+{
+    GEventManager::Instance()->Post(Action(ActionRecognize, static_cast<GObject *>(nullptr),
+                                           QVariant::fromValue(new GlyphRecognize(
+                                               qGlyphManager::Instance()->GetLanguage("English"),
+                                               document, QPolygonF(QRectF(0, 0, 50, 50)), item))),
+                                    DeleteGlyphRecognize);
+}
 
 void Queue(const QVariant &entry)
 {
@@ -157,6 +204,65 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(documentsDeleted, 1, 3000);
         QCOMPARE(pagesDeleted, 1);
         QCOMPARE(window.QueuedForDeletion(), 0);
+        QCoreApplication::sendPostedEvents();
+    }
+
+    // A document removed while its request still waits in a full pool stays until the job
+    // is done with it.
+    void waitsForQueuedJobs()
+    {
+        Quillora window;
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        int busyDeleted = 0, waitingDeleted = 0;
+        auto *busy = new PageDocument(&busyDeleted);
+        auto *waiting = new PageDocument(&waitingDeleted);
+        auto *area = new GSelectArea(graphics.get(), QPointF(0, 0));
+        area->SetSelectionState(SelectionQueued);
+        PostRecognize(busy, nullptr); // holds the only pool thread in the OCR
+        QTRY_VERIFY(qGlyphEngine::HasRunningJobs());
+        PostRecognize(waiting, area);
+
+        Queue(QVariant::fromValue(static_cast<GCobject *>(waiting)));
+        window.RunGC();
+        QCOMPARE(waitingDeleted, 0);
+        QCOMPARE(window.QueuedForDeletion(), 1);
+
+        ocr.release.release();
+        QTRY_COMPARE_WITH_TIMEOUT(waitingDeleted, 1, 5000);
+        QVERIFY(qGlyphEngine::WaitForJobs(5000));
+        pool->setMaxThreadCount(threads);
+        delete busy;
+        QCoreApplication::sendPostedEvents();
+    }
+
+    // The page closes while a job stands between finding it and asking it about its areas:
+    // the job never reaches the deleted page and leaves the area alone.
+    void closedPageIsNotAsked()
+    {
+        Quillora window;
+        int documentsDeleted = 0, pagesDeleted = 0;
+        auto *document = new PageDocument(&documentsDeleted);
+        auto *page = new AreaPage(graphics.get(), 3, &pagesDeleted);
+        GSelectArea *area = page->area;
+        document->SetTab(page);
+        qGlyphEngine::SetPageCheckPause(&Gate::Pause);
+        PostRecognize(document, area);
+        QTRY_VERIFY(Gate::Instance().Reached());
+
+        // Closing the tab: the document no longer leads to the page, whose areas are idle.
+        document->SetTab(nullptr);
+        Queue(QVariant::fromValue(static_cast<GWidget *>(page)));
+        window.RunGC();
+        QCOMPARE(pagesDeleted, 1);
+
+        Gate::Instance().Open();
+        QTRY_VERIFY(!qGlyphEngine::HasRunningJobs());
+        qGlyphEngine::SetPageCheckPause(nullptr);
+        QCOMPARE(area->SelectionState(), 3);
+        Queue(QVariant::fromValue(static_cast<GCobject *>(document)));
+        QTRY_COMPARE_WITH_TIMEOUT(documentsDeleted, 1, 5000);
         QCoreApplication::sendPostedEvents();
     }
 };

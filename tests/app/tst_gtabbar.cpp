@@ -3,13 +3,17 @@
 #include "exportedimage.h"
 #include "gdownloaddialog.h"
 #include "glyphdocument.h"
+#include "gselectitem.h"
 #include "gtabbar.h"
 #include "gtabviewmanager.h"
 #include "gtabwidget.h"
+#include "gtranslationdialog.h"
+#include "pageaccess.h"
 #include "project.h"
+#include "projectdocument.h"
 #include "qglyph.h"
-#include "qglyphtranslation.h"
 #include "qglyphmanager.h"
+#include "qglyphtranslation.h"
 #include "qlanguage.h"
 #include "startup.h"
 
@@ -375,6 +379,45 @@ private Q_SLOTS:
         QCOMPARE(document->Glyphs().size(), 1);
 
         Collector collector;
+        Project::Current()->SetModified(false);
+        QCOMPARE(Project::Close(false), 0);
+        Settle();
+    }
+
+    // A glyph made by hand from a page area while its document leaves the project (with or
+    // without its page closed first) is freed exactly once, by whoever holds it last.
+    void handMadeGlyphOfLeavingDocument_data()
+    {
+        QTest::addColumn<bool>("pageClosedFirst");
+        QTest::newRow("page closed first") << true;
+        QTest::newRow("page still open") << false;
+    }
+
+    void handMadeGlyphOfLeavingDocument()
+    {
+        QFETCH(bool, pageClosedFirst);
+        QTemporaryDir dir;
+        QVERIFY(Project::New(dir.filePath(QStringLiteral("p")).toUtf8().constData()) == 0);
+        QCOMPARE(Project::Current()->AddDocument("page.png", "image"), 0);
+        Settle();
+        auto *page = qobject_cast<GImageViewer *>(tabs->CurrentTab());
+        QVERIFY(page);
+        auto *document = dynamic_cast<ProjectDocument *>(page->GetDocument());
+        QVERIFY(document);
+        PageAccess access(page);
+        GTranslationDialog panel;
+        GSelectItem *area = page->AddSelectArea(QPointF(10, 10), QSizeF(40, 30));
+        panel.HandleAction(
+            Action(ActionAreaSelected, static_cast<GObject *>(nullptr), QVariant::fromValue(area)));
+        Listener deletions({ActionDeleteLater});
+        Collector collector;
+        panel.on_btnAddGlyph_clicked(); // posted, not delivered yet
+        if (pageClosedFirst)
+            tabs->on_tabMain_tabCloseRequested(tabs->TabWidget()->indexOf(page));
+        QCOMPARE(Project::Current()->RemoveDocument(document), 0);
+        Settle();
+        Drop(deletions);
+        QCOMPARE(tabs->TabWidget()->count(), 1);
         Project::Current()->SetModified(false);
         QCOMPARE(Project::Close(false), 0);
         Settle();

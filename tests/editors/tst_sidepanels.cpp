@@ -513,6 +513,9 @@ void tst_SidePanels::translationStates()
         } else if (step == QLatin1String("closed")) {
             Post(ActionProjectClosed);
         } else if (step == QLatin1String("glyph")) {
+            // The new glyph is the receivers' of 39: here the page takes it in.
+            ActionRecorder taker({ActionAddGlyphs});
+            taker.SetForward([&page](const Action &a) { page.viewer.HandleAction(a); });
             ui->btnAddGlyph->click();
             Deliver();
         } else {
@@ -551,12 +554,14 @@ void tst_SidePanels::glyphFromArea()
     QRect bounds;
     bool displayImage = false;
     int opacity[2] = {0, 0};
+    std::unique_ptr<qGlyph> made; // the receivers of 39 own the glyph: here, the test
     ActionRecorder bus({ActionAddGlyphs, ActionRemoveArea, ActionGlyphSelected});
     bus.SetForward([&](const Action &a) {
         targets << a.target;
         if (a.kind != ActionAddGlyphs)
             return;
         auto *glyph = qvariant_cast<qGlyph *>(a.data);
+        made.reset(glyph);
         QPolygon points;
         for (GlyphPoint *p = glyph->GetPoints(); p; p = p->next)
             points << QPoint(int(p->x), int(p->y));
@@ -575,7 +580,6 @@ void tst_SidePanels::glyphFromArea()
         QCOMPARE(bus.Kinds(), QList<int>());
         return;
     }
-    // Nobody here adopts the glyph: the last delivery frees it (the sanitizer build watches).
     QCOMPARE(bus.Kinds(), (QList<int>{ActionAddGlyphs, ActionRemoveArea, ActionGlyphSelected}));
     auto *doc = reinterpret_cast<QObject *>(static_cast<Document *>(page.document.get()));
     QCOMPARE(targets.value(0), doc);

@@ -1,6 +1,6 @@
 // The word builder with the processing engine: an unsaved word is translated on the engine's
-// pool thread and the form shows the result; a word the form discards meanwhile stays alive
-// until the engine is done with it.
+// pool thread and the form shows the result; a word the form or the page discards meanwhile
+// stays alive until the engine is done with it.
 #include "formfixture.h"
 #include "gtranslaterequest.h"
 #include "gwordselection.h"
@@ -54,6 +54,11 @@ public:
     {
         std::lock_guard<std::mutex> locker(lock);
         return entered > 0;
+    }
+    int Entries()
+    {
+        std::lock_guard<std::mutex> locker(lock);
+        return entered;
     }
 
     std::mutex lock;
@@ -140,6 +145,41 @@ private Q_SLOTS:
         QTRY_VERIFY(!GTranslateRequest::Pending(word));
         QVERIFY(qGlyphEngine::WaitForJobs(10000));
         QTest::qWait(20); // the word goes on the GUI thread
+        s_current = nullptr;
+    }
+
+    // A new word handed to the page while the engine translates it, then removed there
+    // before the answer (reopened and removed, as the user does): the page's deletion waits
+    // for the engine, so the answer never lands on a freed word.
+    void handedOverThenRemovedWhileTranslating()
+    {
+        PageFixture page(QSize(200, 200), {});
+        s_current = page.document.get();
+        online.Hold(true);
+        auto *form = new GWordSelection;
+        ConnectActions(form, &page.viewer);
+        QVERIFY(form->Open(QVariant()));
+        qGlyphWord *word = form->Word();
+        form->Widgets()->txtTranslation->setPlainText(QStringLiteral("reed"));
+        Choose(form, "German");
+        const int entries = online.Entries();
+        form->Widgets()->btnTranslate->click();
+        QTRY_VERIFY(online.Entries() > entries);
+        form->Close();
+        QVERIFY(page.document->HoldsWord(word));
+
+        auto *reopened = new GWordSelection;
+        ConnectActions(reopened, &page.viewer);
+        QVERIFY(reopened->Open(QVariant::fromValue(word)));
+        reopened->on_btnDelete_clicked();
+        QVERIFY(!page.document->HoldsWord(word));
+        QVERIFY(GTranslateRequest::Pending(word));
+
+        online.Hold(false);
+        QTRY_VERIFY(!GTranslateRequest::Pending(word));
+        QVERIFY(qGlyphEngine::WaitForJobs(10000));
+        QTest::qWait(20); // the word goes on the GUI thread
+        QVERIFY(!page.document->HoldsWord(word));
         s_current = nullptr;
     }
 
