@@ -10,6 +10,7 @@
 #include <poppler-qt5.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -42,12 +43,14 @@ const char *ErrorText(int code)
     }
 }
 
-void ShowPdfError(int code)
+// Names the file: the box may come while a project opens several.
+void ShowPdfError(int code, const QString &path)
 {
     if (code == NoError)
         return;
     ShowWarning(StyleRegistry::Text(80),
-                QCoreApplication::translate(MessageContext, ErrorText(code)),
+                QDir::toNativeSeparators(path) + QLatin1Char('\n')
+                    + QCoreApplication::translate(MessageContext, ErrorText(code)),
                 GPresenter::MainWindow());
 }
 
@@ -166,7 +169,8 @@ void GPdfium::Open()
         if (error == NoError)
             break;
         if (error != PasswordNeeded || attempt == MaxAttempts) {
-            ShowPdfError(error);
+            ShowPdfError(error, path);
+            m_lockedOut = error == PasswordNeeded;
             break;
         }
         QString answer;
@@ -176,8 +180,10 @@ void GPdfium::Open()
         else
             ClearPassword();
         Wipe(answer);
-        if (!given)
+        if (!given) {
+            m_lockedOut = true;
             break;
+        }
     }
     if (!opened) {
         ClearPassword();

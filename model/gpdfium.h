@@ -52,6 +52,9 @@ public:
     QString FilePath() const { return m_path; }
     QByteArray Password();
     bool IsLoaded();
+    // Whether the file stayed closed only for want of its password (the prompt cancelled or
+    // every attempt wrong), not because it cannot be read as a PDF.
+    bool LockedOut() const { return m_lockedOut; }
 
     // How many pages were rendered since the wrapper was made (cache misses).
     int RenderCount();
@@ -93,4 +96,5 @@ private:
     qint64 m_budget = DefaultCacheBudget;
     quint64 m_clock = 0;
     int m_renders = 0;
+    bool m_lockedOut = false;
 };
