@@ -43,16 +43,6 @@ const char *ErrorText(int code)
     }
 }
 
-// Names the file: the box may come while a project opens several.
-void ShowPdfError(int code, const QString &path)
-{
-    if (code == NoError)
-        return;
-    ShowWarning(StyleRegistry::Text(80),
-                QDir::toNativeSeparators(path) + QLatin1Char('\n')
-                    + QCoreApplication::translate(MessageContext, ErrorText(code)),
-                GPresenter::MainWindow());
-}
 
 // Overwrites the bytes before they are freed: the password must not linger in memory.
 void Wipe(QByteArray &bytes)
@@ -95,6 +85,17 @@ qint64 PictureBytes(const QPixmap &picture)
 }
 
 } // namespace
+
+void GPdfium::ShowError(int code, const QString &path)
+{
+    if (code == NoError)
+        return;
+    // Names the file: the box may come while a project opens several.
+    ShowWarning(StyleRegistry::Text(80),
+                QDir::toNativeSeparators(path) + QLatin1Char('\n')
+                    + QCoreApplication::translate(MessageContext, ErrorText(code)),
+                GPresenter::MainWindow());
+}
 
 GPdfium::GPdfium(Pdf *document)
     : m_document(document)
@@ -169,7 +170,7 @@ void GPdfium::Open()
         if (error == NoError)
             break;
         if (error != PasswordNeeded || attempt == MaxAttempts) {
-            ShowPdfError(error, path);
+            ShowError(error, path);
             m_lockedOut = error == PasswordNeeded;
             break;
         }

@@ -60,6 +60,10 @@ public:
     int RenderCount();
     void SetCacheBudget(qint64 bytes);
 
+    // The PDF error box for a load error code (2 cannot open, 3 not a PDF, 4 password,
+    // 5 security scheme, 6 page or content error), naming the file; nothing for 0.
+    static void ShowError(int code, const QString &path);
+
     // The screen's logical resolution, 96 without a screen.
     static double DpiX();
     static double DpiY();

@@ -351,9 +351,14 @@ int Project::AddDocument(const char *path, const char *type)
     // password was not given stays, as it does when a project file names it. The view later
     // uses the wrapper opened here, so the password is asked once.
     if (auto *pdf = dynamic_cast<Pdf *>(document)) {
-        pdf->Load();
+        const int pages = pdf->Load();
         GPdfium *wrapper = pdf->Wrapper(false);
-        if (wrapper && !wrapper->IsLoaded() && !wrapper->LockedOut()) {
+        const bool unreadable = wrapper && !wrapper->IsLoaded() && !wrapper->LockedOut();
+        // A file the library opens without a single page is no better.
+        const bool pageless = wrapper && wrapper->IsLoaded() && pages == 0;
+        if (pageless)
+            GPdfium::ShowError(6, wrapper->FilePath());
+        if (unreadable || pageless) {
             delete document;
             return ResultFileInvalid;
         }

@@ -464,6 +464,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << "empty" << QStringList() << false << 0 << 0;
         QTest::newRow("not a pdf") << "text" << QStringList() << false << 0 << 0;
         QTest::newRow("cut to its header") << "cut" << QStringList() << false << 0 << 0;
+        QTest::newRow("no pages") << "pageless" << QStringList() << false << 0 << 0;
         QTest::newRow("readable") << "good" << QStringList() << true << 3 << 0;
         QTest::newRow("locked, password given")
             << "locked" << QStringList{"right"} << true << 3 << 1;
@@ -486,6 +487,12 @@ private Q_SLOTS:
             QFile whole(ThreeLetters());
             QVERIFY(whole.open(QIODevice::ReadOnly));
             QVERIFY(PdfFixtures::WriteBytes(path, whole.read(64)));
+        } else if (kind == QLatin1String("pageless")) {
+            QPDF empty;
+            empty.emptyPDF();
+            const QByteArray name = path.toLocal8Bit();
+            QPDFWriter writer(empty, name.constData());
+            writer.write();
         } else {
             path = kind == QLatin1String("good") ? ThreeLetters() : Encrypted();
         }
