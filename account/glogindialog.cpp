@@ -45,6 +45,8 @@ GLoginDialog::GLoginDialog(QWidget *parent)
     SetTranslateEnabled(false);
     GLanguageLists::Fill(ui->cbLangType, ui->cbLanguage, ui->cbTargetLanguage);
     connect(ui->txtUser, &GtextInput::buttonPressed, this, &GLoginDialog::clearTxtField);
+    // Return in the user name must not empty it; in the password it logs in.
+    ui->txtUser->SetReturnPressesButton(false);
     connect(ui->txtPass, &GtextInput::buttonPressed, this, &GLoginDialog::startLogin);
     MouseLinks(ui->lbRecoverPass);
     MouseLinks(ui->btNewAccount);

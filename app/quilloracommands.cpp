@@ -31,12 +31,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
 
 #include <vector>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +79,32 @@ QString FolderOf(const QString &path)
 {
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? path : path.left(slash);
+}
+
+// The folder a new project's file goes to, made with what is missing above it. Empty when
+// it is there and writable; otherwise why not, in the system's words.
+QString MakeProjectFolder(const QString &folder)
+{
+    const QString wanted = QFileInfo(folder).absoluteFilePath();
+    if (!QFileInfo(wanted).isDir() && !QDir().mkpath(wanted)) {
+        // mkpath does not say why: climb to the first part that is there and ask the system
+        // to make the part below it.
+        QString missing;
+        QString existing = wanted;
+        while (!QFileInfo::exists(existing) && existing != QFileInfo(existing).path()) {
+            missing = existing;
+            existing = QFileInfo(existing).path();
+        }
+        if (!QFileInfo(existing).isDir())
+            return qt_error_string(ENOTDIR);
+        if (!missing.isEmpty() && ::mkdir(QFile::encodeName(missing).constData(), 0777) != 0)
+            return qt_error_string(errno);
+        if (!QDir().mkpath(wanted))
+            return qt_error_string(EIO);
+    }
+    if (::access(QFile::encodeName(wanted).constData(), W_OK) != 0)
+        return qt_error_string(errno);
+    return QString();
 }
 
 // An address from the environment in place of a built-in one, for local servers.
@@ -173,6 +204,20 @@ void Quillora::NewProject(QString *const *paths, uint32_t size)
         if (ShowResult(OverwriteQuestion, this) != 0)
             return;
     }
+    // Before Project::New retires the open project: a project that could never be saved
+    // must not take its place. The file goes beside the path's last part.
+    QString file = path;
+    while (file.endsWith(QLatin1Char('/')))
+        file.chop(1);
+    if (file.startsWith(QLatin1String(AppPrefix)))
+        file.replace(0, int(sizeof(AppPrefix) - 1), QCoreApplication::applicationDirPath());
+    const QString folder = QFileInfo(file + QLatin1String(Project::FileSuffix)).path();
+    const QString reason = MakeProjectFolder(folder);
+    if (!reason.isEmpty()) {
+        ShowWarning(StyleRegistry::ErrorText(1),
+                    QDir::toNativeSeparators(folder) + QLatin1Char('\n') + reason, this);
+        return;
+    }
     if (Project::New(path.toUtf8().constData()) != 0)
         return;
     currentFolder = FolderOf(path);
@@ -270,9 +315,16 @@ void Quillora::on_actionSave_Project_triggered()
 {
     if (Project *project = Project::Current()) {
         // A failed save must not pass unnoticed: the user would believe the work kept.
-        const int code = project->Save();
-        if (code != 0)
-            ShowResult(code, this);
+        // It names the file and the system's reason, so the user can mend the place.
+        if (const int code = project->Save()) {
+            QString reason = project->SaveError();
+            if (reason.isEmpty())
+                reason = StyleRegistry::ErrorText(ResultMessageIndex(unsigned(code)));
+            ShowWarning(StyleRegistry::ErrorText(1),
+                        QDir::toNativeSeparators(project->SaveFileName()) + QLatin1Char('\n')
+                            + reason,
+                        this);
+        }
     }
 }
 

@@ -75,6 +75,9 @@ GGlyphSelection::GGlyphSelection(QWidget *parent)
                            QStringLiteral("(*.png *.jpg *jpeg *.tiff *.bmp)"));
     connect(image, &GtextInput::buttonPressed, ui->wImageInput, &gInputWidget::OpenFile);
     connect(image, &GtextInput::buttonPressed, this, &GGlyphSelection::ImagePathChange);
+    // Return takes a typed path without opening the chooser.
+    connect(image, &GtextInput::userDone, this,
+            [this, image](const QString &text) { ImagePathChange(image, text); });
     ui->wImageInput->HideButtons(true, true);
 
     OpenModal();

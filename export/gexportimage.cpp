@@ -236,6 +236,8 @@ GExportImage::GExportImage(GImageViewer *view, int mode, QWidget *parent)
     }
     form->gtxtDestination->setText(Destination(folder));
     connect(form->gtxtDestination, &GtextInput::buttonPressed, this, &GExportImage::OpenDirectory);
+    // Return in the destination neither opens the chooser nor starts an export.
+    form->gtxtDestination->SetReturnPressesButton(false);
 
     const int pages = document->PageCount();
     if (pages > 1) {

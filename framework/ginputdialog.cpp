@@ -5,6 +5,8 @@
 #include "gpresenter.h"
 #include "gtextinput.h"
 
+#include <QPushButton>
+
 gInputDialog::gInputDialog(QWidget *parent, const QString &title)
     : GDialog(parent)
     , ui(new Ui::gInputDialog)
@@ -27,6 +29,12 @@ GtextInput *gInputDialog::AddField(const QString &label, const QString &text,
     if (!picture.isNull())
         input->setButtonPicture(picture);
     input->setText(text);
+    // The rows' buttons clear or browse; Return accepts the dialog with what was typed, as OK.
+    input->SetReturnPressesButton(false);
+    connect(input, &GtextInput::userDone, this, [this]() {
+        if (QPushButton *ok = ui->buttonBox->button(QDialogButtonBox::Ok))
+            ok->click();
+    });
     ui->gridLayout->addWidget(input, row, 1);
     return input;
 }

@@ -34,6 +34,9 @@ GtextInput *gInputWidget::AddField(const QString &label, const QString &text,
         input->setPassword(text);
     else
         input->setText(text);
+    // The rows' buttons clear or browse: Return must neither run that nor reach a default
+    // button of the window the form sits in.
+    input->SetReturnPressesButton(false);
     if (below)
         grid->addWidget(input, row + 1, 0, 1, 2);
     else

@@ -114,8 +114,11 @@ bool GPresenter::PdfPassword(QWidget *parent, QString *password)
     if (!password)
         return false;
     gInputDialog dialog(parent, StyleRegistry::Text(76));
-    GtextInput *field = dialog.AddField(StyleRegistry::Text(77), StyleRegistry::Text(78),
-                                        StyleRegistry::ResourcePath(10));
+    GtextInput *field
+        = dialog.AddField(StyleRegistry::Text(77), QString(), StyleRegistry::ResourcePath(10));
+    // Shown as dots; the prompt is only a hint, so it can never be taken for the password.
+    field->setPassword(QString());
+    field->SetPlaceholder(StyleRegistry::Text(78));
     QObject::connect(field, &GtextInput::buttonPressed, &dialog,
                      &gInputDialog::ClearInputField);
     bool given = false;

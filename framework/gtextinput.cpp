@@ -62,6 +62,11 @@ void GtextInput::setPassword(QString pass)
     setText(pass);
 }
 
+void GtextInput::SetPlaceholder(const QString &hint)
+{
+    ui->txtData->setPlaceholderText(hint);
+}
+
 void GtextInput::setButtonPicture(QString path)
 {
     const QPixmap picture(path);
@@ -108,12 +113,15 @@ bool GtextInput::eventFilter(QObject *watched, QEvent *event)
         if (clearHover)
             ui->txtData->setText(rememberedText);
         return false;
-    case QEvent::KeyPress:
-        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return) {
+    case QEvent::KeyPress: {
+        // The line edit has already emitted userDone and passed the key on.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return && returnPressesButton) {
             on_btnDone_clicked();
             return true;
         }
-        return false;
+        return !returnPressesButton && (key == Qt::Key_Return || key == Qt::Key_Enter);
+    }
     default:
         return false;
     }

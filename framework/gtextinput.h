@@ -27,6 +27,14 @@ public:
     // Composes a file-dialog filter the way every browse row of the program does.
     static QString ComposeFilter(const QString &name, const QString &extension);
 
+    // Whether Return also presses the button (the default). A row whose button clears it or
+    // opens a chooser turns this off: Return then only emits userDone and goes no further,
+    // so it neither throws the typed text away nor reaches another default button.
+    void SetReturnPressesButton(bool presses) { returnPressesButton = presses; }
+    bool ReturnPressesButton() const { return returnPressesButton; }
+    // A hint shown while the field is empty; never part of the text.
+    void SetPlaceholder(const QString &hint);
+
 Q_SIGNALS:
     void userDone(QString text);
     void buttonPressed(GtextInput *me, QString text);
@@ -47,6 +55,7 @@ private:
 
     QString rememberedText;
     bool clearHover = false;
+    bool returnPressesButton = true;
     QString browseTitle;
     QString browseFilter;
     Ui::GtextInput *ui;

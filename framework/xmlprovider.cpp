@@ -506,6 +506,7 @@ int XMLProvider::WriteElement(QByteArray &out, std::list<StringProperty *> *list
 
 int XMLProvider::Save(const char *path, const char *tag)
 {
+    m_lastError.clear();
     Node *node = FindNode(m_root.get(), tag);
     if (!node)
         return NotFound;
@@ -515,12 +516,18 @@ int XMLProvider::Save(const char *path, const char *tag)
     // The new content goes to a temporary file beside the target, is flushed to disk and
     // only then renamed over the old file: a failed save never costs the old file.
     QSaveFile file(ResolveAppPath(path));
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_lastError = file.errorString();
         return FileError;
+    }
 
     QByteArray out;
     SaveData(tag, &out);
-    if (file.write(out) != out.size() || !CommitSaveFile(file))
+    if (file.write(out) != out.size()) {
+        m_lastError = file.errorString();
+        return FileError;
+    }
+    if (!CommitSaveFile(file, &m_lastError))
         return FileError;
 
     // A temporary file an older version of the program left behind is of no use any more.

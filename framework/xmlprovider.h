@@ -45,6 +45,10 @@ public:
     int Save(const char *path, const char *tag) override;
     int Load(const char *path, const char *tag) override;
 
+    // Why the last Save failed to write its file, in the system's words; empty after a
+    // successful one.
+    QString LastError() const { return m_lastError; }
+
     // Whether an element of that tag is registered anywhere in the tree.
     bool HasElement(const char *tag) const { return FindNode(m_root.get(), tag) != nullptr; }
 
@@ -67,4 +71,5 @@ private:
     int ReadElement(const Element *element, StringProperty *parent, Node *node);
 
     std::unique_ptr<Node> m_root;
+    QString m_lastError;
 };

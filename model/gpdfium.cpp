@@ -10,6 +10,7 @@
 #include <poppler-qt5.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -42,14 +43,6 @@ const char *ErrorText(int code)
     }
 }
 
-void ShowPdfError(int code)
-{
-    if (code == NoError)
-        return;
-    ShowWarning(StyleRegistry::Text(80),
-                QCoreApplication::translate(MessageContext, ErrorText(code)),
-                GPresenter::MainWindow());
-}
 
 // Overwrites the bytes before they are freed: the password must not linger in memory.
 void Wipe(QByteArray &bytes)
@@ -92,6 +85,17 @@ qint64 PictureBytes(const QPixmap &picture)
 }
 
 } // namespace
+
+void GPdfium::ShowError(int code, const QString &path)
+{
+    if (code == NoError)
+        return;
+    // Names the file: the box may come while a project opens several.
+    ShowWarning(StyleRegistry::Text(80),
+                QDir::toNativeSeparators(path) + QLatin1Char('\n')
+                    + QCoreApplication::translate(MessageContext, ErrorText(code)),
+                GPresenter::MainWindow());
+}
 
 GPdfium::GPdfium(Pdf *document)
     : m_document(document)
@@ -166,7 +170,8 @@ void GPdfium::Open()
         if (error == NoError)
             break;
         if (error != PasswordNeeded || attempt == MaxAttempts) {
-            ShowPdfError(error);
+            ShowError(error, path);
+            m_lockedOut = error == PasswordNeeded;
             break;
         }
         QString answer;
@@ -176,8 +181,10 @@ void GPdfium::Open()
         else
             ClearPassword();
         Wipe(answer);
-        if (!given)
+        if (!given) {
+            m_lockedOut = true;
             break;
+        }
     }
     if (!opened) {
         ClearPassword();

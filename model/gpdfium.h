@@ -52,10 +52,17 @@ public:
     QString FilePath() const { return m_path; }
     QByteArray Password();
     bool IsLoaded();
+    // Whether the file stayed closed only for want of its password (the prompt cancelled or
+    // every attempt wrong), not because it cannot be read as a PDF.
+    bool LockedOut() const { return m_lockedOut; }
 
     // How many pages were rendered since the wrapper was made (cache misses).
     int RenderCount();
     void SetCacheBudget(qint64 bytes);
+
+    // The PDF error box for a load error code (2 cannot open, 3 not a PDF, 4 password,
+    // 5 security scheme, 6 page or content error), naming the file; nothing for 0.
+    static void ShowError(int code, const QString &path);
 
     // The screen's logical resolution, 96 without a screen.
     static double DpiX();
@@ -93,4 +100,5 @@ private:
     qint64 m_budget = DefaultCacheBudget;
     quint64 m_clock = 0;
     int m_renders = 0;
+    bool m_lockedOut = false;
 };

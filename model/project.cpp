@@ -5,12 +5,15 @@
 #include "dbprovider.h"
 #include "gcobject.h"
 #include "geventmanager.h"
+#include "gpdfium.h"
 #include "modelutil_p.h"
+#include "pdf.h"
 #include "pngspriteengine.h"
 #include "projectchangewatcher_p.h"
 #include "projectdocument.h"
 #include "projectelements.h"
 #include "results.h"
+#include "xmlprovider.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -224,6 +227,11 @@ int Project::Close(bool notify)
     return 0;
 }
 
+QString Project::SaveFileName() const
+{
+    return ModelUtil::ResolveAppPath(DefaultFileName());
+}
+
 QString Project::DefaultFileName() const
 {
     if (const char *file = Value("FILE_PATH"))
@@ -248,6 +256,7 @@ void Project::SetLocation(const QString &fileName)
 
 int Project::Save(const char *path)
 {
+    m_saveError.clear();
     DBProvider *provider = DBProvider::Find(ProviderName);
     if (!provider)
         return ResultNotAvailable;
@@ -270,8 +279,10 @@ int Project::Save(const char *path)
         sheetName = QFileInfo(fileName).fileName() + QLatin1Char('.') + SheetDigest(png)
                     + QLatin1String(SheetSuffix);
         QSaveFile sheet(QFileInfo(fileName).absoluteDir().filePath(sheetName));
-        if (!sheet.open(QIODevice::WriteOnly) || sheet.write(png) != png.size()
-            || !CommitSaveFile(sheet)) {
+        const bool written = sheet.open(QIODevice::WriteOnly) && sheet.write(png) == png.size();
+        if (!written)
+            m_saveError = sheet.errorString();
+        if (!written || !CommitSaveFile(sheet, &m_saveError)) {
             m_spriteEngine.reset();
             s_saving = outer;
             return ResultPictureNotLoaded;
@@ -279,6 +290,9 @@ int Project::Save(const char *path)
         Set(SheetKey, sheetName.toUtf8().constData());
     }
     const int result = provider->Save(file.constData(), ElementTag);
+    if (result != 0)
+        if (auto *xml = dynamic_cast<XMLProvider *>(provider))
+            m_saveError = xml->LastError();
     m_spriteEngine.reset();
     s_saving = outer;
     if (result == 0) {
@@ -331,6 +345,23 @@ int Project::AddDocument(const char *path, const char *type)
     if (!document) {
         delete created;
         return ResultFileNotOpened;
+    }
+    // A PDF is opened before it joins: a file that cannot be read as one (the user has been
+    // told why) would otherwise stay in the project as a document without pages. One whose
+    // password was not given stays, as it does when a project file names it. The view later
+    // uses the wrapper opened here, so the password is asked once.
+    if (auto *pdf = dynamic_cast<Pdf *>(document)) {
+        const int pages = pdf->Load();
+        GPdfium *wrapper = pdf->Wrapper(false);
+        const bool unreadable = wrapper && !wrapper->IsLoaded() && !wrapper->LockedOut();
+        // A file the library opens without a single page is no better.
+        const bool pageless = wrapper && wrapper->IsLoaded() && pages == 0;
+        if (pageless)
+            GPdfium::ShowError(6, wrapper->FilePath());
+        if (unreadable || pageless) {
+            delete document;
+            return ResultFileInvalid;
+        }
     }
     m_documents.push_back(document);
     m_modified = true;

@@ -58,8 +58,13 @@ public:
     // the sheets of earlier saves. A kill at any moment leaves the old or the new pair. 0x400
     // when the sheet could not be written: then nothing was written.
     int Save(const char *path = nullptr);
+    // Where Save without a path writes, and why the last Save failed in the system's words
+    // (empty when it gave none).
+    QString SaveFileName() const;
+    const QString &SaveError() const { return m_saveError; }
 
     int AttachDocument(ProjectDocument *document);
+    // A PDF that cannot be read as one is not added: 0x500, after the PDF error box.
     int AddDocument(const char *path, const char *type);
     // The document is deleted later, through the deferred-deletion queue.
     int RemoveDocument(ProjectDocument *document);
@@ -114,6 +119,7 @@ private:
 
     std::vector<ProjectDocument *> m_documents;
     bool m_modified = false;
+    QString m_saveError;
     std::unique_ptr<PngSpriteEngine> m_spriteEngine;
     std::unique_ptr<QImage> m_spriteImage;
     bool m_sheetRefused = false; // during one read: the sheet was tried and is unusable

@@ -21,6 +21,7 @@
 #include "ui_glogindialog.h"
 #include "webdocument.h"
 
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,6 +113,12 @@ void tst_GLoginDialog::faces_data()
     QTest::newRow("user button clears user") << "userbutton"
                                              << "login"
                                              << "" << QList<int>{};
+    QTest::newRow("Return in the password logs in") << "passreturn"
+                                                    << "login"
+                                                    << "alice" << QList<int>{62};
+    QTest::newRow("Return in the user keeps it") << "userreturn"
+                                                 << "login"
+                                                 << "alice" << QList<int>{};
     QTest::newRow("logged in") << "login ok"
                                << "account"
                                << "alice" << QList<int>{62};
@@ -159,6 +166,9 @@ void tst_GLoginDialog::faces()
             emit ui->txtPass->buttonPressed(ui->txtPass, QStringLiteral("secret"));
         } else if (step == QLatin1String("userbutton")) {
             emit ui->txtUser->buttonPressed(ui->txtUser, QStringLiteral("alice"));
+        } else if (step == QLatin1String("passreturn") || step == QLatin1String("userreturn")) {
+            GtextInput *field = step == QLatin1String("passreturn") ? ui->txtPass : ui->txtUser;
+            QTest::keyClick(field->findChild<QLineEdit *>(), Qt::Key_Return);
         } else if (step == QLatin1String("logout")) {
             ui->btnLogout->click();
         } else if (step == QLatin1String("ok") || step == QLatin1String("failed")) {

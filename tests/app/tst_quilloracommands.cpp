@@ -13,6 +13,7 @@
 #include "gtabviewmanager.h"
 #include "gtextinput.h"
 #include "norvane/norvaneaccount.h"
+#include "pdffixtures.h"
 #include "project.h"
 #include "projectdocument.h"
 #include "qglyphmanager.h"
@@ -34,6 +35,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <cerrno>
 
 namespace {
 
@@ -176,8 +179,12 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(QString, folder);
         QVERIFY(!window->Form()->actionSave_Project->isEnabled());
+        // Relative locations are made under the working folder: keep them in the test's own.
+        const QString working = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
         Rows given(rows);
         window->NewProject(given.data(), given.size());
+        QVERIFY(QDir::setCurrent(working));
         QCOMPARE(FilePath(), file);
         QCOMPARE(Quillora::CurrentFolder(), folder);
         Ui::Quillora *f = window->Form();
@@ -477,24 +484,84 @@ private Q_SLOTS:
         QCOMPARE(QByteArray(published->Value("keywords")), QByteArray("stele"));
     }
 
+    // A failed save says which file and why, in the system's words.
     void saveReportsFailure_data()
     {
         QTest::addColumn<QString>("folder");
-        QTest::addColumn<bool>("saved");
-        QTest::newRow("writable") << QString() << true;
-        QTest::newRow("missing folder") << "gone/deeper" << false;
+        QTest::addColumn<bool>("removed"); // the folder goes after the project was made
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("writable") << "kept" << false << QString();
+        QTest::newRow("folder removed") << "gone/deeper" << true << qt_error_string(ENOENT);
     }
     void saveReportsFailure()
     {
         QFETCH(QString, folder);
-        QFETCH(bool, saved);
+        QFETCH(bool, removed);
+        QFETCH(QString, reason);
         const QString location = dir.filePath(folder);
         Rows rows({location, QStringLiteral("Kept")});
         window->NewProject(rows.data(), rows.size());
         QVERIFY(Project::Current());
+        if (removed)
+            QVERIFY(QDir(location).removeRecursively());
         window->Form()->actionSave_Project->trigger();
-        QCOMPARE(QFile::exists(location + "/Kept.qxp"), saved);
-        QCOMPARE(presenter.texts.isEmpty(), saved);
+        QCOMPARE(QFile::exists(location + "/Kept.qxp"), !removed);
+        if (!removed) {
+            QVERIFY(presenter.texts.isEmpty());
+            return;
+        }
+        QCOMPARE(presenter.texts, QStringList{StyleRegistry::ErrorText(1)});
+        QVERIFY2(presenter.details.first().contains(location + "/Kept.qxp"),
+                 qPrintable(presenter.details.first()));
+        QVERIFY2(presenter.details.first().contains(reason), qPrintable(presenter.details.first()));
+    }
+
+    // New Project makes the folders its location lacks before anything else; where they cannot
+    // be made it says where and why at once, and the open project stays.
+    void newProjectMakesItsFolder_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("blocker"); // a file made first, relative to the folder
+        QTest::addColumn<QString>("refused"); // the folder named by the warning; empty: made
+        QTest::newRow("missing folders") << "made/deeper" << QString() << QString();
+        QTest::newRow("file in the way") << "file/below" << "file" << "file/below";
+        QTest::newRow("location is a file") << "plain" << "plain" << "plain";
+    }
+    void newProjectMakesItsFolder()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, blocker);
+        QFETCH(QString, refused);
+        QTemporaryDir root;
+        if (!blocker.isEmpty()) {
+            QFile file(root.filePath(blocker));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        Rows before({root.filePath(QStringLiteral("open")), QStringLiteral("Before")});
+        window->NewProject(before.data(), before.size());
+        Project *open = Project::Current();
+        QVERIFY(open);
+        open->SetModified(true); // a refusal must not even ask about it
+        presenter.answer = QMessageBox::No;
+
+        Rows rows({root.filePath(location), QStringLiteral("Book")});
+        window->NewProject(rows.data(), rows.size());
+        if (refused.isEmpty()) {
+            QVERIFY(QFileInfo(root.filePath(location)).isDir());
+            QVERIFY(Project::Current() != open);
+            QCOMPARE(FilePath(), root.filePath(location + "/Book.qxp"));
+            QCOMPARE(Project::Current()->Save(), 0);
+            QVERIFY(QFile::exists(FilePath()));
+            return;
+        }
+        QCOMPARE(Project::Current(), open);
+        QVERIFY(open->IsModified());
+        QCOMPARE(presenter.texts, QStringList{StyleRegistry::ErrorText(1)});
+        const QString details = presenter.details.first();
+        QVERIFY2(details.contains(root.filePath(refused)), qPrintable(details));
+        QVERIFY2(details.contains(qt_error_string(ENOTDIR)), qPrintable(details));
+        QCOMPARE(Quillora::CurrentFolder(), root.filePath(QStringLiteral("open")));
+        open->SetModified(false);
     }
 
     void emptyPathsAreRefused_data()
@@ -537,6 +604,9 @@ private Q_SLOTS:
         const QByteArray path = dir.filePath(QStringLiteral("page.x")).toUtf8();
         Document *document = nullptr;
         if (inProject) {
+            // A PDF joins a project only when it can be read.
+            if (type == "pdf")
+                QVERIFY(PdfFixtures::WritePdf(QString::fromUtf8(path), {QSizeF(612, 792)}));
             QCOMPARE(Project::New(dir.filePath(QStringLiteral("Views")).toUtf8().constData()), 0);
             QCOMPARE(Project::Current()->AddDocument(path.constData(), type.constData()), 0);
             document = Project::Current()->DocumentAt(0);

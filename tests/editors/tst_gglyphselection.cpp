@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -346,15 +347,18 @@ public:
 void tst_GGlyphSelection::customImage_data()
 {
     QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("typed"); // after the chooser, the path is typed and Return pressed
     QTest::addColumn<bool>("stored");
 
-    QTest::newRow("a picture") << QStringLiteral("picture.png") << true;
-    QTest::newRow("cancelled: the row keeps the folder") << QString() << false;
+    QTest::newRow("a picture") << QStringLiteral("picture.png") << false << true;
+    QTest::newRow("cancelled: the row keeps the folder") << QString() << false << false;
+    QTest::newRow("typed, Return: no chooser") << QString() << true << true;
 }
 
 void tst_GGlyphSelection::customImage()
 {
     QFETCH(QString, chosen);
+    QFETCH(bool, typed);
     QFETCH(bool, stored);
     qGlyph *g = Outlined(20, 20, 30, 30);
     g->SetDisplayImage(true);
@@ -372,6 +376,13 @@ void tst_GGlyphSelection::customImage()
     QCOMPARE(presenter.asked, 1);
     QVERIFY(presenter.lastFilter.endsWith(QLatin1String(";;All files (*.*)")));
     QCOMPARE(form->Widgets()->tbGlyphSettings->currentIndex(), 1);
+    if (typed) {
+        auto *edit = form->Widgets()->wImageInput->findChild<QLineEdit *>();
+        edit->clear();
+        QTest::keyClicks(edit, file);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(presenter.asked, 1);
+    }
     QCOMPARE(g->HasImagePath(), stored);
     if (stored) {
         QCOMPARE(g->ImagePath(), file);

@@ -29,8 +29,10 @@
 #include "stylekeys.h"
 #include "styleregistry.h"
 
+#include <QAbstractButton>
 #include <QDirIterator>
 #include <QImageReader>
+#include <QLineEdit>
 #include <QtTest>
 
 #include <poppler-qt5.h>
@@ -1024,6 +1026,40 @@ private Q_SLOTS:
         QCOMPARE(presenter.startedIn, QStringLiteral("/old/place"));
         std::unique_ptr<QString> text(field->text());
         QCOMPARE(*text, destination);
+    }
+
+    // Return (or the keypad's Enter) in the destination keeps what was typed: no chooser
+    // opens and no button of the dialog fires, so nothing is exported.
+    void returnInDestination_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("return") << int(Qt::Key_Return);
+        QTest::newRow("keypad enter") << int(Qt::Key_Enter);
+    }
+    void returnInDestination()
+    {
+        QFETCH(int, key);
+        ShowPicture();
+        ShowView();
+        Presenter presenter;
+        presenter.folder = QStringLiteral("/srv/elsewhere");
+        auto dialog = Dialog(GExportImage::ModeImage);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        int clicks = 0;
+        for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+            connect(button, &QAbstractButton::clicked, this, [&clicks]() { ++clicks; });
+        const QString target = dir.filePath(QStringLiteral("typed.png"));
+        GtextInput *field = dialog->Form()->gtxtDestination;
+        field->setText(target);
+        QTest::keyClick(field->findChild<QLineEdit *>(), Qt::Key(key));
+        QTest::qWait(100);
+        QVERIFY(presenter.startedIn.isNull());
+        QCOMPARE(clicks, 0);
+        std::unique_ptr<QString> text(field->text());
+        QCOMPARE(*text, target);
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(dialog->isVisible());
     }
 
     // The scale never reaches zero, and a huge render is capped with a word about it.

@@ -3,9 +3,11 @@
 #include "gpresenter.h"
 #include "gtextinput.h"
 
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -163,6 +165,86 @@ private Q_SLOTS:
         dialog.OpenDirectory(row, rowText);
         QCOMPARE(presenter.title, QStringLiteral("Folder"));
         QCOMPARE(presenter.dir, startDir);
+    }
+
+    // Return in a row keeps what was typed: a dialog takes it as OK with the typed values; a
+    // row whose button clears or browses never runs that; and a form goes no further, so no
+    // default button of the window around it fires.
+    void returnInARow_data()
+    {
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<QString>("button"); // what the typed row's button does
+        QTest::addColumn<int>("key");
+        QTest::newRow("dialog, clearing row") << true << "clear" << int(Qt::Key_Return);
+        QTest::newRow("dialog, folder row") << true << "folder" << int(Qt::Key_Return);
+        QTest::newRow("dialog, keypad enter") << true << "clear" << int(Qt::Key_Enter);
+        QTest::newRow("form, clearing row") << false << "clear" << int(Qt::Key_Return);
+        QTest::newRow("form, file row") << false << "file" << int(Qt::Key_Return);
+        QTest::newRow("form, keypad enter") << false << "clear" << int(Qt::Key_Enter);
+    }
+    void returnInARow()
+    {
+        QFETCH(bool, dialog);
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        presenter.answer = QStringLiteral("/chosen");
+        const QString typed = QStringLiteral("typed text");
+        QList<QStringList> accepted;
+        // The form sits in a window whose default button Return must not reach.
+        QDialog window;
+        auto *fallback = new QPushButton(QStringLiteral("Default"), &window);
+        fallback->setDefault(true);
+        QSignalSpy fallbackClicked(fallback, &QPushButton::clicked);
+        gInputDialog *inputDialog = nullptr;
+        QWidget *rows = nullptr;
+        auto connectRow = [&](GtextInput *row, QObject *owner) {
+            if (button == QLatin1String("clear"))
+                connect(row, SIGNAL(buttonPressed(GtextInput *, QString)), owner,
+                        SLOT(ClearInputField(GtextInput *, QString)));
+            else if (button == QLatin1String("folder"))
+                connect(row, SIGNAL(buttonPressed(GtextInput *, QString)), owner,
+                        SLOT(OpenDirectory(GtextInput *, QString)));
+            else
+                connect(row, SIGNAL(buttonPressed(GtextInput *, QString)), owner,
+                        SLOT(OpenFile(GtextInput *, QString)));
+        };
+        GtextInput *row = nullptr;
+        if (dialog) {
+            inputDialog = new gInputDialog(&window, QStringLiteral("Title"));
+            inputDialog->AddField(QStringLiteral("First:"), QStringLiteral("first"), QString());
+            row = inputDialog->AddField(QStringLiteral("Second:"), QString(), QString());
+            connectRow(row, inputDialog);
+            connect(inputDialog, &gInputDialog::UserAccepted, this,
+                    [&](const QStringList &values) { accepted << values; });
+            rows = inputDialog;
+        } else {
+            auto *form = new gInputWidget(&window);
+            row = form->AddField(QStringLiteral("Row:"), QString(), QString());
+            connectRow(row, form);
+            connect(form, &gInputWidget::UserAccepted, this,
+                    [&](const QStringList &values) { accepted << values; });
+            rows = form;
+        }
+        window.show();
+        rows->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *edit = row->findChild<QLineEdit *>(QStringLiteral("txtData"));
+        QVERIFY(edit);
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key(key));
+
+        QScopedPointer<QString> left(row->text());
+        QCOMPARE(*left, typed);
+        QCOMPARE(presenter.calls, 0);
+        QCOMPARE(fallbackClicked.count(), 0);
+        QVERIFY(window.isVisible());
+        if (dialog) {
+            QCOMPARE(accepted, (QList<QStringList>{{QStringLiteral("first"), typed}}));
+            QVERIFY(inputDialog->isHidden());
+            QCOMPARE(inputDialog->result(), int(QDialog::Accepted));
+        } else {
+            QVERIFY(accepted.isEmpty());
+        }
     }
 
     void acceptOnBrowse()

@@ -5,6 +5,22 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace {
+// Counts the key presses that reach it.
+class KeyCounter : public QWidget
+{
+public:
+    int presses = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        ++presses;
+        event->accept();
+    }
+};
+} // namespace
+
 class TestGtextInput : public QObject
 {
     Q_OBJECT
@@ -95,26 +111,37 @@ private Q_SLOTS:
 
     void returnAndEnter_data()
     {
+        QTest::addColumn<bool>("pressesButton");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("done");
         QTest::addColumn<int>("pressed");
-        QTest::newRow("return") << int(Qt::Key_Return) << 1 << 1;
-        QTest::newRow("keypad enter") << int(Qt::Key_Enter) << 1 << 0;
+        QTest::addColumn<int>("passedOn"); // key presses that reached the parent
+        QTest::newRow("return") << true << int(Qt::Key_Return) << 1 << 1 << 0;
+        QTest::newRow("keypad enter") << true << int(Qt::Key_Enter) << 1 << 0 << 1;
+        QTest::newRow("return, button kept out") << false << int(Qt::Key_Return) << 1 << 0 << 0;
+        QTest::newRow("enter, button kept out") << false << int(Qt::Key_Enter) << 1 << 0 << 0;
     }
     void returnAndEnter()
     {
+        QFETCH(bool, pressesButton);
         QFETCH(int, key);
         QFETCH(int, done);
         QFETCH(int, pressed);
-        GtextInput in;
-        in.setText(QStringLiteral("x"));
-        QSignalSpy doneSpy(&in, &GtextInput::userDone);
-        QSignalSpy pressedSpy(&in, &GtextInput::buttonPressed);
-        QTest::keyClick(edit(in), Qt::Key(key));
+        QFETCH(int, passedOn);
+        KeyCounter parent;
+        auto *in = new GtextInput(&parent);
+        QVERIFY(in->ReturnPressesButton());
+        in->SetReturnPressesButton(pressesButton);
+        in->setText(QStringLiteral("x"));
+        QSignalSpy doneSpy(in, &GtextInput::userDone);
+        QSignalSpy pressedSpy(in, &GtextInput::buttonPressed);
+        QTest::keyClick(edit(*in), Qt::Key(key));
         QCOMPARE(doneSpy.count(), done);
         QCOMPARE(pressedSpy.count(), pressed);
+        QCOMPARE(parent.presses, passedOn);
         if (pressed)
             QCOMPARE(pressedSpy.at(0).at(1).toString(), QStringLiteral("x"));
+        QCOMPARE(edit(*in)->text(), QStringLiteral("x"));
     }
 };
 

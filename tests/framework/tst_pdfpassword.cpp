@@ -1,5 +1,5 @@
 // The PDF password prompt as a person sees it: the dialog is grabbed in a real window and
-// answered through its own buttons.
+// answered through its own buttons or the Return key.
 #include "ginputdialog.h"
 #include "gpresenter.h"
 #include "gtextinput.h"
@@ -23,20 +23,25 @@ private Q_SLOTS:
     void prompt_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("how"); // "ok", "return" or "cancel"
         QTest::addColumn<bool>("given");
-        QTest::newRow("typed and accepted") << "s3cret pass" << true << true;
-        QTest::newRow("cancelled") << "s3cret pass" << false << false;
+        QTest::newRow("typed and accepted") << "s3cret pass" << "ok" << true;
+        QTest::newRow("typed and Return") << "s3cret pass" << "return" << true;
+        QTest::newRow("nothing typed, Return") << "" << "return" << true;
+        QTest::newRow("cancelled") << "s3cret pass" << "cancel" << false;
     }
     void prompt()
     {
         QFETCH(QString, typed);
-        QFETCH(bool, accept);
+        QFETCH(QString, how);
         QFETCH(bool, given);
+        const bool accept = how != QLatin1String("cancel");
         // The answering side only records what it sees and always closes the dialog, so a
         // failed check can never leave the test waiting on it.
         bool seen = false;
         QString initial;
+        QString hint;
+        bool dots = false;
         QString title;
         bool shotKept = !accept;
         std::function<void()> answer = [&] {
@@ -49,8 +54,11 @@ private Q_SLOTS:
             if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("lbTitle")))
                 title = label->text();
             QLineEdit *edit = dialog->findChild<QLineEdit *>();
-            if (edit)
+            if (edit) {
                 initial = edit->text();
+                hint = edit->placeholderText();
+                dots = edit->echoMode() == QLineEdit::Password;
+            }
             if (accept) {
                 QTest::qWait(100);
                 const QImage shot = dialog->screen()->grabWindow(dialog->winId()).toImage();
@@ -60,12 +68,17 @@ private Q_SLOTS:
                 shotKept = shot.save(path);
                 qInfo("picture kept at %s", qPrintable(path));
             }
-            if (edit)
-                edit->setText(typed);
             auto *box = dialog->findChild<QDialogButtonBox *>();
-            if (box && accept)
+            if (edit && how == QLatin1String("return")) {
+                QTest::keyClicks(edit, typed);
+                QTest::keyClick(edit, Qt::Key_Return);
+            } else if (edit) {
+                edit->setText(typed);
+            }
+            if (box && how == QLatin1String("ok"))
                 box->button(QDialogButtonBox::Ok)->click();
-            else
+            // Whatever Return did, the dialog must not be left waiting.
+            if (dialog->isVisible())
                 dialog->reject();
         };
         QTimer::singleShot(0, this, answer);
@@ -74,7 +87,10 @@ private Q_SLOTS:
         QVERIFY(seen);
         QVERIFY(shotKept);
         QCOMPARE(title, QStringLiteral("Please enter your pdf password..."));
-        QCOMPARE(initial, QStringLiteral("<enter pdf password>"));
+        // The prompt is a hint over an empty field of dots, never part of the password.
+        QCOMPARE(initial, QString());
+        QCOMPARE(hint, QStringLiteral("<enter pdf password>"));
+        QVERIFY(dots);
         QCOMPARE(answered, given);
         QCOMPARE(password, given ? typed : QStringLiteral("unchanged"));
     }

@@ -64,6 +64,19 @@ QRectF VisibleArea(GTab *tab)
 
 const QSizeF Letter(612, 792);
 
+// Counts the documents announced as added to a project.
+class AddedDocuments : public GObject
+{
+public:
+    AddedDocuments() { GEventManager::Instance()->Subscribe(ActionDocumentAdded, this); }
+    ~AddedDocuments() override
+    {
+        GEventManager::Instance()->Unsubscribe(ActionDocumentAdded, this);
+    }
+    void HandleAction(const Action &) override { ++count; }
+    int count = 0;
+};
+
 std::unique_ptr<Pdf> OpenPdf(const QString &path)
 {
     std::unique_ptr<Pdf> pdf(Pdf::Create(nullptr));
@@ -435,6 +448,85 @@ private Q_SLOTS:
         QCOMPARE(page, expectedPage);
         QCOMPARE(asked, pageRect);
         QCOMPARE(picture.size(), QSize(408, 528));
+    }
+
+    // Adding a PDF opens it first. A file that cannot be read as one is refused after the PDF
+    // error naming it, and the project is left as it was (nothing added, posted or marked
+    // changed); a locked one whose prompt is cancelled joins without pages; one that opens
+    // joins with its wrapper open, so a later load asks nothing again.
+    void addOpensFirst_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<bool>("added");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("prompts");
+        QTest::newRow("empty") << "empty" << QStringList() << false << 0 << 0;
+        QTest::newRow("not a pdf") << "text" << QStringList() << false << 0 << 0;
+        QTest::newRow("cut to its header") << "cut" << QStringList() << false << 0 << 0;
+        QTest::newRow("no pages") << "pageless" << QStringList() << false << 0 << 0;
+        QTest::newRow("readable") << "good" << QStringList() << true << 3 << 0;
+        QTest::newRow("locked, password given")
+            << "locked" << QStringList{"right"} << true << 3 << 1;
+        QTest::newRow("locked, prompt cancelled")
+            << "locked" << QStringList{QString()} << true << 0 << 1;
+    }
+    void addOpensFirst()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, answers);
+        QFETCH(bool, added);
+        QFETCH(int, pages);
+        QFETCH(int, prompts);
+        QString path = m_dir.filePath(kind + QStringLiteral("-added.pdf"));
+        if (kind == QLatin1String("empty")) {
+            QVERIFY(PdfFixtures::WriteBytes(path, QByteArray()));
+        } else if (kind == QLatin1String("text")) {
+            QVERIFY(PdfFixtures::WriteBytes(path, "Just some words, no PDF at all.\n"));
+        } else if (kind == QLatin1String("cut")) {
+            QFile whole(ThreeLetters());
+            QVERIFY(whole.open(QIODevice::ReadOnly));
+            QVERIFY(PdfFixtures::WriteBytes(path, whole.read(64)));
+        } else if (kind == QLatin1String("pageless")) {
+            QPDF empty;
+            empty.emptyPDF();
+            const QByteArray name = path.toLocal8Bit();
+            QPDFWriter writer(empty, name.constData());
+            writer.write();
+        } else {
+            path = kind == QLatin1String("good") ? ThreeLetters() : Encrypted();
+        }
+        m_presenter.answers = answers;
+        Collector collector;
+        AddedDocuments announced;
+        RegisterDocumentType(Pdf::TypeName,
+                             [](Project *owner) -> Document * { return Pdf::Create(owner); });
+        QCOMPARE(Project::New(m_dir.filePath(QStringLiteral("adding")).toUtf8().constData()), 0);
+        Project *project = Project::Current();
+        QVERIFY(!project->IsModified());
+
+        const int code = project->AddDocument(path.toUtf8().constData(), Pdf::TypeName);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(code, added ? 0 : 0x500);
+        QCOMPARE(int(project->Documents().size()), added ? 1 : 0);
+        QCOMPARE(announced.count, added ? 1 : 0);
+        QCOMPARE(project->IsModified(), added);
+        QCOMPARE(m_presenter.prompts, prompts);
+        if (added) {
+            auto *pdf = dynamic_cast<Pdf *>(project->DocumentAt(0));
+            QVERIFY(pdf && pdf->Wrapper(false));
+            QCOMPARE(pdf->Load(), pages);
+            QCOMPARE(m_presenter.prompts, prompts);
+            QVERIFY(m_presenter.shown.isEmpty());
+        } else {
+            QCOMPARE(m_presenter.shown.size(), 1);
+            QVERIFY(m_presenter.shown.first().startsWith(QStringLiteral("Pdf error:|")));
+            QVERIFY2(m_presenter.shown.first().contains(QDir::toNativeSeparators(path)),
+                     qPrintable(m_presenter.shown.first()));
+        }
+        project->SetModified(false);
+        Project::Close(false);
+        QCoreApplication::sendPostedEvents();
     }
 
     // A project with a PDF document keeps its pages and glyphs through save and open.
