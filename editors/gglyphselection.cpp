@@ -4,6 +4,7 @@
 #include "gglyphitem.h"
 #include "gimageitem.h"
 #include "gimageviewer.h"
+#include "glistsymboldelegate.h"
 #include "ginputwidget.h"
 #include "gmainwindowaccess.h"
 #include "gpresenter.h"
@@ -50,6 +51,8 @@ GGlyphSelection::GGlyphSelection(QWidget *parent)
     ui->setupUi(this);
     ui->tbGlyphSettings->tabBar()->setCursor(Qt::PointingHandCursor);
     ui->tbGlyphSettings->tabBar()->setFocusPolicy(Qt::NoFocus);
+    // The sign pictures are larger than the table's cells: each is drawn shrunk into its cell.
+    ui->tbLangSymbols->setItemDelegate(new GSymbolCellDelegate(ui->tbLangSymbols));
 
     {
         const QSignalBlocker blocker(ui->cbLanguage);

@@ -27,3 +27,16 @@ private:
     bool cornerIcon;
     QPixmap cornerPixmap;
 };
+
+// Draws the symbol picture of a table cell (an icon) whole inside the cell: a picture larger
+// than the cell is shrunk to it, keeping its proportions, instead of spilling past its edges.
+class GSymbolCellDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+};

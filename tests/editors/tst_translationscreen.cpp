@@ -3,6 +3,8 @@
 #include "gtranslationitem.h"
 #include "gtranslationselection.h"
 #include "gtranslationview.h"
+#include "styleregistry.h"
+#include "textfit.h"
 #include "translationfixture.h"
 
 #include <QDir>
@@ -10,7 +12,7 @@
 #include <QtWidgets>
 
 // The translation viewer on a real page and the translation builder over it, as a person
-// sees them.
+// sees them; the builder shows every text whole.
 class tst_TranslationScreen : public QObject
 {
     Q_OBJECT
@@ -21,6 +23,9 @@ private Q_SLOTS:
         QStandardPaths::setTestModeEnabled(true);
         QTemporaryDir settingsDir;
         Settings::SetFilePath(settingsDir.filePath(QStringLiteral("settings.xml")));
+        QVERIFY(StyleRegistry::Instance()); // the font stand-ins
+        const QStringList fonts = TextFit::AddEmbeddedFonts() + TextFit::MissingFonts();
+        QVERIFY2(fonts.isEmpty(), qPrintable(fonts.join(QLatin1Char('\n'))));
         MakeLanguages();
         GTranslationSelection::Register();
         GTranslationView::Register();
@@ -77,8 +82,15 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(builder->grab().toImage().save(
             QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/translationbuilder.png")));
+        QStringList cut = TextFit::Problems(builder);
+        Child<QTabWidget>(builder, "tbTrSettings")->setCurrentIndex(1);
+        QTest::qWait(200);
+        QVERIFY(builder->grab().toImage().save(
+            QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/translationbuilder-words.png")));
+        cut += TextFit::Problems(builder);
         builder->Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
     }
 };
 

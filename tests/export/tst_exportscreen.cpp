@@ -1,5 +1,5 @@
 // The export dialog and the export panel on a real screen, and an exported web page loaded in
-// the browser with its picture and image map.
+// the browser with its picture and image map. The dialog shows every text whole.
 
 #include "ui_gexportimage.h"
 
@@ -22,6 +22,7 @@
 #include "qglyphtranslation.h"
 #include "settings.h"
 #include "styleregistry.h"
+#include "textfit.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -72,7 +73,10 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         Settings::SetFilePath(dir.filePath(QStringLiteral("settings.xml")));
         QVERIFY(StyleRegistry::Instance());
-        qGlyphManager::Instance()->GetLanguage("English");
+        const QStringList fonts = TextFit::AddEmbeddedFonts() + TextFit::MissingFonts();
+        QVERIFY2(fonts.isEmpty(), qPrintable(fonts.join(QLatin1Char('\n'))));
+        qGlyphManager::Instance()->GetLanguageInGroup("English", "European Languages");
+        qGlyphManager::Instance()->GetLanguageInGroup("Haitian Creole", "Pacific Languages");
         qGlyphManager::Finalize();
         RegisterHtmlTemplates();
     }
@@ -118,9 +122,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QTest::qWait(200);
         QVERIFY(dialog->grab().save(Artifact(QStringLiteral("exportdialog.png"))));
+        QStringList cut = TextFit::Problems(dialog);
         ui->tbExportSettings->setCurrentIndex(1);
         QTest::qWait(100);
         QVERIFY(dialog->grab().save(Artifact(QStringLiteral("exportdialog-seo.png"))));
+        cut += TextFit::Problems(dialog);
+        QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
         dialog->on_btnExport_clicked();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(guard.isNull());
