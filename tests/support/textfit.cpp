@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -169,7 +170,15 @@ void CheckTabs(QTabBar *bar, QStringList &out)
         if (text.trimmed().isEmpty())
             continue;
         CheckFont(bar, bar->font(), text, out);
-        const QSize need = TabBarAccess::Hint(bar, i);
+        // A selected or hovered tab is drawn in bold, its text centred between the style's
+        // tab spaces: the blanks around a title may be cut, its letters not.
+        QSize need = TabBarAccess::Hint(bar, i);
+        QFont bold = bar->font();
+        bold.setBold(true);
+        need.setWidth(qMax(need.width(),
+                           QFontMetrics(bold).horizontalAdvance(text.trimmed())
+                               + bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr,
+                                                           bar)));
         const QRect has = bar->tabRect(i);
         if (need.width() > has.width() || need.height() > has.height())
             out << QStringLiteral("%1 tab %2: needs %3 x %4 px, has %5 x %6")
