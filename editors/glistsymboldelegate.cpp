@@ -52,6 +52,10 @@ void GListSymbolDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     }
 
     const QRect &r = option.rect;
+    // A picture larger than its cell (the pack's signs are larger than the lists' cells) is
+    // shrunk into it, keeping its proportions, so it shows whole.
+    if (size.width() > r.width() || size.height() > r.height())
+        size = size.scaled(r.size(), Qt::KeepAspectRatio);
     painter->save();
     painter->drawPixmap(QRect(r.left() + (r.right() - r.left() - size.width() + 1) / 2,
                               r.top() + (r.bottom() - r.top() - size.height() + 1) / 2,

@@ -5,8 +5,8 @@
 
 // Draws the symbol picture of a cell (a QPixmap* as void*) centred in the cell, enlarged to
 // the selected size when the cell is selected, optionally with a small "remove" icon in the
-// top right corner of a selected cell. Every cell asks for the selected size, so cells keep
-// their size when the selection moves.
+// top right corner of a selected cell; a picture larger than its cell is shrunk into it.
+// Every cell asks for the selected size, so cells keep their size when the selection moves.
 class GListSymbolDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
