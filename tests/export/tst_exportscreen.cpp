@@ -155,6 +155,37 @@ private Q_SLOTS:
             320, 20000);
     }
 
+    // The picture and PDF modes show what the web page mode hides (the page range and layout).
+    void dialogInTheOtherModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("picture") << int(GExportImage::ModeImage);
+        QTest::newRow("pdf") << int(GExportImage::ModePdf);
+    }
+
+    void dialogInTheOtherModes()
+    {
+        QFETCH(int, mode);
+        QImage picture(320, 200, QImage::Format_RGB32);
+        picture.fill(QColor(240, 230, 200));
+        const QString source = dir.filePath(QStringLiteral("plain.png"));
+        QVERIFY(picture.save(source));
+        std::unique_ptr<Image> image(Image::Create(nullptr));
+        ProjectDocument::SetNameFields(image.get(), source.toUtf8().constData());
+        GGlyphImageViewer viewer(nullptr, image.get());
+        viewer.ownsDocument = false;
+        viewer.resize(400, 300);
+        viewer.SetActive(true);
+        std::unique_ptr<GExportImage> dialog(new GExportImage(&viewer, mode, nullptr));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QTest::qWait(200);
+        QVERIFY(dialog->grab().save(Artifact(
+            QStringLiteral("exportdialog-%1.png").arg(QLatin1String(QTest::currentDataTag())))));
+        const QStringList cut = TextFit::Problems(dialog.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
+    }
+
     void panel()
     {
         GGlyphSelectionDialog panel;
