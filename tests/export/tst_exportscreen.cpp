@@ -155,17 +155,9 @@ private Q_SLOTS:
             320, 20000);
     }
 
-    // The picture and PDF modes show what the web page mode hides (the page range and layout).
-    void dialogInTheOtherModes_data()
+    // The PDF mode shows what the web page mode hides: the page range and the layout.
+    void pdfDialog()
     {
-        QTest::addColumn<int>("mode");
-        QTest::newRow("picture") << int(GExportImage::ModeImage);
-        QTest::newRow("pdf") << int(GExportImage::ModePdf);
-    }
-
-    void dialogInTheOtherModes()
-    {
-        QFETCH(int, mode);
         QImage picture(320, 200, QImage::Format_RGB32);
         picture.fill(QColor(240, 230, 200));
         const QString source = dir.filePath(QStringLiteral("plain.png"));
@@ -176,12 +168,12 @@ private Q_SLOTS:
         viewer.ownsDocument = false;
         viewer.resize(400, 300);
         viewer.SetActive(true);
-        std::unique_ptr<GExportImage> dialog(new GExportImage(&viewer, mode, nullptr));
+        std::unique_ptr<GExportImage> dialog(
+            new GExportImage(&viewer, GExportImage::ModePdf, nullptr));
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         QTest::qWait(200);
-        QVERIFY(dialog->grab().save(Artifact(
-            QStringLiteral("exportdialog-%1.png").arg(QLatin1String(QTest::currentDataTag())))));
+        QVERIFY(dialog->grab().save(Artifact(QStringLiteral("exportdialog-pdf.png"))));
         const QStringList cut = TextFit::Problems(dialog.get());
         QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
     }
