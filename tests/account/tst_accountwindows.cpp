@@ -43,12 +43,12 @@ void tst_AccountWindows::initTestCase()
     QVERIFY2(fonts.isEmpty(), qPrintable(fonts.join(QLatin1Char('\n'))));
     // The real groups, and the longest language names the packs and translators bring.
     static const char *const languages[][2]
-        = {{"Ancient Greek", "Ancient Languages"}, {"Arabic", "African Languages"},
-           {"Chinese", "Asian Languages"},         {"English", "European Languages"},
-           {"French", "European Languages"},       {"German", "European Languages"},
-           {"HieroGlyph", "Ancient Languages"},    {"Japanese", "Asian Languages"},
-           {"Swahili", "African Languages"},       {"Tongan", "Pacific Languages"},
-           {"Zulu", "African Languages"},          {"Hebrew", "African Languages"},
+        = {{"Ancient Greek", "Ancient Languages"},  {"Arabic", "African Languages"},
+           {"Chinese", "Asian Languages"},          {"English", "European Languages"},
+           {"French", "European Languages"},        {"German", "European Languages"},
+           {"HieroGlyph", "Ancient Languages"},     {"Japanese", "Asian Languages"},
+           {"Swahili", "African Languages"},        {"Tongan", "Pacific Languages"},
+           {"Zulu", "African Languages"},           {"Hebrew", "African Languages"},
            {"Haitian Creole", "Pacific Languages"}, {"Azerbaijani", "Asian Languages"}};
     for (const auto &language : languages)
         qGlyphManager::Instance()->GetLanguageInGroup(language[0], language[1]);

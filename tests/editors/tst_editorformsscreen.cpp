@@ -45,10 +45,10 @@ private Q_SLOTS:
         QVERIFY2(fonts.isEmpty(), qPrintable(Join(fonts)));
         // The language lists as the packs fill them: their groups and longest names.
         static const char *const grouped[][2]
-            = {{"English", "European Languages"},     {"French", "European Languages"},
-               {"German", "European Languages"},      {"HieroGlyph", "Ancient Languages"},
+            = {{"English", "European Languages"},      {"French", "European Languages"},
+               {"German", "European Languages"},       {"HieroGlyph", "Ancient Languages"},
                {"Ancient Greek", "Ancient Languages"}, {"Haitian Creole", "Pacific Languages"},
-               {"Azerbaijani", "Asian Languages"},    {"Arabic", "African Languages"}};
+               {"Azerbaijani", "Asian Languages"},     {"Arabic", "African Languages"}};
         for (const auto &language : grouped)
             qGlyphManager::Instance()->GetLanguageInGroup(language[0], language[1]);
         SetUpLanguages();

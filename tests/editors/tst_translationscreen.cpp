@@ -43,10 +43,9 @@ private Q_SLOTS:
             sign->AddPixmap(0, picture);
         }
         // The groups and the longest names the packs and translators bring.
-        for (const auto &language :
-             {std::make_pair("Danish", "European Languages"),
-              std::make_pair("Haitian Creole", "Pacific Languages"),
-              std::make_pair("Azerbaijani", "Asian Languages")})
+        for (const auto &language : {std::make_pair("Danish", "European Languages"),
+                                     std::make_pair("Haitian Creole", "Pacific Languages"),
+                                     std::make_pair("Azerbaijani", "Asian Languages")})
             qGlyphManager::Instance()->GetLanguageInGroup(language.first, language.second);
         MakeLanguages();
         GTranslationSelection::Register();

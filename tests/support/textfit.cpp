@@ -1,14 +1,13 @@
 #include "textfit.h"
 
 #include <QAbstractButton>
-#include <QAbstractScrollArea>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
@@ -37,8 +36,8 @@ QString ExpectedFamily(const QString &asked)
 
 QString Name(const QWidget *widget)
 {
-    const QString name = widget->objectName().isEmpty() ? QStringLiteral("(unnamed)")
-                                                         : widget->objectName();
+    const QString name
+        = widget->objectName().isEmpty() ? QStringLiteral("(unnamed)") : widget->objectName();
     return QStringLiteral("%1 (%2)").arg(name, QLatin1String(widget->metaObject()->className()));
 }
 
@@ -175,10 +174,9 @@ void CheckTabs(QTabBar *bar, QStringList &out)
         QSize need = TabBarAccess::Hint(bar, i);
         QFont bold = bar->font();
         bold.setBold(true);
-        need.setWidth(qMax(need.width(),
-                           QFontMetrics(bold).horizontalAdvance(text.trimmed())
-                               + bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr,
-                                                           bar)));
+        need.setWidth(qMax(need.width(), QFontMetrics(bold).horizontalAdvance(text.trimmed())
+                                             + bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace,
+                                                                         nullptr, bar)));
         const QRect has = bar->tabRect(i);
         if (need.width() > has.width() || need.height() > has.height())
             out << QStringLiteral("%1 tab %2: needs %3 x %4 px, has %5 x %6")
@@ -228,7 +226,10 @@ struct DrawnPicture
 class PictureEngine : public QPaintEngine
 {
 public:
-    PictureEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    PictureEngine()
+        : QPaintEngine(QPaintEngine::AllFeatures)
+    {
+    }
     bool begin(QPaintDevice *) override { return true; }
     bool end() override { return true; }
     void updateState(const QPaintEngineState &state) override
@@ -265,7 +266,10 @@ public:
 class PictureDevice : public QPaintDevice
 {
 public:
-    explicit PictureDevice(QSize size) : size(size) {}
+    explicit PictureDevice(QSize size)
+        : size(size)
+    {
+    }
     ~PictureDevice() override = default;
     QPaintEngine *paintEngine() const override { return &engine; }
     mutable PictureEngine engine;
@@ -322,9 +326,10 @@ void CheckPictures(QAbstractItemView *view, QStringList &out)
         const bool inside = cell.adjusted(-0.5, -0.5, 0.5, 0.5).contains(to);
         // Within a pixel of the source's proportions in either direction is not squashed.
         const QSizeF &from = picture.source;
-        const bool even = from.isEmpty()
-                          || std::abs(to.width() * from.height() / from.width() - to.height()) <= 1.0
-                          || std::abs(to.height() * from.width() / from.height() - to.width()) <= 1.0;
+        const bool even
+            = from.isEmpty()
+              || std::abs(to.width() * from.height() / from.width() - to.height()) <= 1.0
+              || std::abs(to.height() * from.width() / from.height() - to.width()) <= 1.0;
         if (!inside || !even)
             out << QStringLiteral("%1 picture of row %2, column %3: a %4 x %5 picture drawn at "
                                   "%6 x %7 px in a %8 x %9 cell at %10,%11 (drawn at %12,%13)")
@@ -411,9 +416,9 @@ QString Report(const QStringList &problems)
     // Logged one a line: a failure message alone would be cut short.
     for (const QString &line : problems)
         qWarning("cut off: %s", qPrintable(line));
-    return problems.isEmpty() ? QString()
-                              : QStringLiteral("texts or pictures cut off, the first: %1")
-                                    .arg(problems.first());
+    return problems.isEmpty()
+               ? QString()
+               : QStringLiteral("texts or pictures cut off, the first: %1").arg(problems.first());
 }
 
 QStringList Problems(QWidget *window)
@@ -432,14 +437,12 @@ QStringList Problems(QWidget *window)
             CheckButton(button, out);
             if (!button->text().isEmpty())
                 CheckInside(button, window, button->text(), out);
-        }
-        else if (auto *bar = qobject_cast<QTabBar *>(widget))
+        } else if (auto *bar = qobject_cast<QTabBar *>(widget))
             CheckTabs(bar, out);
         else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
             CheckCombo(combo, out);
             CheckInside(combo, window, combo->currentText(), out);
-        }
-        else if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
+        } else if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
             CheckItems(view, Name(view), out);
             CheckPictures(view, out);
         }
