@@ -5,6 +5,7 @@
 #include "gimageitem.h"
 #include "gimageviewer.h"
 #include "ginputwidget.h"
+#include "glistsymboldelegate.h"
 #include "gmainwindowaccess.h"
 #include "gpresenter.h"
 #include "gseoengine.h"
@@ -50,6 +51,8 @@ GGlyphSelection::GGlyphSelection(QWidget *parent)
     ui->setupUi(this);
     ui->tbGlyphSettings->tabBar()->setCursor(Qt::PointingHandCursor);
     ui->tbGlyphSettings->tabBar()->setFocusPolicy(Qt::NoFocus);
+    // The sign pictures are larger than the table's cells: each is drawn shrunk into its cell.
+    ui->tbLangSymbols->setItemDelegate(new GSymbolCellDelegate(ui->tbLangSymbols));
 
     {
         const QSignalBlocker blocker(ui->cbLanguage);

@@ -2,7 +2,9 @@
 
 #include "styleregistry.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QStyle>
 
 namespace {
 constexpr int ClearIconResource = 10;
@@ -50,6 +52,10 @@ void GListSymbolDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     }
 
     const QRect &r = option.rect;
+    // A picture larger than its cell (the pack's signs are larger than the lists' cells) is
+    // shrunk into it, keeping its proportions, so it shows whole.
+    if (size.width() > r.width() || size.height() > r.height())
+        size = size.scaled(r.size(), Qt::KeepAspectRatio);
     painter->save();
     painter->drawPixmap(QRect(r.left() + (r.right() - r.left() - size.width() + 1) / 2,
                               r.top() + (r.bottom() - r.top() - size.height() + 1) / 2,
@@ -66,4 +72,19 @@ QSize GListSymbolDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIn
     if (!index.isValid())
         return QSize(-1, -1);
     return QSize(selectedWidth, selectedHeight);
+}
+
+void GSymbolCellDelegate::initStyleOption(QStyleOptionViewItem *option,
+                                          const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!(option->features & QStyleOptionViewItem::HasDecoration))
+        return;
+    // The style keeps this margin on either side of an item's picture.
+    const QWidget *widget = option->widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QSize room = option->rect.size() - QSize(2 * margin, 2 * margin);
+    if (room.isValid())
+        option->decorationSize = option->decorationSize.boundedTo(room);
 }

@@ -1,14 +1,25 @@
 #include "formfixture.h"
 #include "gglyphselection.h"
+#include "gglyphselectiondialog.h"
 #include "ggraphicsview.h"
+#include "glanguagedialog.h"
+#include "gtranslationdialog.h"
 #include "gwordselection.h"
+#include "gwordsymbolsdialog.h"
+#include "kindtab.h"
+#include "styleregistry.h"
+#include "textfit.h"
 
 #include <QDir>
 #include <QPointer>
+#include <QTabWidget>
 #include <QtTest>
 
+#include <memory>
+
 // The two editing forms as a person sees them, each opened from a page view over a page
-// with dark marks where its glyphs stand.
+// with dark marks where its glyphs stand, and the side-bar panels; the glyph form and the
+// panels must show every text and sign picture whole.
 class tst_EditorFormsScreen : public QObject
 {
     Q_OBJECT
@@ -23,16 +34,36 @@ private:
         return shot;
     }
 
+    static QString Join(const QStringList &lines) { return lines.join(QLatin1Char('\n')); }
+
 private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(StyleRegistry::Instance()); // the font stand-ins
+        const QStringList fonts = TextFit::AddEmbeddedFonts() + TextFit::MissingFonts();
+        QVERIFY2(fonts.isEmpty(), qPrintable(Join(fonts)));
+        // The language lists as the packs fill them: their groups and longest names.
+        static const char *const grouped[][2]
+            = {{"English", "European Languages"},      {"French", "European Languages"},
+               {"German", "European Languages"},       {"HieroGlyph", "Ancient Languages"},
+               {"Ancient Greek", "Ancient Languages"}, {"Haitian Creole", "Pacific Languages"},
+               {"Azerbaijani", "Asian Languages"},     {"Arabic", "African Languages"}};
+        for (const auto &language : grouped)
+            qGlyphManager::Instance()->GetLanguageInGroup(language[0], language[1]);
         SetUpLanguages();
         GEditorForms::Register();
     }
 
     void glyphForm()
     {
+        // Sign pictures at the size the hieroglyph pack makes them.
+        for (int i = 1; i <= 14; ++i) {
+            QPixmap picture(64, 64);
+            picture.fill(QColor(40, 40, 40 + i * 10));
+            const QByteArray code = QByteArray("A").append(QByteArray::number(i));
+            static_cast<qSymbol *>(Sign(code.constData()))->AddPixmap(0, picture);
+        }
         qGlyph *glyph = Outlined(120, 80, 60, 40);
         glyph->AddCandidate(Sign("A3"), 85);
         glyph->AddCandidate(Sign("A9"), 40);
@@ -53,6 +84,15 @@ private Q_SLOTS:
         const QPoint middle = view->viewport()->mapTo(form, view->mapFromScene(scene.center()));
         QVERIFY2(shot.pixelColor(middle).lightness() < 80,
                  qPrintable(shot.pixelColor(middle).name()));
+        // Every tab of it shows its texts and the symbol list its pictures whole.
+        QStringList cut = TextFit::Problems(form);
+        auto *tabs = form->findChild<QTabWidget *>(QStringLiteral("tbGlyphSettings"));
+        for (int tab = 1; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            Keep(form, QStringLiteral("glyphform-%1.png").arg(tab).toLatin1().constData());
+            cut += TextFit::Problems(form);
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
         form->Close();
         QTRY_VERIFY(!form);
     }
@@ -89,6 +129,38 @@ private Q_SLOTS:
         QVERIFY2(shot.pixelColor(mark).lightness() < 120, qPrintable(shot.pixelColor(mark).name()));
         form->Close();
         QTRY_VERIFY(!form);
+    }
+
+    void sidePanels_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::newRow("recognition") << "glanguagedialog";
+        QTest::newRow("export") << "gglyphselectiondialog";
+        QTest::newRow("translation tools") << "gtranslationdialog";
+        QTest::newRow("word search") << "gwordsymbolsdialog";
+    }
+
+    void sidePanels()
+    {
+        QFETCH(QString, panel);
+        std::unique_ptr<GWidget> shown;
+        if (panel == "glanguagedialog")
+            shown = std::make_unique<GLanguageDialog>();
+        else if (panel == "gglyphselectiondialog")
+            shown = std::make_unique<GGlyphSelectionDialog>();
+        else if (panel == "gtranslationdialog")
+            shown = std::make_unique<GTranslationDialog>();
+        else
+            shown = std::make_unique<GWordSymbolsDialog>();
+        // An image page is current, as when a person first opens a panel.
+        KindTab tab(TabImageDocument);
+        shown->HandleAction(Action(ActionTabChanged, static_cast<GWidget *>(&tab),
+                                   QVariant::fromValue<GTab *>(&tab)));
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+        Keep(shown.get(), (panel + QStringLiteral(".png")).toLatin1().constData());
+        const QStringList cut = TextFit::Problems(shown.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
     }
 };
 

@@ -3,6 +3,10 @@
 #include "gtranslationitem.h"
 #include "gtranslationselection.h"
 #include "gtranslationview.h"
+#include "qglyph.h"
+#include "qsymbol.h"
+#include "styleregistry.h"
+#include "textfit.h"
 #include "translationfixture.h"
 
 #include <QDir>
@@ -10,7 +14,7 @@
 #include <QtWidgets>
 
 // The translation viewer on a real page and the translation builder over it, as a person
-// sees them.
+// sees them; the builder shows every text whole.
 class tst_TranslationScreen : public QObject
 {
     Q_OBJECT
@@ -21,6 +25,28 @@ private Q_SLOTS:
         QStandardPaths::setTestModeEnabled(true);
         QTemporaryDir settingsDir;
         Settings::SetFilePath(settingsDir.filePath(QStringLiteral("settings.xml")));
+        QVERIFY(StyleRegistry::Instance()); // the font stand-ins
+        const QStringList fonts = TextFit::AddEmbeddedFonts() + TextFit::MissingFonts();
+        QVERIFY2(fonts.isEmpty(), qPrintable(fonts.join(QLatin1Char('\n'))));
+        // Two signs with pictures at the size the hieroglyph pack makes them.
+        auto *signs
+            = static_cast<qLanguage *>(qGlyphManager::Instance()->GetLanguage("HieroGlyph"));
+        signs->AddCategory("Birds");
+        std::vector<Norvane::Symbol::SymbolId> ids;
+        for (const char *code : {"A1", "A2"}) {
+            ids.push_back(Norvane::Symbol::SymbolId::FromText(code));
+            auto *sign = static_cast<qSymbol *>(signs->GetSymbol(&ids.back()));
+            int category = 0;
+            sign->SetCategory(&category);
+            QPixmap picture(64, 64);
+            picture.fill(QColor(40, 40, 90));
+            sign->AddPixmap(0, picture);
+        }
+        // The groups and the longest names the packs and translators bring.
+        for (const auto &language : {std::make_pair("Danish", "European Languages"),
+                                     std::make_pair("Haitian Creole", "Pacific Languages"),
+                                     std::make_pair("Azerbaijani", "Asian Languages")})
+            qGlyphManager::Instance()->GetLanguageInGroup(language.first, language.second);
         MakeLanguages();
         GTranslationSelection::Register();
         GTranslationView::Register();
@@ -77,8 +103,23 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(builder->grab().toImage().save(
             QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/translationbuilder.png")));
+        QStringList cut = TextFit::Problems(builder);
+        // A word of the page picked: the "Link Words" tab shows its signs.
+        qGlyph first(QStringLiteral(" 10 10 40 10 40 40 10 40"));
+        qGlyph second(QStringLiteral(" 50 10 80 10 80 40 50 40"));
+        qGlyphWord word(Lang("HieroGlyph"));
+        word.AddGlyph(&first, &ids[0]);
+        word.AddGlyph(&second, &ids[1]);
+        builder->HandleAction(Action(ActionWordSelected, static_cast<GObject *>(nullptr),
+                                     QVariant::fromValue(&word)));
+        QCOMPARE(Child<QTabWidget>(builder, "tbTrSettings")->currentIndex(), 1);
+        QTest::qWait(200);
+        QVERIFY(builder->grab().toImage().save(
+            QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/translationbuilder-words.png")));
+        cut += TextFit::Problems(builder);
         builder->Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
     }
 };
 

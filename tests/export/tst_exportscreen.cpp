@@ -1,5 +1,5 @@
 // The export dialog and the export panel on a real screen, and an exported web page loaded in
-// the browser with its picture and image map.
+// the browser with its picture and image map. The dialog shows every text whole.
 
 #include "ui_gexportimage.h"
 
@@ -22,6 +22,7 @@
 #include "qglyphtranslation.h"
 #include "settings.h"
 #include "styleregistry.h"
+#include "textfit.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -72,7 +73,10 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         Settings::SetFilePath(dir.filePath(QStringLiteral("settings.xml")));
         QVERIFY(StyleRegistry::Instance());
-        qGlyphManager::Instance()->GetLanguage("English");
+        const QStringList fonts = TextFit::AddEmbeddedFonts() + TextFit::MissingFonts();
+        QVERIFY2(fonts.isEmpty(), qPrintable(fonts.join(QLatin1Char('\n'))));
+        qGlyphManager::Instance()->GetLanguageInGroup("English", "European Languages");
+        qGlyphManager::Instance()->GetLanguageInGroup("Haitian Creole", "Pacific Languages");
         qGlyphManager::Finalize();
         RegisterHtmlTemplates();
     }
@@ -118,9 +122,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QTest::qWait(200);
         QVERIFY(dialog->grab().save(Artifact(QStringLiteral("exportdialog.png"))));
+        QStringList cut = TextFit::Problems(dialog);
         ui->tbExportSettings->setCurrentIndex(1);
         QTest::qWait(100);
         QVERIFY(dialog->grab().save(Artifact(QStringLiteral("exportdialog-seo.png"))));
+        cut += TextFit::Problems(dialog);
+        QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
         dialog->on_btnExport_clicked();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(guard.isNull());
@@ -146,6 +153,29 @@ private Q_SLOTS:
                                                " : -1"))
                 .toInt(),
             320, 20000);
+    }
+
+    // The PDF mode shows what the web page mode hides: the page range and the layout.
+    void pdfDialog()
+    {
+        QImage picture(320, 200, QImage::Format_RGB32);
+        picture.fill(QColor(240, 230, 200));
+        const QString source = dir.filePath(QStringLiteral("plain.png"));
+        QVERIFY(picture.save(source));
+        std::unique_ptr<Image> image(Image::Create(nullptr));
+        ProjectDocument::SetNameFields(image.get(), source.toUtf8().constData());
+        GGlyphImageViewer viewer(nullptr, image.get());
+        viewer.ownsDocument = false;
+        viewer.resize(400, 300);
+        viewer.SetActive(true);
+        std::unique_ptr<GExportImage> dialog(
+            new GExportImage(&viewer, GExportImage::ModePdf, nullptr));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QTest::qWait(200);
+        QVERIFY(dialog->grab().save(Artifact(QStringLiteral("exportdialog-pdf.png"))));
+        const QStringList cut = TextFit::Problems(dialog.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
     }
 
     void panel()
