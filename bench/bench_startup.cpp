@@ -178,8 +178,8 @@ int IgnoreErrors(Display *, XErrorEvent *)
 std::vector<std::string> RunEnvironment(const std::string &home, const std::string &config)
 {
     static const char *const dropped[]
-        = {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "XDG_STATE_HOME=",
-           "QT_QPA_PLATFORM="};
+        = {"HOME=",           "XDG_CONFIG_HOME=", "XDG_DATA_HOME=",
+           "XDG_CACHE_HOME=", "XDG_STATE_HOME=",  "QT_QPA_PLATFORM="};
     std::vector<std::string> result;
     for (char **entry = environ; *entry; ++entry) {
         bool keep = true;
@@ -377,8 +377,8 @@ int main(int argc, char *argv[])
            runs);
     printf("No window manager under bare Xvfb: showMaximized does nothing, so each main window "
            "keeps its own size.\n\n");
-    printf("%-9s %5s %-18s %-18s %-18s %-18s %-18s\n", "program", "runs", "first", "shown",
-           "idle", "idle-shown", "VmHWM");
+    printf("%-9s %5s %-18s %-18s %-18s %-18s %-18s\n", "program", "runs", "first", "shown", "idle",
+           "idle-shown", "VmHWM");
     for (size_t p = 0; p < programs.size(); ++p) {
         std::vector<double> first, shown, idle, settle, hwm;
         for (const Sample &s : samples[p]) {
