@@ -10,7 +10,9 @@
 // Each run gets its own empty HOME and XDG_CONFIG_HOME, and a settings file left beside our
 // executable is moved aside for the whole bench, so no run reads what another wrote.
 //
-// Run under Xvfb:  xvfb-run -a -s "-screen 0 1280x1024x24" bench_startup [runs] [-v]
+// Run under Xvfb:  xvfb-run -a -s "-screen 0 1280x1024x24" bench_startup [runs] [-v] [build...]
+// Each further build of this program given (the path of its executable, say of the code before
+// a change) joins the alternation under its path.
 // Bare Xvfb has no window manager, so showMaximized leaves a window at its own size: the
 // figures are those of unmaximised windows (ours 1005 x 705).
 
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -320,11 +323,14 @@ int main(int argc, char *argv[])
 {
     int runs = DefaultRuns;
     bool verbose = false;
+    std::vector<std::string> builds;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "-v") == 0)
             verbose = true;
         else if (atoi(argv[i]) > 0)
             runs = atoi(argv[i]);
+        else
+            builds.emplace_back(argv[i]);
     }
     runs = std::max(runs, 5);
 
@@ -346,6 +352,8 @@ int main(int argc, char *argv[])
     std::vector<Program> programs = {{"quillora", QUILLORA_PROGRAM, "Quillora"},
                                      {"peer", "/usr/bin/gimagereader-qt5", "gImageReader"},
                                      {"floor", QUILLORA_FLOOR_PROGRAM, "Startup Floor"}};
+    for (const std::string &build : builds)
+        programs.push_back({build.c_str(), build, "Quillora"});
     programs.erase(std::remove_if(programs.begin(), programs.end(),
                                   [](const Program &p) {
                                       const bool missing = access(p.path.c_str(), X_OK) != 0;
@@ -355,17 +363,21 @@ int main(int argc, char *argv[])
                                       return missing;
                                   }),
                    programs.end());
-    const AsideFile settings(QUILLORA_PROGRAM);
+    std::vector<std::unique_ptr<AsideFile>> settings;
+    for (const Program &program : programs)
+        if (strcmp(program.title, "Quillora") == 0)
+            settings.push_back(std::make_unique<AsideFile>(program.path));
 
     std::vector<std::vector<Sample>> samples(programs.size());
     for (int run = 0; run < runs && !interrupted; ++run) {
         for (size_t p = 0; p < programs.size() && !interrupted; ++p) {
-            settings.Clean();
+            for (const auto &file : settings)
+                file->Clean();
             Sample sample;
             if (StartOnce(display, programs[p], &sample)) {
                 samples[p].push_back(sample);
                 if (verbose)
-                    printf("run %d %-8s first %6.1f shown %6.1f idle %6.1f VmHWM %ld kB\n", run,
+                    printf("run %d %-9s first %6.1f shown %6.1f idle %6.1f VmHWM %ld kB\n", run,
                            programs[p].name, sample.firstMs, sample.shownMs, sample.idleMs,
                            sample.hwmKb);
             }
