@@ -1,12 +1,13 @@
-#include "gwebenginebrowser.h"
+#include "gwebviewprivate.h"
 #include "startup.h"
+#include "webbrowserloader.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    PrepareWebEngine();
+    PrepareBrowserEnvironment();
     QApplication app(argc, argv);
-    InstallWebEngineBackend();
+    InstallLazyWebBrowser(WebBrowserModulePath());
     return Startup::Run();
 }

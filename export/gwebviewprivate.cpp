@@ -2,6 +2,10 @@
 
 #include "gwebview.h"
 
+#include <QtGlobal>
+
+#include <unistd.h>
+
 namespace {
 
 // Used where no browser is installed (tests of other parts, tools): loads and fills nothing.
@@ -63,4 +67,13 @@ BrowserBackendFactory SetBrowserBackendFactory(BrowserBackendFactory factory)
     BrowserBackendFactory before = installedFactory;
     installedFactory = factory;
     return before;
+}
+
+void PrepareBrowserEnvironment()
+{
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen"
+        && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
 }

@@ -43,3 +43,6 @@ public:
 GWebViewPrivate *CreateBrowserBackend(GWebView *view);
 // Puts a factory in use (null: the inert back-end again); returns the one before.
 BrowserBackendFactory SetBrowserBackendFactory(BrowserBackendFactory factory);
+// Before the QApplication exists: the process settings the browser reads when it starts (no
+// sandbox when running as root; software rendering on the offscreen platform).
+void PrepareBrowserEnvironment();

@@ -2,8 +2,10 @@
 
 #include "resourcetable.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QImageReader>
 
 namespace {
 
@@ -66,10 +68,21 @@ int qSymbol::AddPixmapData(unsigned short key, const char *data, int size)
 {
     if (!data || size <= 0)
         return 0x400;
-    QPixmap picture;
-    if (!picture.loadFromData(reinterpret_cast<const uchar *>(data), uint(size)))
+    QByteArray bytes(data, size);
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    if (!reader.canRead())
         return 0x400;
-    return AddPixmap(key, picture);
+    if (!reader.size().isValid()) {
+        // A format that does not tell its size up front is checked by decoding it.
+        QPixmap picture;
+        if (!picture.loadFromData(bytes))
+            return 0x400;
+        return AddPixmap(key, picture);
+    }
+    const bool replaced = Remove(key) == 0 || m_encoded.count(key) != 0;
+    m_encoded[key] = bytes;
+    return replaced ? 0x20000 : 0;
 }
 
 int qSymbol::AddPixmapFile(unsigned short key, const char *path)
@@ -89,11 +102,22 @@ Norvane::Symbol *qSymbol::Next()
 
 int qSymbol::AddPixmap(unsigned short key, const QPixmap &picture)
 {
-    return Set(key, new QPixmap(picture));
+    const bool pending = m_encoded.erase(key) != 0;
+    const int result = Set(key, new QPixmap(picture));
+    return pending ? 0x20000 : result;
 }
 
 QPixmap *qSymbol::GetPixmap(unsigned short key) const
 {
+    const auto pending = m_encoded.find(key);
+    if (pending != m_encoded.end()) {
+        const QByteArray bytes = pending->second;
+        m_encoded.erase(pending);
+        QPixmap decoded;
+        // Bytes whose header passed but whose picture is broken leave no picture.
+        if (decoded.loadFromData(bytes))
+            const_cast<qSymbol *>(this)->Set(key, new QPixmap(decoded));
+    }
     QPixmap *picture = nullptr;
     Get(key, picture);
     return picture;

@@ -4,8 +4,11 @@
 #include "norvane/symbol.h"
 #include "property.h"
 
+#include <QByteArray>
 #include <QMetaType>
 #include <QPixmap>
+
+#include <map>
 
 // The application's symbol: a sign of a language with its pictures, keyed by a 16-bit key
 // (key 0 is the symbol's own picture). Owned by its language.
@@ -27,6 +30,7 @@ public:
 
     // Stores a copy: 0 new, 0x20000 replaced.
     virtual int AddPixmap(unsigned short key, const QPixmap &picture);
+    // GUI thread: a picture given as encoded bytes is decoded here, when first asked for.
     QPixmap *GetPixmap(unsigned short key) const;
 
     void SetNext(qSymbol *next) { m_next = next; }
@@ -36,6 +40,9 @@ private:
     int m_category = 0;
     Norvane::Language *m_language = nullptr;
     qSymbol *m_next = nullptr;
+    // Pictures given as bytes and not asked for yet: most signs are never shown, and decoding
+    // them all would cost start-up time and memory.
+    mutable std::map<unsigned short, QByteArray> m_encoded;
 };
 
 // Reserved ids: "0" (the glyph shows its own picture) and "-1" (no symbol).

@@ -14,8 +14,6 @@
 
 #include <memory>
 
-#include <unistd.h>
-
 namespace {
 
 // A JavaScript string literal holding the text exactly. Everything outside printable ASCII,
@@ -263,9 +261,5 @@ void InstallWebEngineBackend()
 void PrepareWebEngine()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qgetenv("QT_QPA_PLATFORM") == "offscreen"
-        && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
+    PrepareBrowserEnvironment();
 }

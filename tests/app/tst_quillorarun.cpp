@@ -117,6 +117,10 @@ private Q_SLOTS:
         WindowInfo window;
         QTRY_VERIFY_WITH_TIMEOUT((window = FindWindow()).geometry.width() >= 1000, 60000);
         QTest::qWait(1500); // let the first paint and the opening panel settle
+        // The web engine comes with the first web page, not with the start.
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(run.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY(!maps.readAll().contains("libQt5WebEngineCore"));
 
         QScreen *screen = QGuiApplication::primaryScreen();
         const QImage shot = screen

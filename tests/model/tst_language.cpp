@@ -179,6 +179,19 @@ void tst_Language::pictures()
     QCOMPARE(symbol->AddPixmapData(0, blue.constData(), blue.size()), 0x20000);
     QCOMPARE(symbol->GetPixmap(0)->size(), QSize(6, 5));
 
+    // Pictures given as bytes and not asked for yet replace and are replaced like any other.
+    const SymbolId otherId = SymbolId::FromText("A2");
+    auto *pending = static_cast<qSymbol *>(language.GetSymbol(&otherId));
+    QCOMPARE(pending->AddPixmapData(0, red.constData(), red.size()), 0);
+    QCOMPARE(pending->AddPixmapData(0, blue.constData(), blue.size()), 0x20000);
+    QCOMPARE(pending->GetPixmap(0)->size(), QSize(6, 5));
+    QCOMPARE(pending->AddPixmapData(1, red.constData(), red.size()), 0);
+    QCOMPARE(pending->AddPixmap(1, QPixmap(2, 2)), 0x20000);
+    QCOMPARE(pending->GetPixmap(1)->size(), QSize(2, 2));
+    QCOMPARE(pending->AddPixmapData(2, red.constData(), red.size()), 0);
+    QCOMPARE(pending->AddPixmapData(2, junk.constData(), junk.size()), 0x400);
+    QCOMPARE(pending->GetPixmap(2)->size(), QSize(4, 3));
+
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("s.png"));
     QFile file(path);
