@@ -211,7 +211,10 @@ void GWelcome::AddToProject(const QString &path)
     const QByteArray type = entryTypes.value(path);
     const int code = Project::Current()->AddDocument(path.toUtf8().constData(),
                                                      type.isEmpty() ? nullptr : type.constData());
-    if (code != 0)
+    // A PDF that cannot be read has already been named in the PDF error box: a second,
+    // vaguer box would only repeat it.
+    const bool toldByPdf = code == ResultFileInvalid && type == "pdf";
+    if (code != 0 && !toldByPdf)
         ShowResult(code, GMainWindowAccess::Window());
 }
 

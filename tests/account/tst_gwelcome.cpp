@@ -7,6 +7,7 @@
 #include "gwebviewer.h"
 #include "gwelcome.h"
 #include "image.h"
+#include "pdf.h"
 #include "project.h"
 #include "projectdocument.h"
 #include "projectelements.h"
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void withoutProject_data();
     void withoutProject();
     void failedAddIsShown();
+    void unreadablePdfToldOnce();
     void sixthDocumentWhileOpen();
     void tabSwitchLoadsAgain();
     void greeting_data();
@@ -72,6 +74,7 @@ void tst_GWelcome::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     RegisterDocumentType("image",
                          [](Project *owner) -> Document * { return Image::Create(owner); });
+    RegisterDocumentType("pdf", [](Project *owner) -> Document * { return Pdf::Create(owner); });
     RegisterProjectElements(new XMLProvider);
     SetBrowserBackendFactory(FakeBrowser::Make);
     Settings::SetFilePath(dir.filePath("settings.xml"));
@@ -85,6 +88,7 @@ void tst_GWelcome::cleanupTestCase()
 void tst_GWelcome::init()
 {
     presenter.shown.clear();
+    presenter.details.clear();
     Settings::Destroy();
     window = new FakeMainWindow;
     window->createProjects = false;
@@ -249,6 +253,25 @@ void tst_GWelcome::failedAddIsShown()
     page->on_lstImages_clicked(page->Form()->lstImages->model()->index(1, 0));
     QCOMPARE(presenter.shown.size(), 1);
     QVERIFY(Project::Current()->Documents().empty());
+}
+
+// A recent PDF that has become unreadable: one box, the one that names the file.
+void tst_GWelcome::unreadablePdfToldOnce()
+{
+    const QString path = dir.filePath("notes.pdf");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a PDF at all\n");
+    file.close();
+    AddRecent(ActionDocumentAdded, path, "notes.pdf", "pdf");
+    QCOMPARE(Project::New(dir.filePath("p").toUtf8().constData()), 0);
+    Project::Current()->SetModified(false);
+    page = new GWelcome;
+    page->on_lstImages_clicked(page->Form()->lstImages->model()->index(1, 0));
+    QCOMPARE(presenter.shown.size(), 1);
+    QVERIFY(presenter.details.value(0).contains(QDir::toNativeSeparators(path)));
+    QVERIFY(Project::Current()->Documents().empty());
+    QVERIFY(!Project::Current()->IsModified());
 }
 
 // The settings drop the oldest of six recent documents while the page shows them: the page
