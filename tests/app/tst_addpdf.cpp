@@ -8,6 +8,7 @@
 #include "ginputdialog.h"
 #include "gpdfiumviewer.h"
 #include "gpresenter.h"
+#include "menudriver.h"
 #include "pdf.h"
 #include "pdffixtures.h"
 #include "project.h"
@@ -71,16 +72,6 @@ private:
     }
 };
 
-gInputDialog *OpenDialog()
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        auto *dialog = qobject_cast<gInputDialog *>(top);
-        if (dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
 int PdfPages()
 {
     int pages = 0;
@@ -102,37 +93,11 @@ private:
     std::unique_ptr<Quillora> window;
     int projects = 0;
 
-    // Opens the menu from the menu bar and clicks the entry, as a person would.
     bool Choose(QMenu *menu, QAction *entry)
     {
-        QMenuBar *bar = window->menuBar();
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
-                          bar->actionGeometry(menu->menuAction()).center());
-        if (!QTest::qWaitFor([menu]() { return menu->isVisible(); }, 5000))
-            return false;
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
-                          menu->actionGeometry(entry).center());
-        return QTest::qWaitFor([menu]() { return !menu->isVisible(); }, 5000);
+        return MenuDriver::Choose(window.get(), menu, entry);
     }
-
-    // Types the rows into the dialog the last command opened and presses OK.
-    bool Fill(const QStringList &rows)
-    {
-        if (!QTest::qWaitFor([]() { return OpenDialog() != nullptr; }, 5000))
-            return false;
-        gInputDialog *dialog = OpenDialog();
-        const QList<GtextInput *> inputs = dialog->findChildren<GtextInput *>();
-        if (inputs.size() != rows.size())
-            return false;
-        for (int i = 0; i < rows.size(); ++i) {
-            auto *line = inputs[i]->findChild<QLineEdit *>();
-            line->clear();
-            QTest::keyClicks(line, rows[i]);
-        }
-        QPushButton *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
-        QTest::mouseClick(ok, Qt::LeftButton);
-        return QTest::qWaitFor([]() { return OpenDialog() == nullptr; }, 5000);
-    }
+    bool Fill(const QStringList &rows) { return MenuDriver::Fill(rows); }
 
     QString ThreePages()
     {

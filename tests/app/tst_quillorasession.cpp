@@ -12,6 +12,7 @@
 #include "gtabwidget.h"
 #include "gtextinput.h"
 #include "image.h"
+#include "menudriver.h"
 #include "project.h"
 #include "quillora.h"
 #include "settings.h"
@@ -45,16 +46,6 @@ public:
     QStringList texts;
 };
 
-gInputDialog *OpenDialog()
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        auto *dialog = qobject_cast<gInputDialog *>(top);
-        if (dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class tst_QuilloraSession : public QObject
@@ -66,37 +57,11 @@ private:
     AnsweringPresenter presenter;
     std::unique_ptr<Quillora> window;
 
-    // Opens the menu from the menu bar and clicks the entry, as a person would.
     bool Choose(QMenu *menu, QAction *entry)
     {
-        QMenuBar *bar = window->menuBar();
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
-                          bar->actionGeometry(menu->menuAction()).center());
-        if (!QTest::qWaitFor([menu]() { return menu->isVisible(); }, 5000))
-            return false;
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
-                          menu->actionGeometry(entry).center());
-        return QTest::qWaitFor([menu]() { return !menu->isVisible(); }, 5000);
+        return MenuDriver::Choose(window.get(), menu, entry);
     }
-
-    // Types the rows into the dialog the last command opened and presses OK.
-    bool Fill(const QStringList &rows)
-    {
-        if (!QTest::qWaitFor([]() { return OpenDialog() != nullptr; }, 5000))
-            return false;
-        gInputDialog *dialog = OpenDialog();
-        const QList<GtextInput *> inputs = dialog->findChildren<GtextInput *>();
-        if (inputs.size() != rows.size())
-            return false;
-        for (int i = 0; i < rows.size(); ++i) {
-            auto *line = inputs[i]->findChild<QLineEdit *>();
-            line->clear();
-            QTest::keyClicks(line, rows[i]);
-        }
-        QPushButton *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
-        QTest::mouseClick(ok, Qt::LeftButton);
-        return QTest::qWaitFor([]() { return OpenDialog() == nullptr; }, 5000);
-    }
+    bool Fill(const QStringList &rows) { return MenuDriver::Fill(rows); }
 
 private Q_SLOTS:
     void initTestCase()
