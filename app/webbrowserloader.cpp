@@ -29,7 +29,18 @@ void ShareOpenGLContexts()
         context->create();
         qt_gl_set_global_share_context(context);
     }
+    // Set now rather than before the QApplication, which would make the share context at
+    // start-up; Qt only warns that it comes late. That one warning is kept off the terminal.
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (type == QtWarningMsg && message.contains(QLatin1String("AA_ShareOpenGLContexts")))
+                return;
+            if (previous)
+                previous(type, context, message);
+        });
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qInstallMessageHandler(previous);
 }
 
 bool LoadModule()
