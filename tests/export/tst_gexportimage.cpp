@@ -691,6 +691,12 @@ private Q_SLOTS:
         ShowPicture(QStringLiteral("links.png"));
         ShowView();
         Presenter presenter;
+        // Plays the tab bar that takes the exported page.
+        ActionRecorder opened({ActionOpenWebDocument});
+        opened.SetCopier(ActionOpenWebDocument, [](const Action &action) {
+            delete action.data.value<Document *>();
+            return QVariantMap();
+        });
         auto owned = Dialog(GExportImage::ModeHtml);
         owned->show();
         QPointer<GExportImage> dialog(owned.release());
@@ -715,6 +721,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(file.readAll()).contains(written));
         QVERIFY(!Survives(dialog));
+        QVERIFY(opened.WaitFor(ActionOpenWebDocument));
     }
 
     // Two files of one export, or a file and the source picture, that are one file: refused
@@ -823,6 +830,11 @@ private Q_SLOTS:
         sheetFile.close();
         Presenter presenter;
         presenter.answer = QMessageBox::No;
+        ActionRecorder opened({ActionOpenWebDocument});
+        opened.SetCopier(ActionOpenWebDocument, [](const Action &action) {
+            delete action.data.value<Document *>();
+            return QVariantMap();
+        });
         auto owned = Dialog(GExportImage::ModeHtml);
         owned->show();
         QPointer<GExportImage> dialog(owned.release());
@@ -838,6 +850,7 @@ private Q_SLOTS:
         QVERIFY(sheetFile.open(QIODevice::ReadOnly));
         QCOMPARE(sheetFile.readAll(), QByteArray("keep me"));
         QCOMPARE(Survives(dialog), loads);
+        QCOMPARE(opened.WaitFor(ActionOpenWebDocument, 1, loads ? 50 : 5000), !loads);
         delete dialog;
     }
 

@@ -46,21 +46,32 @@ private Q_SLOTS:
         viewer->SetActive(true);
         GGraphicsView *view = viewer->GetGraphicsView();
         view->centerOn(450, 900);
-        QTest::qWait(300); // the look animations settle
-        const QImage shot = viewer->screen()
-                                ->grabWindow(viewer->winId())
-                                .toImage()
-                                .convertToFormat(QImage::Format_RGB32);
+        auto grab = [&] {
+            return viewer->screen()
+                ->grabWindow(viewer->winId())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        auto colourIn = [&](const QImage &picture, const QPointF &scenePoint) {
+            return picture.pixelColor(
+                view->viewport()->mapTo(viewer.get(), view->mapFromScene(scenePoint)));
+        };
+        // The look animations settle and the pages are laid out; a loaded machine takes longer.
+        QTest::qWait(300);
+        QImage shot = grab();
+        QTest::qWaitFor(
+            [&] {
+                shot = grab();
+                return colourIn(shot, QPointF(400, 1061)) == QColor(61, 61, 61);
+            },
+            5000);
         QDir().mkpath(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts"));
         const QString kept = QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/%1.png")
                                  .arg(exported ? "exportedpdf" : "pdfpages");
         QVERIFY(shot.save(kept));
         qInfo("picture kept at %s", qPrintable(kept));
 
-        auto colourAt = [&](const QPointF &scenePoint) {
-            return shot.pixelColor(
-                view->viewport()->mapTo(viewer.get(), view->mapFromScene(scenePoint)));
-        };
+        auto colourAt = [&](const QPointF &scenePoint) { return colourIn(shot, scenePoint); };
         // The second page's block, the dark ground between the pages, the paper.
         QCOMPARE(colourAt(QPointF(10, 1076)), PdfFixtures::BlockColour());
         QCOMPARE(colourAt(QPointF(400, 1061)), QColor(61, 61, 61));
