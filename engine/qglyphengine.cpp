@@ -46,6 +46,8 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <list>
 #include <map>
 #include <optional>
 #include <set>
@@ -407,30 +409,63 @@ void qGlyphEngine::HandleAction(const Action &action)
     }
 }
 
-bool qGlyphEngine::Admit(int kind, Document *document, GSelectItem *item)
+bool qGlyphEngine::Admit(int, Document *document, GSelectItem *&item)
 {
     std::lock_guard<std::mutex> lock(admissionLock);
-    if (!CanProcess(kind, document, item))
+    switch (CheckPage(document, item, true)) {
+    case PageCheck::Admitted:
+        return true;
+    case PageCheck::Refused:
         return false;
-    if (item)
-        item->SetSelectionState(SelectionAccepted);
+    case PageCheck::NotAnswered:
+        break;
+    }
+    // Nobody could say whether the area still exists (its page may have gone while the job
+    // waited): the job goes on as before, but without touching the area; the page removes it
+    // if it is still its own.
+    PostRemoveArea(item, document);
+    item = nullptr;
     return true;
 }
 
 bool qGlyphEngine::CanProcess(int, Document *document, GSelectItem *item)
 {
+    return CheckPage(document, item, false) != PageCheck::Refused;
+}
+
+namespace {
+
+// Whether the page shows the area. Addresses are compared only: an area of a page deleted
+// meanwhile is never read.
+bool ShowsArea(GSelectionView *view, const GSelectItem *item)
+{
+    const qreal far = std::numeric_limits<int>::max();
+    std::list<GGraphicsItem *> areas;
+    view->GetSelectionsInArea(QRectF(-far, -far, 2 * far, 2 * far), areas);
+    for (GGraphicsItem *area : areas) {
+        if (qobject_cast<GSelectItem *>(area) == item)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+qGlyphEngine::PageCheck qGlyphEngine::CheckPage(Document *document, GSelectItem *item, bool accept)
+{
     if (!document || !item)
-        return true;
+        return PageCheck::Admitted;
     if (void (*pause)() = pageCheckPause.load())
         pause();
-    // The page is found and asked in one turn of the GUI thread, where pages are closed and
-    // deleted: a worker never keeps a page of its own finding, which may go at any moment.
+    // The page is found, asked and its area marked in one turn of the GUI thread, where pages
+    // and their areas are closed and deleted: a worker never keeps a page of its own finding,
+    // and the area is touched only once the page shown now is seen to hold it.
     bool shown = false;
     bool busy = false;
     const bool answered = RunOnGui(
         [&] {
             auto *view = dynamic_cast<GSelectionView *>(document->GetTab());
-            if (!view)
+            if (!view || !ShowsArea(view, item))
                 return;
             shown = true;
             std::list<GGraphicsItem *> areas;
@@ -440,18 +475,22 @@ bool qGlyphEngine::CanProcess(int, Document *document, GSelectItem *item)
                 if (selection && selection->SelectionState() >= SelectionAccepted)
                     busy = true;
             }
+            if (!busy && accept)
+                item->SetSelectionState(SelectionAccepted);
         },
         GEventManager::WaitTimeoutMs);
-    // No page: dropped silently. A GUI thread that did not answer in time finds no busy area,
-    // as before; the job's own steps then report the silent GUI thread.
-    if (answered && !shown)
-        return false;
+    if (!answered)
+        return PageCheck::NotAnswered;
+    // No page, or a page that is not the job's (closed, and the document shown again since):
+    // dropped silently, with nothing posted for an area that may be gone.
+    if (!shown)
+        return PageCheck::Refused;
     if (busy) {
         PostRemoveArea(item, document);
         Post(ActionEngineError, StyleRegistry::Text(MessageBusyArea), document);
-        return false;
+        return PageCheck::Refused;
     }
-    return true;
+    return PageCheck::Admitted;
 }
 
 void qGlyphEngine::Post(int kind, const QVariant &data, Document *target, void (*done)(QVariant *))

@@ -100,7 +100,8 @@ public:
 
     // Admission of a job on a page area: refused (with 15 and 81 posted) when a selection
     // area inside the item's rectangle is queued (5) or further; refused silently when the
-    // document has no view. Admits without document or item.
+    // document has no view or its view does not show the item. Admits without document or
+    // item, and when the GUI thread did not answer in time.
     bool CanProcess(int kind, Document *document, GSelectItem *item);
     // Lets the GUI thread handle everything posted so far; false after BarrierWaitMs.
     bool WaitForGui(GuiWaitBarrier *barrier);
@@ -122,8 +123,12 @@ private:
     // so an object its document does not hold is the form's own and alive until the answer.
     void TranslateOne(GlyphTranslate *request, bool namedByForm);
     // CanProcess and the move to state 5 as one step, so that two overlapping jobs posted
-    // together are never both admitted.
-    bool Admit(int kind, Document *document, GSelectItem *item);
+    // together are never both admitted. When the GUI thread did not answer in time, the job
+    // is admitted with item cleared (its removal posted): an area not seen alive is not used.
+    bool Admit(int kind, Document *document, GSelectItem *&item);
+    enum class PageCheck { Admitted, Refused, NotAnswered };
+    // CanProcess's check; accept: the item is moved to state 5 in the same GUI-thread turn.
+    PageCheck CheckPage(Document *document, GSelectItem *item, bool accept);
     // What recognition, location and erasing share: the request's OCR switched to its
     // language and holding its page picture, with the OCR lock held while Ready.
     struct OcrPage

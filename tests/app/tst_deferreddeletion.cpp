@@ -1,9 +1,12 @@
 // The main window's deferred deletion while the engine still works on what was handed over:
 // a document with a running or queued job and a closed page whose area a job still marks wait
-// for a later pass; a page closed while a job is about to check it is never reached.
+// for a later pass; a page closed while a job is about to check it is never reached, nor its
+// area once the document is shown on a new page.
 
+#include "actionrecorder.h"
 #include "apptestsupport.h"
 #include "geventmanager.h"
+#include "gglyphimageviewer.h"
 #include "ggraphicsview.h"
 #include "glyphrecognize.h"
 #include "gselectionview.h"
@@ -20,9 +23,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
+#include <QThread>
 #include <QThreadPool>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -41,10 +45,12 @@ public:
     }
     int SetLanguage(const char *, Norvane::Language *) override
     {
+        ++languageSets;
         release.tryAcquire(1, 10000);
         return 1; // and then fails, so the job ends at once
     }
     QSemaphore release;
+    std::atomic<int> languageSets{0};
 };
 
 class PageDocument : public Document
@@ -107,6 +113,12 @@ struct Gate
         gate.reached = true;
         gate.changed.notify_all();
         gate.changed.wait(locker, [&gate] { return gate.open; });
+    }
+    void Reset()
+    {
+        std::lock_guard<std::mutex> locker(lock);
+        reached = false;
+        open = false;
     }
     bool Reached()
     {
@@ -261,6 +273,64 @@ private Q_SLOTS:
         QTRY_VERIFY(!qGlyphEngine::HasRunningJobs());
         qGlyphEngine::SetPageCheckPause(nullptr);
         QCOMPARE(area->SelectionState(), 3);
+        Queue(QVariant::fromValue(static_cast<GCobject *>(document)));
+        QTRY_COMPARE_WITH_TIMEOUT(documentsDeleted, 1, 5000);
+        QCoreApplication::sendPostedEvents();
+    }
+
+    void reopenedPageDropsTheJob_data()
+    {
+        QTest::addColumn<bool>("guiSilent");
+        QTest::newRow("GUI answers") << false;
+        QTest::newRow("GUI silent") << true;
+    }
+
+    // The page closes and goes with its area while a job on that area waits to check it, and
+    // the document is shown on a new page before the job asks. The new page does not hold the
+    // area: the job is dropped without touching the freed area or posting anything for it.
+    // When the GUI thread cannot answer in time, the job runs as before, but without the area
+    // nobody could vouch for. The new page keeps its own area either way.
+    void reopenedPageDropsTheJob()
+    {
+        QFETCH(bool, guiSilent);
+        RecordingPresenter presenter; // the recognition panel tells the failed status
+        Quillora window;
+        ActionRecorder posted({ActionRemoveArea, ActionRecognizeStatus, ActionEngineError});
+        int documentsDeleted = 0;
+        auto *document = new PageDocument(&documentsDeleted);
+        auto *page = new GGlyphImageViewer(nullptr, document);
+        GSelectItem *area = page->AddSelectArea(QPointF(0, 0), QSizeF(50, 50));
+        const int languageSets = ocr.languageSets.load();
+        Gate::Instance().Reset();
+        qGlyphEngine::SetPageCheckPause(&Gate::Pause);
+        PostRecognize(document, area);
+        QTRY_VERIFY(Gate::Instance().Reached());
+
+        // Closing the tab and opening it again; the old page's area is idle, so the deferred
+        // deletion lets the page go. The new area is made first: it cannot take the old one's
+        // address.
+        document->SetTab(nullptr);
+        auto reopened = std::make_unique<GGlyphImageViewer>(nullptr, document);
+        GSelectItem *own = reopened->AddSelectArea(QPointF(0, 0), QSizeF(50, 50));
+        Queue(QVariant::fromValue(static_cast<GWidget *>(page)));
+        window.RunGC();
+        QCOMPARE(window.QueuedForDeletion(), 0);
+
+        Gate::Instance().Open();
+        if (guiSilent) {
+            QThread::msleep(GEventManager::WaitTimeoutMs + 500);
+            ocr.release.release(); // the job's OCR then fails at once
+        }
+        QTRY_VERIFY(!qGlyphEngine::HasRunningJobs());
+        qGlyphEngine::SetPageCheckPause(nullptr);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(ocr.languageSets.load(), languageSets + (guiSilent ? 1 : 0));
+        QCOMPARE(posted.Kinds(),
+                 guiSilent ? (QList<int>{ActionRemoveArea, ActionRecognizeStatus}) : QList<int>());
+        QCOMPARE(reopened->Areas().size(), size_t(1));
+        QCOMPARE(reopened->Areas().front(), own);
+        QCOMPARE(own->SelectionState(), int(SelectionIdle));
+        reopened.reset();
         Queue(QVariant::fromValue(static_cast<GCobject *>(document)));
         QTRY_COMPARE_WITH_TIMEOUT(documentsDeleted, 1, 5000);
         QCoreApplication::sendPostedEvents();
