@@ -220,6 +220,7 @@ private Q_SLOTS:
     void longFileScrollsToItsLastPage()
     {
         QFETCH(bool, reopened);
+        int shortHeight = 0;
         // Pages of 1632 x 2112 pixels, wider than the page view.
         const int pages = 36;
         const QString path = dir.filePath(QStringLiteral("long.pdf"));
@@ -248,9 +249,7 @@ private Q_SLOTS:
             const QRegularExpressionMatch stored = view.match(text);
             QVERIFY2(stored.hasMatch(), qPrintable(text));
             const int width = stored.captured(1).toInt();
-            const int shortHeight
-                = int(std::lround((pages * 2112 + (pages - 1) * 10) * width / 1632.0));
-            QVERIFY2(shortHeight < stored.captured(2).toInt(), qPrintable(stored.captured(0)));
+            shortHeight = int(std::lround((pages * 2112 + (pages - 1) * 10) * width / 1632.0));
             text.replace(stored.capturedStart(), stored.capturedLength(),
                          QStringLiteral("VIEW=\"%1 %2\"").arg(width).arg(shortHeight));
             QVERIFY(qxp.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -269,6 +268,7 @@ private Q_SLOTS:
         QCOMPARE(last->Page(), pages - 1);
         const QRectF lastRect = last->GetItem()->sceneBoundingRect();
         QVERIFY2(lastRect.width() < 1632, "the pages were not shrunk to the view");
+        QVERIFY(lastRect.bottom() > shortHeight);
 
         GGraphicsView *view = page->GetGraphicsView();
         QScrollBar *bar = view->verticalScrollBar();
