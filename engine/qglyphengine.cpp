@@ -145,6 +145,15 @@ unsigned ToUnsigned(double value)
     return value > 0 ? unsigned(value) : 0u;
 }
 
+// A located line's rectangle is the bare union of the letters that paired up: an edge letter
+// is cut at the rectangle and a final period lies outside it. Recognition reads the line with
+// half its height to the sides and a quarter above and below, within its page.
+QRectF LineReadingRect(const QRectF &line, const QRectF &pageRect)
+{
+    const double h = line.height();
+    return line.adjusted(-h / 2, -h / 4, h / 2, h / 4).intersected(pageRect);
+}
+
 OcrRect ToOcrRect(const QRectF &areaRect, const QRectF &pageRect, float scale)
 {
     return OcrRect{ToUnsigned(scale * (areaRect.x() - pageRect.x())),
@@ -682,7 +691,9 @@ void qGlyphEngine::Recognize(GlyphRecognize *request, bool eraseToo)
     Norvane::GlyphOcr *ocr = job.ocr;
     const QRectF &pageRect = job.pageRect;
     const float scale = job.scale;
-    const OcrRect rect = ToOcrRect(job.areaRect, pageRect, scale);
+    const bool locatedLine = request->locatedLine || (item && item->IsLocatedLine());
+    const OcrRect rect = ToOcrRect(
+        locatedLine ? LineReadingRect(job.areaRect, pageRect) : job.areaRect, pageRect, scale);
     if (!rect.width || !rect.height) {
         job.lock.unlock();
         PostRemoveArea(item, document);
@@ -1530,6 +1541,7 @@ void qGlyphEngine::TranslateArea(GlyphTranslateArea *request)
         if (item)
             item->SetSelectionState(SelectionRecognizing);
         GlyphRecognize recognize(request->language, document, request->area, nullptr);
+        recognize.locatedLine = item && item->IsLocatedLine();
         Recognize(&recognize, request->eraseToo);
         if (!WaitForGui(barrier)) {
             notReached();

@@ -200,6 +200,7 @@ bool GSelectItem::SceneEvent(QEvent *event)
         if (s != SelectionMoving && s != SelectionResizing)
             return true;
         if (s == SelectionResizing) {
+            locatedLine.store(false);
             const QPointF q = mouse->pos();
             pointB = q - pointA;
             ApplySettings(nullptr);

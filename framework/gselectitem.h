@@ -49,6 +49,10 @@ public:
     // Callable from any thread: the engine's workers report the stages of their jobs.
     void SetSelectionState(int value);
     int SelectionState() const { return selectionState.load(); }
+    // Whether the area is a line of text that Locate Text placed, which recognition reads
+    // with a margin; resizing it by hand makes its edges the user's. Any thread may ask.
+    void SetLocatedLine(bool located) { locatedLine.store(located); }
+    bool IsLocatedLine() const { return locatedLine.load(); }
     int Edges() const { return edges; }
 
 protected:
@@ -70,6 +74,7 @@ protected:
     QPointF pointA;
     QPointF pointB;
     std::atomic<int> selectionState{0};
+    std::atomic<bool> locatedLine{false};
     int edges = 0;
     bool clickPending = false;
     bool addPoint = false;

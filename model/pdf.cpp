@@ -122,11 +122,11 @@ QSize Pdf::GetSize(int page)
         baseWidth = std::max(baseWidth, wrapper->PagePixels(i, 1.0).width());
     if (baseWidth <= 0) // nothing loaded: keep what the project knows, change nothing
         return stored;
-    if (stored.width() > 0) {
+    if (stored.width() > 0)
         wrapper->SetZoom(double(stored.width()) / baseWidth);
-        if (stored.width() != baseWidth)
-            return stored;
-    }
+    // The pages at that zoom with their gaps, as the view lays them out. The height is always
+    // theirs, so the scene holds every page whole, also for a project that stored a shorter
+    // one; a stored width stays as it is, since it stands for the zoom.
     int width = 0;
     int height = 0;
     for (int i = 0; i < count; ++i) {
@@ -135,8 +135,10 @@ QSize Pdf::GetSize(int page)
         height += int(size.height());
     }
     height += PageGap * (count - 1);
-    SetView(width, height);
-    return QSize(width, height);
+    const QSize size(stored.width() > 0 ? stored.width() : width, height);
+    if (size != stored)
+        SetView(size.width(), size.height());
+    return size;
 }
 
 void Pdf::SetScale(double factor)
@@ -144,8 +146,12 @@ void Pdf::SetScale(double factor)
     GlyphDocument::SetScale(factor);
     const QSize size = GetSize(-1);
     SetView(int(std::lround(size.width() * factor)), int(std::lround(size.height() * factor)));
-    if (GPdfium *wrapper = m_wrapper.load())
+    if (GPdfium *wrapper = m_wrapper.load()) {
         wrapper->SetZoom(wrapper->Zoom() * factor);
+        // The pages change size but the gaps between them do not: the stored height becomes
+        // that of the pages laid out at the new zoom.
+        GetSize(-1);
+    }
 }
 
 QRectF Pdf::PageRect(int page)

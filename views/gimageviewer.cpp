@@ -424,8 +424,10 @@ void GImageViewer::LocatedText(TextAreaResult *result)
                 break;
             }
         }
-        if (!known)
-            AddRectangle(QPointF(rect.topLeft()), QSizeF(rect.size()));
+        if (known)
+            continue;
+        if (GSelectItem *area = AddRectangle(QPointF(rect.topLeft()), QSizeF(rect.size())))
+            area->SetLocatedLine(true);
     }
 }
 

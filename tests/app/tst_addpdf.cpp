@@ -1,12 +1,14 @@
 // Add PDF in the real main window on a real display: files that cannot be read as a PDF are
 // refused and leave the project as it was; a locked PDF opens with its password typed into the
-// real prompt and Return pressed.
+// real prompt and Return pressed; a long PDF scrolls down to the bottom of its last page.
 
 #include "apptestsupport.h"
 #include "dbprovider.h"
 #include "documentfield.h"
+#include "ggraphicsview.h"
 #include "ginputdialog.h"
 #include "gpdfiumviewer.h"
+#include "gpdfpageitem.h"
 #include "gpresenter.h"
 #include "menudriver.h"
 #include "pdf.h"
@@ -20,15 +22,20 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -199,6 +206,92 @@ private Q_SLOTS:
         QVERIFY(pdf);
         QCOMPARE(pdf->PageCount(), 3);
         QCOMPARE(presenter.prompts, 1); // the view used the file opened on adding
+    }
+
+    // The pages of a long PDF shrink to the page view's width while the gaps between them
+    // stay 10 pixels: scrolled to the end, the view shows the bottom of the last page, also
+    // for a project saved with the shorter view size it used to store.
+    void longFileScrollsToItsLastPage_data()
+    {
+        QTest::addColumn<bool>("reopened");
+        QTest::newRow("added") << false;
+        QTest::newRow("saved with a short view") << true;
+    }
+    void longFileScrollsToItsLastPage()
+    {
+        QFETCH(bool, reopened);
+        int shortHeight = 0;
+        // Pages of 1632 x 2112 pixels, wider than the page view.
+        const int pages = 36;
+        const QString path = dir.filePath(QStringLiteral("long.pdf"));
+        if (!QFile::exists(path))
+            QVERIFY(
+                PdfFixtures::WritePdf(path, QVector<QSizeF>(pages, QSizeF(1224, 1584)).toList()));
+
+        Ui::Quillora *f = window->Form();
+        QTRY_VERIFY(!PageOf(path)); // the page of the project before goes
+        QVERIFY(Choose(f->menuImage, f->actionOpenPdf));
+        QVERIFY(Fill({path}));
+        QTRY_VERIFY(PageOf(path));
+        if (reopened) {
+            QVERIFY(Choose(f->menuProject, f->actionSave_Project));
+            const QString file = dir.filePath(QStringLiteral("Road%1.qxp").arg(projects));
+            QTRY_VERIFY(QFile::exists(file));
+            QVERIFY(Choose(f->menuProject, f->actionClose_Project));
+            QTRY_VERIFY(!Project::Current());
+            QTRY_VERIFY(!PageOf(path));
+            // The size stored before: the unscaled layout times the zoom, gaps included.
+            QFile qxp(file);
+            QVERIFY(qxp.open(QIODevice::ReadOnly));
+            QString text = QString::fromUtf8(qxp.readAll());
+            qxp.close();
+            const QRegularExpression view(QStringLiteral("VIEW=\"(\\d+) (\\d+)\""));
+            const QRegularExpressionMatch stored = view.match(text);
+            QVERIFY2(stored.hasMatch(), qPrintable(text));
+            const int width = stored.captured(1).toInt();
+            shortHeight = int(std::lround((pages * 2112 + (pages - 1) * 10) * width / 1632.0));
+            text.replace(stored.capturedStart(), stored.capturedLength(),
+                         QStringLiteral("VIEW=\"%1 %2\"").arg(width).arg(shortHeight));
+            QVERIFY(qxp.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            qxp.write(text.toUtf8());
+            qxp.close();
+
+            QVERIFY(Choose(f->menuProject, f->actionOpen_Project));
+            QVERIFY(Fill({file}));
+            QTRY_VERIFY(Project::Current());
+            QTRY_VERIFY(PageOf(path));
+        }
+        GImageViewer *page = PageOf(path);
+        QTRY_COMPARE(Quillora::TabBar()->CurrentTab(), static_cast<GTab *>(page));
+        auto *last = qobject_cast<GPdfPageItem *>(page->GetItem(pages - 1));
+        QVERIFY(last);
+        QCOMPARE(last->Page(), pages - 1);
+        const QRectF lastRect = last->GetItem()->sceneBoundingRect();
+        QVERIFY2(lastRect.width() < 1632, "the pages were not shrunk to the view");
+        QVERIFY(lastRect.bottom() > shortHeight);
+
+        GGraphicsView *view = page->GetGraphicsView();
+        QScrollBar *bar = view->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTest::qWait(300); // the page paints
+        QCoreApplication::processEvents();
+        const QPoint bottom = view->mapFromScene(lastRect.center().x(), lastRect.bottom() - 3);
+        QVERIFY2(view->viewport()->rect().contains(bottom),
+                 qPrintable(QStringLiteral("the last page ends at %1, the view shows up to %2")
+                                .arg(lastRect.bottom())
+                                .arg(view->mapToScene(view->viewport()->rect().bottomLeft()).y())));
+        // The paper of the last page's bottom is on the screen.
+        const QPoint onWindow = view->viewport()->mapTo(window.get(), bottom);
+        QImage shot;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                shot = window->screen()->grabWindow(window->winId()).toImage();
+                return shot.pixelColor(onWindow) == QColor(Qt::white);
+            },
+            5000));
+        QDir().mkpath(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts"));
+        QVERIFY(shot.save(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/longpdf_end_%1.png")
+                              .arg(reopened ? "reopened" : "added")));
     }
 };
 

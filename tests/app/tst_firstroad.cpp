@@ -441,6 +441,74 @@ private Q_SLOTS:
         QCOMPARE(label->pos().x(), qreal(before[0]));
     }
 
+    // Locate Text boxes each line around the letters that pair up; the final period and the
+    // edges of the outer letters lie on or past the box, and recognising the located line
+    // still reads the whole line.
+    void locatedLinesAreRecognisedWhole()
+    {
+        // 12 points at 300 dpi.
+        const QStringList lines{QStringLiteral("Fifty words were spelled out in full."),
+                                QStringLiteral("It was fifty feet high.")};
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(50);
+        const QFontMetrics metrics(font);
+        QImage picture(1200, 360, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            painter.setPen(Qt::black);
+            painter.setFont(font);
+            for (int i = 0; i < lines.size(); ++i)
+                painter.drawText(150, 60 + metrics.ascent() + i * 2 * metrics.lineSpacing(),
+                                 lines[i]);
+        }
+        presenter.texts.clear();
+        GImageViewer *page
+            = OpenPage(QStringLiteral("Located"), picture, QStringLiteral("located.png"));
+        QVERIFY(page);
+        window->Form()->actionRecognizeWords->trigger();
+        GLanguageDialog *panel = RecognitionPanel();
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->Widgets()->btnAutoSelect->isEnabled());
+        QCOMPARE(panel->Widgets()->cbLanguage->currentText(), QStringLiteral("English"));
+        panel->Widgets()->btnAutoSelect->click();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->Widgets()->btnAutoSelect->isEnabled(), 60000);
+        QTRY_COMPARE(int(page->Areas().size()), lines.size());
+        Grab("first_road_located_lines.png");
+
+        auto *doc = dynamic_cast<GlyphDocument *>(page->GetDocument());
+        QVERIFY(doc);
+        GGraphicsView *view = page->GetGraphicsView();
+        QWidget *port = view->viewport();
+        const std::list<GSelectItem *> located = page->Areas();
+        for (GSelectItem *area : located) {
+            // A click on the located box chooses it for the panel.
+            const QPoint at = view->mapFromScene(page->GetSelectionRect(area).center());
+            SendMouse(port, QEvent::MouseMove, at, Qt::NoButton);
+            SendMouse(port, QEvent::MouseButtonPress, at, Qt::LeftButton);
+            SendMouse(port, QEvent::MouseButtonRelease, at, Qt::NoButton);
+            QTRY_COMPARE(panel->SelectedItem(), area);
+            QVERIFY(ChooseLanguage(QStringLiteral("English")));
+            const int before = doc->Translations().size();
+            panel->Widgets()->btnRecognize->click();
+            QTRY_VERIFY_WITH_TIMEOUT(std::find(page->Areas().begin(), page->Areas().end(), area)
+                                         == page->Areas().end(),
+                                     120000);
+            QTRY_COMPARE_WITH_TIMEOUT(doc->Translations().size(), before + 1, 10000);
+        }
+        QStringList texts;
+        for (qGlyphTranslation *translation : doc->Translations()) {
+            const TranslationText *text = translation->GetText(nullptr);
+            QVERIFY(text);
+            texts << QString::fromUtf8(text->text, text->length);
+        }
+        std::sort(texts.begin(), texts.end());
+        QStringList want = lines;
+        std::sort(want.begin(), want.end());
+        QCOMPARE(texts, want);
+        QVERIFY2(presenter.texts.isEmpty(), qPrintable(presenter.texts.join('\n')));
+    }
+
     void hieroglyphLineGivesGardinerCodes()
     {
         const int id = QFontDatabase::addApplicationFont(

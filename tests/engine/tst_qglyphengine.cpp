@@ -203,6 +203,52 @@ private Q_SLOTS:
         QCOMPARE(lines.position, QPoint(0, 20 - 8)); // x 1 - 2 is kept at 0
     }
 
+    // A line Locate Text placed holds only the letters that paired up: recognition reads it
+    // with half its height to the sides and a quarter above and below, within its page,
+    // also where a translate-area request recognizes it first; a drawn area is read as drawn.
+    void locatedLineIsReadWithAMargin_data()
+    {
+        QTest::addColumn<QRectF>("area");
+        QTest::addColumn<bool>("located");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QRect>("read"); // picture pixels: the page at (1, 20), scale 2
+        const QRectF line(40, 60, 100, 20);
+        QTest::newRow("drawn") << line << false << int(ActionRecognize) << QRect(78, 80, 200, 40);
+        QTest::newRow("located") << line << true << int(ActionRecognize) << QRect(58, 70, 240, 60);
+        QTest::newRow("located at the page's corner")
+            << QRectF(5, 25, 100, 20) << true << int(ActionRecognize) << QRect(0, 0, 228, 60);
+        QTest::newRow("located, at the page's far edge")
+            << QRectF(120, 145, 80, 20) << true << int(ActionRecognize) << QRect(218, 240, 182, 60);
+        QTest::newRow("drawn, translated")
+            << line << false << int(ActionTranslateArea) << QRect(78, 80, 200, 40);
+        QTest::newRow("located, translated")
+            << line << true << int(ActionTranslateArea) << QRect(58, 70, 240, 60);
+    }
+    void locatedLineIsReadWithAMargin()
+    {
+        QFETCH(QRectF, area);
+        QFETCH(bool, located);
+        QFETCH(int, kind);
+        QFETCH(QRect, read);
+        ocr.textBlocks << FakeBlock{QRect(60, 70, 200, 40), "line", "Arial", 0};
+        GSelectArea *item = NewArea(area);
+        item->SetLocatedLine(located);
+        if (kind == ActionRecognize) {
+            PostRecognize(kind, new GlyphRecognize(english, document, Area(area), item));
+            WaitFor(ActionRecognizeStatus);
+        } else {
+            auto *request = new GlyphTranslateArea(english, document, Area(area), item);
+            request->recognizeFirst = true;
+            request->targets.push_back(english);
+            PostRequest(kind, QVariant::fromValue(request), DeleteGlyphTranslateArea);
+            WaitFor(ActionAreaTranslated);
+        }
+        QCOMPARE(ocr.recognizeCalls, 1);
+        QCOMPARE(QRect(int(ocr.lastRect.x), int(ocr.lastRect.y), int(ocr.lastRect.width),
+                       int(ocr.lastRect.height)),
+                 read);
+    }
+
     void recognizeWithErasing()
     {
         ocr.textBlocks << FakeBlock{QRect(40, 40, 40, 20), "ab", "Arial", 0}

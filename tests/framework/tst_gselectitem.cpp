@@ -216,6 +216,9 @@ private Q_SLOTS:
         style.size = QSizeF(100, 50);
         bag.Set(StyleKey::Rectangle, QVariant::fromValue(style));
         area.ApplySettings(&bag);
+        // A line Locate Text placed stays one while it is moved, not once its edges are
+        // dragged by hand.
+        area.SetLocatedLine(true);
 
         Mouse(&area, QEvent::GraphicsSceneMousePress, QPointF(50, 25));
         QCOMPARE(area.SelectionState(), int(SelectionMoving));
@@ -223,6 +226,7 @@ private Q_SLOTS:
         QCOMPARE(area.pos(), QPointF(110, 110));
         Mouse(&area, QEvent::GraphicsSceneMouseRelease, QPointF(60, 35));
         QCOMPARE(area.SelectionState(), int(SelectionIdle));
+        QVERIFY(area.IsLocatedLine());
 
         // Grab the bottom-right corner and drag it outwards, then far past the top-left.
         Mouse(&area, QEvent::GraphicsSceneMousePress, QPointF(98, 48));
@@ -230,6 +234,7 @@ private Q_SLOTS:
         QCOMPARE(area.cursor().shape(), Qt::SizeFDiagCursor);
         Mouse(&area, QEvent::GraphicsSceneMouseMove, QPointF(108, 58));
         QCOMPARE(area.Size(), QSizeF(110, 60));
+        QVERIFY(!area.IsLocatedLine());
         Mouse(&area, QEvent::GraphicsSceneMouseMove, QPointF(-500, -500));
         QVERIFY(area.Size().width() >= 1 && area.Size().height() >= 1);
         Mouse(&area, QEvent::GraphicsSceneMouseRelease, QPointF());

@@ -318,35 +318,71 @@ private Q_SLOTS:
         QCOMPARE(pdf->GetSize(-1), QSize(0, 0));
     }
 
-    // A stored view width other than the pages' width is the zoom of the layout; a failed
-    // load keeps the stored size and divides by nothing.
+    // A stored view width other than the pages' width is the zoom of the layout; the height is
+    // always that of the pages laid out at that zoom (a project may have stored a shorter or
+    // a taller one); a failed load keeps the stored size and divides by nothing.
+    void storedViewSetsZoom_data()
+    {
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<QSize>("whole");
+        // Pages of 1056 * 1000 / 816 = 1294 pixels, 10 apart.
+        QTest::newRow("short") << QSize(1000, 3800) << QSize(1000, 3902);
+        QTest::newRow("tall") << QSize(1000, 4000) << QSize(1000, 3902);
+        QTest::newRow("laid out") << QSize(1000, 3902) << QSize(1000, 3902);
+    }
     void storedViewSetsZoom()
     {
+        QFETCH(QSize, stored);
+        QFETCH(QSize, whole);
         std::unique_ptr<Pdf> pdf(Pdf::Create(nullptr));
         ProjectDocument::SetNameFields(pdf.get(), ThreeLetters().toUtf8().constData());
-        pdf->SetView(1000, 4000);
-        QCOMPARE(pdf->GetSize(-1), QSize(1000, 4000));
+        pdf->SetView(stored.width(), stored.height());
+        QCOMPARE(pdf->GetSize(-1), whole);
         QCOMPARE(pdf->GetZoom(), 1000.0 / 816);
         QCOMPARE(pdf->RenderPage(0, 1, 1).width(), 1000);
+        QCOMPARE(pdf->PageRect(2).bottom(), double(whole.height()));
+        QCOMPARE(QByteArray(pdf->Value("VIEW")), QByteArray("1000 3902"));
 
         std::unique_ptr<Pdf> broken(Pdf::Create(nullptr));
         ProjectDocument::SetNameFields(broken.get(), "/nonexistent/x.pdf");
-        broken->SetView(1000, 4000);
-        QCOMPARE(broken->GetSize(-1), QSize(1000, 4000));
+        broken->SetView(stored.width(), stored.height());
+        QCOMPARE(broken->GetSize(-1), stored);
         QCOMPARE(broken->GetZoom(), 1.0);
     }
 
+    // Scaling zooms the pages but not the 10 pixels between them: the stored view is the
+    // pages at the new zoom plus the gaps, so the last page ends where the view ends.
+    void setScaleZoomsTheLayout_data()
+    {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<QSize>("page");
+        QTest::addColumn<QSize>("whole");
+        QTest::newRow("three at half") << 3 << 0.5 << QSize(408, 528) << QSize(408, 1604);
+        // 816 * 0.75 = 612 wide, 1056 * 0.75 = 792 high; 36 pages and 35 gaps.
+        QTest::newRow("thirty-six at three quarters")
+            << 36 << 0.75 << QSize(612, 792) << QSize(612, 36 * 792 + 35 * 10);
+        QTest::newRow("three doubled") << 3 << 2.0 << QSize(1632, 2112) << QSize(1632, 6356);
+    }
     void setScaleZoomsTheLayout()
     {
-        std::unique_ptr<Pdf> pdf = OpenPdf(ThreeLetters());
+        QFETCH(int, pages);
+        QFETCH(double, factor);
+        QFETCH(QSize, page);
+        QFETCH(QSize, whole);
+        std::unique_ptr<Pdf> pdf = OpenPdf(Fixture(QStringLiteral("letters%1.pdf").arg(pages),
+                                                   QVector<QSizeF>(pages, Letter).toList()));
         auto *glyph = new qGlyph();
         pdf->AddGlyphs(glyph);
-        pdf->SetScale(0.5);
-        QCOMPARE(pdf->GetZoom(), 0.5);
-        QCOMPARE(pdf->GetSize(0), QSize(408, 528));
-        QCOMPARE(QByteArray(pdf->Value("VIEW")), QByteArray("408 1594"));
-        QCOMPARE(pdf->GetSize(-1), QSize(408, 1594));
-        QCOMPARE(pdf->GetScale(), 0.5);
+        pdf->SetScale(factor);
+        QCOMPARE(pdf->GetZoom(), factor);
+        QCOMPARE(pdf->GetSize(0), page);
+        const QByteArray view
+            = QByteArray::number(whole.width()) + ' ' + QByteArray::number(whole.height());
+        QCOMPARE(QByteArray(pdf->Value("VIEW")), view);
+        QCOMPARE(pdf->GetSize(-1), whole);
+        QCOMPARE(pdf->PageRect(pages - 1).bottom(), double(whole.height()));
+        QCOMPARE(pdf->GetScale(), factor);
     }
 
     void cacheKeepsToItsBudget()

@@ -203,6 +203,9 @@ private Q_SLOTS:
         delete result;
         QCOMPARE(int(viewer->Areas().size()), 2);
         QCOMPARE(viewer->GetSelectionRect(viewer->Areas().back()), QRectF(50, 50, 30, 10));
+        // Only the new area is a located line, which recognition reads with a margin.
+        QVERIFY(viewer->Areas().back()->IsLocatedLine());
+        QVERIFY(!existing->IsLocatedLine());
         QCOMPARE(viewer->GetSelectionRect(nullptr), QRectF(5, 5, 20, 10));
         Handle(viewer.get(), ActionRemoveArea, QVariant::fromValue(existing));
         QCOMPARE(viewer->GetSelectionRect(nullptr), QRectF(0, 0, 0, 0));
