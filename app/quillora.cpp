@@ -1,5 +1,6 @@
 #include "quillora.h"
 
+#include "commonhelpers.h"
 #include "document.h"
 #include "gbuttonview.h"
 #include "gcobject.h"
@@ -118,7 +119,7 @@ Quillora::Quillora(QWidget *parent)
     instance = this;
     styleRegistry = StyleRegistry::Instance();
     GMainWindowAccess::Install(&access);
-    projectsFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/projects");
+    projectsFolder = DefaultProjectFolder();
     currentFolder = projectsFolder;
 
     form->setupUi(this);

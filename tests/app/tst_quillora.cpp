@@ -12,6 +12,7 @@
 #include "ui_quillora.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QKeyEvent>
@@ -109,7 +110,8 @@ private Q_SLOTS:
         QCOMPARE(GMainWindowAccess::Window(), static_cast<QWidget *>(window.get()));
         QCOMPARE(GMainWindowAccess::Tabs(), static_cast<GWidget *>(Quillora::TabBar()));
         QCOMPARE(GMainWindowAccess::CurrentPage()->kind, int(TabWelcome));
-        QCOMPARE(GMainWindowAccess::Folder(), QCoreApplication::applicationDirPath() + "/projects");
+        // The user's own projects folder, never the program's.
+        QCOMPARE(GMainWindowAccess::Folder(), QDir::homePath() + "/Documents/Quillora");
         QCOMPARE(window->Form()->frRight->maximumWidth(), 200);
         QCOMPARE(window->menuBar()->actions().size(), 6);
     }

@@ -8,6 +8,7 @@
 #include "gdialogitem.h"
 #include "gexportedhtml.h"
 #include "glogindialog.h"
+#include "menudriver.h"
 #include "gpresenter.h"
 #include "gtabbar.h"
 #include "gtabviewmanager.h"
@@ -94,6 +95,12 @@ public:
     }
     QByteArray token = "a b&c=d/e+f";
 };
+
+QString RowText(const GtextInput *row)
+{
+    const std::unique_ptr<QString> text(row->text());
+    return *text;
+}
 
 QString FilePath()
 {
@@ -223,6 +230,49 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("keep")); // nothing written before a save
         file.remove();
+    }
+
+    // OK on the defaults of New Project keeps the project in the user's documents folder,
+    // made when missing, which Open Project offers too; the program's folder, shared by all
+    // users and not writable once installed, gets nothing.
+    void newProjectDefaultsToTheUsersDocuments()
+    {
+        QTemporaryDir home;
+        const QByteArray homeBefore = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        window.reset(); // one window at a time
+        window = std::make_unique<Quillora>();
+        const QDir program(QCoreApplication::applicationDirPath());
+        const auto programEntries = [&program] {
+            return program.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        const QStringList programBefore = programEntries();
+        const QString folder = home.path() + "/Documents/Quillora";
+
+        window->on_actionOpen_Project_triggered();
+        gInputDialog *open = MenuDriver::OpenInputDialog();
+        QVERIFY(open);
+        QList<GtextInput *> rows = open->findChildren<GtextInput *>();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(RowText(rows[0]), folder);
+        open->close();
+
+        window->on_actionNew_Project_triggered();
+        gInputDialog *create = MenuDriver::OpenInputDialog();
+        QVERIFY(create);
+        rows = create->findChildren<GtextInput *>();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(RowText(rows[0]), folder);
+        create->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        Settle();
+        qputenv("HOME", homeBefore);
+
+        QCOMPARE(FilePath(), folder + "/Quillora.qxp");
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(Project::Current()->Save(), 0);
+        QVERIFY(QFileInfo(folder + "/Quillora.qxp").isFile());
+        QCOMPARE(programEntries(), programBefore);
+        QVERIFY(presenter.texts.isEmpty());
     }
 
     void openProject_data()
