@@ -219,8 +219,22 @@ void Quillora::OpenProject(QString *const *paths, uint32_t size)
 void Quillora::AddDocumentAt(QString *const *paths, uint32_t size, const char *type)
 {
     const QString path = JoinRows(paths, size);
-    if (!QFileInfo(path).isFile()) {
-        ShowResult(FileMissing, this);
+    if (path.isEmpty()) {
+        ShowResult(PathInvalid, this);
+        return;
+    }
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        // Name the path and why it is no file, so a folder given by mistake is seen as one.
+        QString reason;
+        if (file.isDir())
+            reason = qt_error_string(EISDIR);
+        else if (!file.exists())
+            reason = qt_error_string(ENOENT);
+        else
+            reason = StyleRegistry::ErrorText(ResultMessageIndex(ResultFileInvalid));
+        ShowWarning(StyleRegistry::ErrorText(ResultMessageIndex(FileMissing)),
+                    QDir::toNativeSeparators(path) + QLatin1Char('\n') + reason, this);
         return;
     }
     Project *project = Project::Current();

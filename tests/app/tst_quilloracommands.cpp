@@ -345,6 +345,46 @@ private Q_SLOTS:
         }
     }
 
+    // A path that names no file is named in the warning with the reason: a folder given by
+    // mistake says it is a folder. Nothing is added and the current folder stays.
+    void addDocumentNamesWhatIsNoFile_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<QString>("given"); // in the test's folder
+        QTest::addColumn<int>("reason");    // the system's error number
+        QTest::newRow("image: folder") << false << "pages" << EISDIR;
+        QTest::newRow("pdf: folder") << true << "pages/" << EISDIR;
+        QTest::newRow("image: missing") << false << "pages/gone.png" << ENOENT;
+        QTest::newRow("pdf: missing") << true << "gone/b.pdf" << ENOENT;
+    }
+    void addDocumentNamesWhatIsNoFile()
+    {
+        QFETCH(bool, pdf);
+        QFETCH(QString, given);
+        QFETCH(int, reason);
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("pages")));
+        Rows project({dir.path(), QStringLiteral("NoFile")});
+        window->NewProject(project.data(), project.size());
+        QVERIFY(Project::Current());
+        presenter.texts.clear(); // an earlier row saved its project: the overwrite question
+        presenter.details.clear();
+        const QString folderBefore = Quillora::CurrentFolder();
+        Listener listener({ActionDocumentAdded});
+
+        const QString path = dir.filePath(given);
+        Rows rows({path});
+        if (pdf)
+            window->OpenPdf(rows.data(), rows.size());
+        else
+            window->OpenImage(rows.data(), rows.size());
+        Settle();
+        QVERIFY(listener.received.isEmpty());
+        QCOMPARE(Project::Current()->Documents().size(), size_t(0));
+        QCOMPARE(presenter.texts, QStringList{StyleRegistry::ErrorText(5)});
+        QCOMPARE(presenter.details, QStringList{path + "\n" + qt_error_string(reason)});
+        QCOMPARE(Quillora::CurrentFolder(), folderBefore);
+    }
+
     void search_data()
     {
         QTest::addColumn<QString>("typed");
