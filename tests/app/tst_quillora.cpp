@@ -304,7 +304,7 @@ private Q_SLOTS:
     void loginWithoutAnswer_data()
     {
         QTest::addColumn<QString>("peer");
-        QTest::addColumn<int>("text");      // the error text shown
+        QTest::addColumn<int>("text");       // the error text shown
         QTest::addColumn<QString>("reason"); // what the informative text says
         QTest::newRow("connection refused") << "closed port" << 24 << "refused";
         QTest::newRow("certificate not trusted") << "untrusted" << 24 << "SSL";
