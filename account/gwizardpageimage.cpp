@@ -1,6 +1,7 @@
 #include "gwizardpageimage.h"
 #include "ui_gwizardpageimage.h"
 
+#include "commonhelpers.h"
 #include "gmainwindowaccess.h"
 #include "gtextinput.h"
 #include "mainwindowcommands.h"
@@ -8,9 +9,7 @@
 #include "results.h"
 #include "styleregistry.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <vector>
 
@@ -49,12 +48,6 @@ GWizardPageImage::~GWizardPageImage()
     delete ui;
 }
 
-QString GWizardPageImage::ProjectsFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-           + QStringLiteral("/projects");
-}
-
 void GWizardPageImage::OpenDoc(QString *const *paths, uint32_t count)
 {
     if (count != 2 || !paths || !paths[0] || !paths[1])
@@ -62,9 +55,9 @@ void GWizardPageImage::OpenDoc(QString *const *paths, uint32_t count)
     if (!Project::Current()) {
         if (ShowResult(0x80002000, this) != 0)
             return;
-        QDir().mkpath(ProjectsFolder());
+        // New Project makes the folder when it is missing, and says why when it cannot.
         MainWindowCommands::Run("NewProject",
-                                {ProjectsFolder(), QStringLiteral("QuilloraProject")});
+                                {DefaultProjectFolder(), QStringLiteral("QuilloraProject")});
         if (!Project::Current())
             return;
     }

@@ -19,8 +19,6 @@ public:
     ~GWizardPageImage() override;
 
     Ui::GWizardPageImage *Form() const { return ui; }
-    // Where the default project goes: the per-user data folder, never the program's folder.
-    static QString ProjectsFolder();
 
 public Q_SLOTS:
     void HandleAction(const Action &) override {}

@@ -1,5 +1,6 @@
 #include "quillora.h"
 
+#include "commonhelpers.h"
 #include "document.h"
 #include "gbuttonview.h"
 #include "gcobject.h"
@@ -46,6 +47,8 @@ const int windowKinds[] = {ActionShowAccount, ActionProjectOpened, ActionProject
                            ActionTabChanged,  ActionDeleteLater,   ActionAccountChanged};
 
 constexpr int gcDelayMs = 1000;
+// "Could not find any login account service"
+constexpr int NoAccountServiceText = 24;
 
 const int metaTypes[]
     = {qRegisterMetaType<Project *>("Project*"), qRegisterMetaType<GTab *>("GTab*"),
@@ -118,7 +121,7 @@ Quillora::Quillora(QWidget *parent)
     instance = this;
     styleRegistry = StyleRegistry::Instance();
     GMainWindowAccess::Install(&access);
-    projectsFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/projects");
+    projectsFolder = DefaultProjectFolder();
     currentFolder = projectsFolder;
 
     form->setupUi(this);
@@ -294,10 +297,14 @@ void Quillora::HandleAction(const Action &action)
         break;
     case ActionAccountChanged: {
         // 0 is a login, 112 a logout: neither is an error. A refused login has its own
-        // warning; any other code says what went wrong.
+        // warning; any other code says what went wrong. A login that got no answer from the
+        // service has the same code, but the password is not to blame: say so, and why.
         GlyphUser *user = action.data.value<GlyphUser *>();
         const int status = user ? user->Status() : 0;
-        if (status != 0 && status != GlyphUser::LoggedOut)
+        const QString noAnswer = user ? user->NoAnswer() : QString();
+        if (status == ResultLoginRefused && !noAnswer.isEmpty())
+            ShowWarning(StyleRegistry::ErrorText(NoAccountServiceText), noAnswer, this);
+        else if (status != 0 && status != GlyphUser::LoggedOut)
             ShowResult(status, this);
         break;
     }

@@ -3,6 +3,7 @@
 #include "quillora.h"
 
 #include "bingtranslatedoc.h"
+#include "commonhelpers.h"
 #include "gaboutdialog.h"
 #include "gaccountsettings.h"
 #include "gbuttonview.h"
@@ -40,8 +41,6 @@
 #include <vector>
 
 #include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -79,32 +78,6 @@ QString FolderOf(const QString &path)
 {
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? path : path.left(slash);
-}
-
-// The folder a new project's file goes to, made with what is missing above it. Empty when
-// it is there and writable; otherwise why not, in the system's words.
-QString MakeProjectFolder(const QString &folder)
-{
-    const QString wanted = QFileInfo(folder).absoluteFilePath();
-    if (!QFileInfo(wanted).isDir() && !QDir().mkpath(wanted)) {
-        // mkpath does not say why: climb to the first part that is there and ask the system
-        // to make the part below it.
-        QString missing;
-        QString existing = wanted;
-        while (!QFileInfo::exists(existing) && existing != QFileInfo(existing).path()) {
-            missing = existing;
-            existing = QFileInfo(existing).path();
-        }
-        if (!QFileInfo(existing).isDir())
-            return qt_error_string(ENOTDIR);
-        if (!missing.isEmpty() && ::mkdir(QFile::encodeName(missing).constData(), 0777) != 0)
-            return qt_error_string(errno);
-        if (!QDir().mkpath(wanted))
-            return qt_error_string(EIO);
-    }
-    if (::access(QFile::encodeName(wanted).constData(), W_OK) != 0)
-        return qt_error_string(errno);
-    return QString();
 }
 
 // An address from the environment in place of a built-in one, for local servers.
@@ -212,7 +185,7 @@ void Quillora::NewProject(QString *const *paths, uint32_t size)
     if (file.startsWith(QLatin1String(AppPrefix)))
         file.replace(0, int(sizeof(AppPrefix) - 1), QCoreApplication::applicationDirPath());
     const QString folder = QFileInfo(file + QLatin1String(Project::FileSuffix)).path();
-    const QString reason = MakeProjectFolder(folder);
+    const QString reason = MakeWritableFolder(folder);
     if (!reason.isEmpty()) {
         ShowWarning(StyleRegistry::ErrorText(1),
                     QDir::toNativeSeparators(folder) + QLatin1Char('\n') + reason, this);
@@ -246,8 +219,22 @@ void Quillora::OpenProject(QString *const *paths, uint32_t size)
 void Quillora::AddDocumentAt(QString *const *paths, uint32_t size, const char *type)
 {
     const QString path = JoinRows(paths, size);
-    if (!QFileInfo(path).isFile()) {
-        ShowResult(FileMissing, this);
+    if (path.isEmpty()) {
+        ShowResult(PathInvalid, this);
+        return;
+    }
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        // Name the path and why it is no file, so a folder given by mistake is seen as one.
+        QString reason;
+        if (file.isDir())
+            reason = qt_error_string(EISDIR);
+        else if (!file.exists())
+            reason = qt_error_string(ENOENT);
+        else
+            reason = StyleRegistry::ErrorText(ResultMessageIndex(ResultFileInvalid));
+        ShowWarning(StyleRegistry::ErrorText(ResultMessageIndex(FileMissing)),
+                    QDir::toNativeSeparators(path) + QLatin1Char('\n') + reason, this);
         return;
     }
     Project *project = Project::Current();

@@ -1,11 +1,18 @@
 #include "commonhelpers.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,4 +93,36 @@ float ImageDifference(const QImage *a, const QImage *b)
     }
     count += std::llabs(bytesA - bytesB) / 4;
     return float(count) / float(std::min(bytesA, bytesB));
+}
+
+QString DefaultProjectFolder()
+{
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    return documents + QStringLiteral("/Quillora");
+}
+
+QString MakeWritableFolder(const QString &folder)
+{
+    const QString wanted = QFileInfo(folder).absoluteFilePath();
+    if (!QFileInfo(wanted).isDir() && !QDir().mkpath(wanted)) {
+        // mkpath does not say why: climb to the first part that is there and ask the system
+        // to make the part below it.
+        QString missing;
+        QString existing = wanted;
+        while (!QFileInfo::exists(existing) && existing != QFileInfo(existing).path()) {
+            missing = existing;
+            existing = QFileInfo(existing).path();
+        }
+        if (!QFileInfo(existing).isDir())
+            return qt_error_string(ENOTDIR);
+        if (!missing.isEmpty() && ::mkdir(QFile::encodeName(missing).constData(), 0777) != 0)
+            return qt_error_string(errno);
+        if (!QDir().mkpath(wanted))
+            return qt_error_string(EIO);
+    }
+    if (::access(QFile::encodeName(wanted).constData(), W_OK) != 0)
+        return qt_error_string(errno);
+    return QString();
 }

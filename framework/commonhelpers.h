@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstddef>
 
 class QImage;
@@ -45,3 +47,12 @@ const char *OnlineTranslatorUrl(int kind);
 // images give 0 and images of equal size that differ everywhere give about 0.25 at most.
 // Null or empty images give 0.
 float ImageDifference(const QImage *a, const QImage *b);
+
+// Where projects go unless the user chooses another folder: "Quillora" in the user's
+// documents folder. Each user has their own, and the program's own folder, which an
+// installed program may not write and all users share, is never offered.
+QString DefaultProjectFolder();
+
+// Makes the folder with every missing folder above it. Empty when it is then there and
+// writable; otherwise why not, in the system's words.
+QString MakeWritableFolder(const QString &folder);

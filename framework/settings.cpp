@@ -1,7 +1,10 @@
 #include "settings.h"
 
+#include "commonhelpers.h"
 #include "geventmanager.h"
 #include "logincredentials.h"
+#include "results.h"
+#include "styleregistry.h"
 #include "xmlprovider.h"
 
 #include <QCoreApplication>
@@ -11,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -140,22 +144,24 @@ QString Settings::ReadPath()
 namespace {
 // Writes the data to a new owner-only file beside path and renames it over path. The
 // rename replaces whatever name stands there, a symbolic link included, and never writes
-// through it.
-bool WritePrivately(const QString &path, const QByteArray &data)
+// through it. Empty on success, else why not.
+QString WritePrivately(const QString &path, const QByteArray &data)
 {
     QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
     if (!file.open())
-        return false;
+        return file.errorString();
     file.setPermissions(OwnerOnly);
-    if (file.write(data) != data.size() || !file.flush() || ::fsync(file.handle()) != 0)
-        return false;
+    if (file.write(data) != data.size() || !file.flush())
+        return file.errorString();
+    if (::fsync(file.handle()) != 0)
+        return qt_error_string(errno);
     file.close();
     if (std::rename(QFile::encodeName(file.fileName()).constData(),
                     QFile::encodeName(path).constData())
         != 0)
-        return false;
+        return qt_error_string(errno);
     file.setAutoRemove(false);
-    return true;
+    return QString();
 }
 } // namespace
 
@@ -210,18 +216,42 @@ int Settings::Load()
 
 int Settings::Save()
 {
+    saveError.clear();
     XMLProvider *provider = Provider();
     if (!provider)
         return NoProvider;
     RegisterElements(provider);
     const QString path = FilePath();
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        // No configuration folder to keep it in.
+        saveError = qt_error_string(ENOENT);
         return XMLProvider::FileError;
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    }
+    saveError = MakeWritableFolder(QFileInfo(path).absolutePath());
+    if (!saveError.isEmpty())
+        return XMLProvider::FileError;
     QByteArray data;
-    if (const int result = provider->SaveData(SettingsTag, &data))
+    if (const int result = provider->SaveData(SettingsTag, &data)) {
+        saveError = StyleRegistry::ErrorText(ResultMessageIndex(unsigned(result)));
         return result;
-    return WritePrivately(path, data) ? 0 : XMLProvider::FileError;
+    }
+    saveError = WritePrivately(path, data);
+    return saveError.isEmpty() ? 0 : XMLProvider::FileError;
+}
+
+void Settings::SaveAndTell()
+{
+    const int result = Save();
+    // Without a provider there is no settings file at all, nothing to name.
+    if (result == 0 || result == NoProvider || toldSaveFailure)
+        return;
+    toldSaveFailure = true;
+    // Recent projects, the login and the translator keys would be lost without a word; the
+    // settings stay in memory for the rest of the run.
+    const QString path = FilePath();
+    ShowWarning(StyleRegistry::ErrorText(ResultMessageIndex(ResultFileNotOpened)),
+                QDir::toNativeSeparators(path.isEmpty() ? QLatin1String(FileName) : path)
+                    + QLatin1Char('\n') + saveError);
 }
 
 void Settings::SetTranslateOption(const std::string &key, const char *value)
@@ -328,7 +358,7 @@ void Settings::HandleAction(const Action &action)
     }
     case ActionAppClosing:
     case ActionSaveSettings:
-        Save();
+        SaveAndTell();
         break;
     default:
         break;

@@ -16,7 +16,8 @@ class XMLProvider;
 // The user's choices that outlive a run: the five most recent projects and documents, the
 // saved login, the online translator options and, in the bag itself, the export metadata,
 // the default languages and the layer visibility. Kept in the XML file ".mysettings" and
-// written through the "XMLProvider" on action 68 (closing) or 83.
+// written through the "XMLProvider" on action 68 (closing) or 83. When the file cannot be
+// written, the user is told once a run, and the settings go on in memory.
 //
 // The file lives in the user's own configuration folder and is readable by its owner only
 // (it holds the password digest and the translator keys). A ".mysettings" beside the
@@ -38,6 +39,8 @@ public:
     // Registers the settings elements with the provider (once) and reads the file.
     static int Load();
     int Save();
+    // Why the last save failed, in the system's words; empty after a success.
+    QString SaveError() const { return saveError; }
 
     // The user's file, read and written; tests and special set-ups may name another one.
     static QString FilePath();
@@ -69,6 +72,11 @@ public:
 
 private:
     mutable std::mutex optionsMutex; // guards translateOptions
+    QString saveError;
+    bool toldSaveFailure = false;
+
+    // Saves on the closing action or 83; the first failure of the run is told, once.
+    void SaveAndTell();
 
     static QString ReadPath();
     static void RegisterElements(XMLProvider *provider);

@@ -38,6 +38,18 @@ void GlyphUser::SetStatus(int status)
     m_status = status;
 }
 
+QString GlyphUser::NoAnswer() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_noAnswer;
+}
+
+void GlyphUser::SetNoAnswer(const QString &reason)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_noAnswer = reason;
+}
+
 void GlyphUser::SetPendingPicture(QImage *picture)
 {
     std::lock_guard<std::mutex> lock(m_pictureMutex);

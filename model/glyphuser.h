@@ -26,6 +26,10 @@ public:
     int Status() const;
     void SetLogin(const QString &user, const QString &digest);
     void SetStatus(int status);
+    // Why the last login got no answer from the account service, in the system's words;
+    // empty when the service answered (a refusal among them) or the login succeeded.
+    QString NoAnswer() const;
+    void SetNoAnswer(const QString &reason);
 
     // Any thread: the picture of the next Thumbnail (taken over; null drops the picture).
     void SetPendingPicture(QImage *picture);
@@ -38,6 +42,7 @@ private:
     QString m_user;
     QString m_digest;
     int m_status = LoggedOut;
+    QString m_noAnswer;
 
     mutable std::mutex m_pictureMutex;
     QImage *m_pending = nullptr;

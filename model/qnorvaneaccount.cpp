@@ -4,6 +4,7 @@
 #include "commonhelpers.h"
 #include "geventmanager.h"
 #include "qglyphmanager.h"
+#include "results.h"
 #include "settings.h"
 
 #include <QBuffer>
@@ -177,12 +178,24 @@ int qNorvaneAccount::Login(const char *user, const char *passwordDigest)
     // The service drops the previous user's token as the login starts.
     m_user.SetStatus(GlyphUser::LoggedOut);
     const int status = m_service->Login(user, passwordDigest);
+    m_user.SetNoAnswer(status == ResultLoginRefused ? NoAnswerReason() : QString());
     m_user.SetStatus(status);
     if (status != 0)
         return status;
     m_user.SetPendingPicture(nullptr);
     FetchPicture();
     return 0;
+}
+
+QString qNorvaneAccount::NoAnswerReason()
+{
+    void *data = nullptr;
+    int length = 0;
+    QString reason;
+    if (m_service->GetData(NoAnswerKey, &data, &length) == 0 && data && length > 0)
+        reason = QString::fromUtf8(static_cast<const char *>(data), length).trimmed();
+    delete[] static_cast<char *>(data);
+    return reason;
 }
 
 void qNorvaneAccount::FetchPicture()

@@ -68,6 +68,8 @@ private:
 
     Snapshot SettingsSnapshot() const;
     void FetchPicture();
+    // The service's reason when its last login got no answer; empty when it answered.
+    QString NoAnswerReason();
     void PostUser(int kind);
 
     Norvane::NorvaneAccount *m_service;

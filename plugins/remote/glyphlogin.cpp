@@ -41,8 +41,12 @@ int GlyphLogin::Login(const char *user, const char *password)
     std::lock_guard<std::mutex> lock(m_loginMutex);
     // The previous user's token must not outlive the start of another login.
     m_token->Clear();
-    if (m_service->Execute(&command) != 0)
+    m_noAnswer.clear();
+    if (m_service->Execute(&command) != 0) {
+        // The same code either way; the reason tells an unreachable service from a refusal.
+        m_noAnswer = command.NoAnswer().toUtf8();
         return 0xc000000;
+    }
     const char *token = nullptr;
     for (const RestCommand::Pair *p = command.Answers(); p; p = p->next) {
         if (p->name && std::strcmp(p->name, "token") == 0)
@@ -74,6 +78,14 @@ int GlyphLogin::GetData(const char *key, void **data, int *length)
         *length = 0;
     if (!data || !length || !key || !IsReadableKey(key))
         return 0x10000;
+    if (std::strcmp(key, NoAnswerKey) == 0) {
+        std::lock_guard<std::mutex> lock(m_loginMutex);
+        if (m_noAnswer.isEmpty())
+            return 0x30000;
+        *data = NewText(m_noAnswer.constData(), size_t(m_noAnswer.size()));
+        *length = m_noAnswer.size();
+        return 0;
+    }
     QByteArray token;
     if (!m_token->Copy(&token))
         return 0x50000;

@@ -28,10 +28,13 @@ public:
     // afterwards either way.
     int Logout() override;
     // data: a new zero-terminated copy the caller deletes; length excludes the zero.
+    // NoAnswerKey is answered from the last login, without a request; 0x30000 when that
+    // login was answered.
     int GetData(const char *key, void **data, int *length) override;
 
 private:
     std::unique_ptr<RestService> m_service;
     LoginToken *m_token;
     std::mutex m_loginMutex;
+    QByteArray m_noAnswer; // guarded by m_loginMutex
 };

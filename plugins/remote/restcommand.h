@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // One REST request and its answer: the parameters (sent as a URL query or a form body),
 // raw headers, how to send it, and the answer entries the adapter decoded.
 //
@@ -42,6 +44,11 @@ public:
     // (401, 403) from other failures.
     int HttpStatus() const { return m_httpStatus; }
     void SetHttpStatus(int status) { m_httpStatus = status; }
+    // Why no whole answer came (no such host, connection refused, TLS failure, timeout, a
+    // connection cut short), in the system's words; empty when the server answered, whatever
+    // it said.
+    QString NoAnswer() const { return m_noAnswer; }
+    void SetNoAnswer(const QString &reason) { m_noAnswer = reason; }
 
 private:
     static void FreeList(Pair *&list);
@@ -53,4 +60,5 @@ private:
     int m_format;
     int m_protocol;
     int m_httpStatus = 0;
+    QString m_noAnswer;
 };

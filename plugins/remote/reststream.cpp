@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -223,6 +224,15 @@ int RestStream::Outcome() const
     return code >= 200 && code <= 202 ? 0 : 0x30000;
 }
 
+QString RestStream::NoAnswerReason() const
+{
+    // The transfer timeout and our own deadline both end the reply by aborting it, which
+    // reads "Operation canceled": say what happened instead.
+    if (m_timedOut || m_reply->error() == QNetworkReply::OperationCanceledError)
+        return qt_error_string(ETIMEDOUT);
+    return m_reply->errorString();
+}
+
 int RestStream::Read(char *buffer, int *length)
 {
     if (!length)
@@ -260,6 +270,7 @@ int RestStream::Receive(RestCommand *command)
         return 0x300000;
     const int outcome = Outcome();
     command->SetHttpStatus(m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+    command->SetNoAnswer(outcome == 0x300000 ? NoAnswerReason() : QString());
     QByteArray body = outcome == 0 ? m_reply->readAll() : QByteArray();
     DropReply();
     if (outcome != 0)

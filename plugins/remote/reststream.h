@@ -51,6 +51,8 @@ private:
     // The status of the finished reply: 0, 0x30000 (HTTP status outside 200 to 202),
     // 0x300000 (network or TLS error, timeout) or 0x100000 (body too large).
     int Outcome() const;
+    // Why a reply whose outcome is a network error got no answer, in the system's words.
+    QString NoAnswerReason() const;
     void DropReply();
 
     QNetworkAccessManager *m_manager;

@@ -1,25 +1,36 @@
+#include "accountpeer.h"
 #include "apptestsupport.h"
 #include "gcobject.h"
 #include "glyphdocument.h"
+#include "glyphlogin.h"
 #include "glyphuser.h"
 #include "gmainwindowaccess.h"
 #include "gpresenter.h"
 #include "gtabbar.h"
+#include "logininfo.h"
+#include "logintoken.h"
+#include "loopbackserver.h"
 #include "project.h"
+#include "qnorvaneaccount.h"
 #include "quillora.h"
+#include "reststream.h"
 #include "settings.h"
 #include "stylekeys.h"
+#include "styleregistry.h"
 #include "ui_quillora.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -45,9 +56,11 @@ public:
     QMessageBox::StandardButton ShowMessage(const Message &message) override
     {
         texts << message.text;
+        details << message.informativeText;
         return message.buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok;
     }
     QStringList texts;
+    QStringList details;
 };
 
 // A project's document that counts its deletion.
@@ -109,7 +122,8 @@ private Q_SLOTS:
         QCOMPARE(GMainWindowAccess::Window(), static_cast<QWidget *>(window.get()));
         QCOMPARE(GMainWindowAccess::Tabs(), static_cast<GWidget *>(Quillora::TabBar()));
         QCOMPARE(GMainWindowAccess::CurrentPage()->kind, int(TabWelcome));
-        QCOMPARE(GMainWindowAccess::Folder(), QCoreApplication::applicationDirPath() + "/projects");
+        // The user's own projects folder, never the program's.
+        QCOMPARE(GMainWindowAccess::Folder(), QDir::homePath() + "/Documents/Quillora");
         QCOMPARE(window->Form()->frRight->maximumWidth(), 200);
         QCOMPARE(window->menuBar()->actions().size(), 6);
     }
@@ -285,6 +299,63 @@ private Q_SLOTS:
         QCOMPARE(presenter.texts.size(), boxes);
         if (boxes)
             QCOMPARE(presenter.texts[0].contains(QStringLiteral("credential")), credentials);
+    }
+
+    void loginWithoutAnswer_data()
+    {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<int>("text");       // the error text shown
+        QTest::addColumn<QString>("reason"); // what the informative text says
+        QTest::newRow("connection refused") << "closed port" << 24 << "refused";
+        QTest::newRow("certificate not trusted") << "untrusted" << 24 << "SSL";
+        QTest::newRow("silent server") << "silent" << 24 << qt_error_string(ETIMEDOUT);
+        QTest::newRow("wrong password") << "wrong password" << 13 << QString();
+    }
+
+    // A user whose account service cannot be reached is told so, with the system's reason,
+    // not that the password is wrong; a refusal by the service still says that.
+    void loginWithoutAnswer()
+    {
+        QFETCH(QString, peer);
+        QFETCH(int, text);
+        QFETCH(QString, reason);
+        TestPki pki;
+        QVERIFY2(TestPki::Make(&pki, peer == "untrusted"), qPrintable(pki.error));
+        if (peer != "untrusted")
+            RestStream::AddTrustedCertificates({pki.ca});
+        RestStream::SetTimeout(2000);
+        AccountPeer accounts;
+        LoopbackServer server(pki);
+        server.SetHandler(accounts.Handler());
+        QString url = server.Url(QStringLiteral("/QX/norvane"));
+        if (peer == "closed port") {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            url = QStringLiteral("https://127.0.0.1:%1/QX/norvane").arg(probe.serverPort());
+        } else if (peer == "silent") {
+            server.Enqueue(LoopbackReply::Silence());
+        }
+        LoginToken token;
+        GlyphLogin service(url.toUtf8(), 443, &token);
+        auto account = std::make_unique<qNorvaneAccount>(&service);
+        AnsweringPresenter presenter;
+        GPresenter *before = GPresenter::Install(&presenter);
+
+        const QString password = peer == "wrong password" ? "guess" : "secret";
+        GEventManager::Instance()->Post(
+            Action(ActionLogin, account.get(),
+                   QVariant::fromValue(new LoginInfo{"alice", HashPassword(password)})),
+            DeleteLoginInfo);
+        QTRY_VERIFY_WITH_TIMEOUT(!presenter.texts.isEmpty(), 30000);
+        account.reset();
+        GPresenter::Install(before);
+        QCOMPARE(presenter.texts.size(), 1);
+        QCOMPARE(presenter.texts[0], StyleRegistry::ErrorText(text));
+        if (reason.isEmpty())
+            QVERIFY(presenter.details[0].isEmpty());
+        else
+            QVERIFY2(presenter.details[0].contains(reason, Qt::CaseInsensitive),
+                     qPrintable(presenter.details[0]));
     }
 
     void failedSaveAtCloseKeepsTheWindow()

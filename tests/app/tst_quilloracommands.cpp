@@ -12,6 +12,7 @@
 #include "gtabbar.h"
 #include "gtabviewmanager.h"
 #include "gtextinput.h"
+#include "menudriver.h"
 #include "norvane/norvaneaccount.h"
 #include "pdffixtures.h"
 #include "project.h"
@@ -94,6 +95,12 @@ public:
     }
     QByteArray token = "a b&c=d/e+f";
 };
+
+QString RowText(const GtextInput *row)
+{
+    const std::unique_ptr<QString> text(row->text());
+    return *text;
+}
 
 QString FilePath()
 {
@@ -225,6 +232,49 @@ private Q_SLOTS:
         file.remove();
     }
 
+    // OK on the defaults of New Project keeps the project in the user's documents folder,
+    // made when missing, which Open Project offers too; the program's folder, shared by all
+    // users and not writable once installed, gets nothing.
+    void newProjectDefaultsToTheUsersDocuments()
+    {
+        QTemporaryDir home;
+        const QByteArray homeBefore = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        window.reset(); // one window at a time
+        window = std::make_unique<Quillora>();
+        const QDir program(QCoreApplication::applicationDirPath());
+        const auto programEntries = [&program] {
+            return program.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        const QStringList programBefore = programEntries();
+        const QString folder = home.path() + "/Documents/Quillora";
+
+        window->on_actionOpen_Project_triggered();
+        gInputDialog *open = MenuDriver::OpenInputDialog();
+        QVERIFY(open);
+        QList<GtextInput *> rows = open->findChildren<GtextInput *>();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(RowText(rows[0]), folder);
+        open->close();
+
+        window->on_actionNew_Project_triggered();
+        gInputDialog *create = MenuDriver::OpenInputDialog();
+        QVERIFY(create);
+        rows = create->findChildren<GtextInput *>();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(RowText(rows[0]), folder);
+        create->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        Settle();
+        qputenv("HOME", homeBefore);
+
+        QCOMPARE(FilePath(), folder + "/Quillora.qxp");
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(Project::Current()->Save(), 0);
+        QVERIFY(QFileInfo(folder + "/Quillora.qxp").isFile());
+        QCOMPARE(programEntries(), programBefore);
+        QVERIFY(presenter.texts.isEmpty());
+    }
+
     void openProject_data()
     {
         QTest::addColumn<QString>("given");
@@ -293,6 +343,46 @@ private Q_SLOTS:
             QCOMPARE(window->TabBar()->CurrentDocument(),
                      static_cast<Document *>(Project::Current()->DocumentAt(0)));
         }
+    }
+
+    // A path that names no file is named in the warning with the reason: a folder given by
+    // mistake says it is a folder. Nothing is added and the current folder stays.
+    void addDocumentNamesWhatIsNoFile_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<QString>("given"); // in the test's folder
+        QTest::addColumn<int>("reason");    // the system's error number
+        QTest::newRow("image: folder") << false << "pages" << EISDIR;
+        QTest::newRow("pdf: folder") << true << "pages/" << EISDIR;
+        QTest::newRow("image: missing") << false << "pages/gone.png" << ENOENT;
+        QTest::newRow("pdf: missing") << true << "gone/b.pdf" << ENOENT;
+    }
+    void addDocumentNamesWhatIsNoFile()
+    {
+        QFETCH(bool, pdf);
+        QFETCH(QString, given);
+        QFETCH(int, reason);
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("pages")));
+        Rows project({dir.path(), QStringLiteral("NoFile")});
+        window->NewProject(project.data(), project.size());
+        QVERIFY(Project::Current());
+        presenter.texts.clear(); // an earlier row saved its project: the overwrite question
+        presenter.details.clear();
+        const QString folderBefore = Quillora::CurrentFolder();
+        Listener listener({ActionDocumentAdded});
+
+        const QString path = dir.filePath(given);
+        Rows rows({path});
+        if (pdf)
+            window->OpenPdf(rows.data(), rows.size());
+        else
+            window->OpenImage(rows.data(), rows.size());
+        Settle();
+        QVERIFY(listener.received.isEmpty());
+        QCOMPARE(Project::Current()->Documents().size(), size_t(0));
+        QCOMPARE(presenter.texts, QStringList{StyleRegistry::ErrorText(5)});
+        QCOMPARE(presenter.details, QStringList{path + "\n" + qt_error_string(reason)});
+        QCOMPARE(Quillora::CurrentFolder(), folderBefore);
     }
 
     void search_data()

@@ -1,11 +1,13 @@
 #include "geventmanager.h"
 #include "logincredentials.h"
+#include "recordingpresenter.h"
 #include "settings.h"
 #include "xmlprovider.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 #include <sys/stat.h>
 
@@ -114,6 +116,8 @@ private Q_SLOTS:
     void keptCopySurvivesMissingFile();
     void plantedLinkIsReplaced();
     void savedOnClosing();
+    void unwritableFileToldOnce_data();
+    void unwritableFileToldOnce();
     void defaultLocation();
     void fileBesideExecutable_data();
     void fileBesideExecutable();
@@ -350,6 +354,49 @@ void tst_Settings::savedOnClosing()
     GEventManager::Instance()->Post(action(ActionAppClosing));
     QTRY_VERIFY(QFile::exists(Settings::FilePath()));
     QVERIFY(readFile(Settings::FilePath()).contains("target=\"Ancient Greek\""));
+}
+
+void tst_Settings::unwritableFileToldOnce_data()
+{
+    QTest::addColumn<QString>("file"); // in the test's folder, where "blocker" is a file
+    QTest::addColumn<int>("reason");   // the system's error number
+    QTest::newRow("its folder cannot be made") << "blocker/Quillora/.mysettings" << ENOTDIR;
+    QTest::newRow("a folder in its place") << "taken/.mysettings" << EISDIR;
+}
+
+// Settings that cannot be written are told once a run, naming the file and the system's
+// reason; the program goes on with them in memory and keeps them once the file can be written.
+void tst_Settings::unwritableFileToldOnce()
+{
+    QFETCH(QString, file);
+    QFETCH(int, reason);
+    const QString path = m_dir->filePath(file);
+    Settings::SetFilePath(path);
+    RecordingPresenter presenter;
+    Settings *settings = Settings::Instance();
+    settings->Set("author", "me");
+    // Made after the settings were read, which set aside what they cannot read.
+    writeFile(m_dir->filePath("blocker"), "a file, not a folder");
+    QVERIFY(QDir(m_dir->path()).mkpath("taken/.mysettings"));
+
+    GEventManager::Instance()->Post(action(ActionSaveSettings));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(presenter.details, QStringList{path + "\n" + qt_error_string(reason)});
+    QCOMPARE(presenter.shown.size(), 1);
+    QCOMPARE(settings->SaveError(), qt_error_string(reason));
+    GEventManager::Instance()->Post(action(ActionAppClosing));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(presenter.shown.size(), 1);
+    QVERIFY(!settings->SaveError().isEmpty()); // the second save failed too, untold
+
+    QCOMPARE(settings->Value("author"), "me");
+    const QString writable = m_dir->filePath(".mysettings");
+    Settings::SetFilePath(writable);
+    GEventManager::Instance()->Post(action(ActionSaveSettings));
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(readFile(writable).contains("author=\"me\""));
+    QCOMPARE(settings->SaveError(), QString());
+    QCOMPARE(presenter.shown.size(), 1);
 }
 
 void tst_Settings::defaultLocation()

@@ -5,8 +5,10 @@
 #include "logintoken.h"
 #include "reststream.h"
 
+#include <QTcpServer>
 #include <QtTest>
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 
@@ -23,6 +25,8 @@ private Q_SLOTS:
     void loginSendsTheDigest();
     void failedLogins_data();
     void failedLogins();
+    void loginWithoutAnswer_data();
+    void loginWithoutAnswer();
     void logout_data();
     void logout();
     void getData_data();
@@ -111,6 +115,66 @@ void TestGlyphLogin::failedLogins()
     QCOMPARE(m_login->Login("bob", "0123"), 0xc000000);
     QVERIFY(!m_token.IsSet());
     QCOMPARE(m_server->RequestCount(), 2);
+}
+
+void TestGlyphLogin::loginWithoutAnswer_data()
+{
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<QString>("reason"); // what the reason says; empty: the service answered
+
+    QTest::newRow("connection refused") << "closed port" << "refused";
+    QTest::newRow("certificate not trusted") << "untrusted" << "SSL";
+    QTest::newRow("silent server") << "silent" << qt_error_string(ETIMEDOUT);
+    QTest::newRow("wrong password") << "wrong password" << QString();
+    QTest::newRow("server error") << "500" << QString();
+}
+
+// A login that got no answer from the service fails as a refused one does, but the service
+// tells why, in the system's words; a service that answered tells nothing.
+void TestGlyphLogin::loginWithoutAnswer()
+{
+    QFETCH(QString, peer);
+    QFETCH(QString, reason);
+
+    QByteArray digest = AccountPeer::Digest("secret");
+    QString url = m_server->Url("/QX/norvane");
+    std::unique_ptr<LoopbackServer> untrusted;
+    TestPki selfSigned;
+    if (peer == "closed port") {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        url = QStringLiteral("https://127.0.0.1:%1/QX/norvane").arg(probe.serverPort());
+    } else if (peer == "untrusted") {
+        QVERIFY2(TestPki::Make(&selfSigned, true), qPrintable(selfSigned.error));
+        untrusted.reset(new LoopbackServer(selfSigned));
+        url = untrusted->Url("/QX/norvane");
+    } else if (peer == "silent") {
+        m_server->Enqueue(LoopbackReply::Silence());
+    } else if (peer == "wrong password") {
+        digest = AccountPeer::Digest("guess");
+    } else {
+        m_server->Enqueue(LoopbackReply::Text(500, "<error>down</error>"));
+    }
+    GlyphLogin login(url.toUtf8(), 443, &m_token);
+    QCOMPARE(login.Login("alice", digest.constData()), 0xc000000);
+
+    void *out = nullptr;
+    int length = 0;
+    const int result = login.GetData(Norvane::NorvaneAccount::NoAnswerKey, &out, &length);
+    const QString said = QString::fromUtf8(static_cast<const char *>(out), qMax(0, length));
+    delete[] static_cast<char *>(out);
+    if (reason.isEmpty()) {
+        QCOMPARE(result, 0x30000);
+        QVERIFY(said.isEmpty());
+    } else {
+        QCOMPARE(result, 0);
+        QVERIFY2(said.contains(reason, Qt::CaseInsensitive), qPrintable(said));
+    }
+    if (peer == "silent") {
+        // The service answers the next login: the reason is forgotten.
+        QCOMPARE(login.Login("alice", digest.constData()), 0);
+        QCOMPARE(login.GetData(Norvane::NorvaneAccount::NoAnswerKey, &out, &length), 0x30000);
+    }
 }
 
 void TestGlyphLogin::logout_data()
