@@ -1,14 +1,20 @@
 #include "webbrowserloader.h"
 
+#include "gwebview.h"
 #include "gwebviewprivate.h"
 
 #include <QCoreApplication>
-#include <QLibrary>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QSurfaceFormat>
 #include <QUrl>
 
 #include <memory>
+
+#include <dlfcn.h>
 
 // Exported by Qt GUI and set by QtWebEngine itself when it is linked into the program: the
 // context every OpenGL context of the engine shares with.
@@ -19,6 +25,32 @@ namespace {
 enum class Load { NotTried, Loaded, Failed };
 Load moduleState = Load::NotTried;
 QString modulePath;
+// Why the module did not load, as the loader gave it.
+QString failure;
+
+// Keeps one kind of warning off the terminal for as long as it lives.
+class WarningFilter
+{
+public:
+    explicit WarningFilter(const char *marker)
+    {
+        filterMarker = marker;
+        previous = qInstallMessageHandler(&Handle);
+    }
+    ~WarningFilter() { qInstallMessageHandler(previous); }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtWarningMsg && message.contains(QLatin1String(filterMarker)))
+            return;
+        if (previous)
+            previous(type, context, message);
+    }
+
+    static inline QtMessageHandler previous = nullptr;
+    static inline const char *filterMarker = nullptr;
+};
 
 // What QtWebEngine does when the QApplication is made, done before its first view instead.
 void ShareOpenGLContexts()
@@ -31,34 +63,88 @@ void ShareOpenGLContexts()
     }
     // Set now rather than before the QApplication, which would make the share context at
     // start-up; Qt only warns that it comes late. That one warning is kept off the terminal.
-    static QtMessageHandler previous = nullptr;
-    previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-            if (type == QtWarningMsg && message.contains(QLatin1String("AA_ShareOpenGLContexts")))
-                return;
-            if (previous)
-                previous(type, context, message);
-        });
+    WarningFilter late("AA_ShareOpenGLContexts");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    qInstallMessageHandler(previous);
+}
+
+// Shown where the page would be when there is no browser to show it: which file and why.
+class GNoBrowser : public GWebViewPrivate
+{
+public:
+    explicit GNoBrowser(GWebView *view)
+        : GWebViewPrivate(view)
+    {
+        if (!view)
+            return;
+        notice = new QLabel(view);
+        notice->setObjectName(QStringLiteral("lbNoBrowser"));
+        notice->setTextFormat(Qt::PlainText);
+        notice->setWordWrap(true);
+        notice->setAlignment(Qt::AlignCenter);
+        notice->setMargin(12);
+        notice->setStyleSheet(QStringLiteral("background-color: white;")); // as a page would be
+        notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        notice->setText(QCoreApplication::translate("GWebView",
+                                                    "Web pages cannot be shown: the web browser "
+                                                    "module %1 could not be loaded.\n%2")
+                            .arg(QDir::toNativeSeparators(modulePath), failure));
+        notice->setGeometry(view->rect());
+        notice->show();
+    }
+
+    bool Navigate(const QUrl &) override { return false; }
+    void Resize(int width, int height) override
+    {
+        if (notice)
+            notice->setGeometry(0, 0, width, height);
+    }
+    void SetInputValue(const QString &, const QString &) override {}
+    void UploadFile(const QString &, const QString &) override {}
+    void PasteText(const QString &, const QString &) override {}
+    bool ClickElement(const QString &) override { return false; }
+    void Close() override {}
+
+private:
+    // A child of the view, which deletes it.
+    QPointer<QLabel> notice;
+};
+
+GWebViewPrivate *MakeNoBrowser(GWebView *view)
+{
+    return new GNoBrowser(view);
+}
+
+// The dynamic loader's own words for the last failure.
+QString LoaderError()
+{
+    const char *error = dlerror();
+    return error ? QString::fromLocal8Bit(error) : QString();
 }
 
 bool LoadModule()
 {
     if (moduleState == Load::NotTried) {
         moduleState = Load::Failed;
-        ShareOpenGLContexts();
-        QLibrary module(modulePath);
-        module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+        void *module;
+        {
+            // The engine looks for the share context as soon as it is in the process and warns
+            // when there is none yet: it is made right after, and only for a module that loaded.
+            // Every symbol is bound now, so a module that lacks one fails here, not in use.
+            WarningFilter early("AA_ShareOpenGLContexts");
+            module = dlopen(QFile::encodeName(modulePath).constData(), RTLD_NOW | RTLD_LOCAL);
+        }
         // Stays loaded for the rest of the process: the views it makes live on.
         const auto install
-            = reinterpret_cast<void (*)()>(module.resolve("QuilloraInstallWebBrowser"));
+            = module ? reinterpret_cast<void (*)()>(dlsym(module, "QuilloraInstallWebBrowser"))
+                     : nullptr;
         if (install) {
+            ShareOpenGLContexts();
             install();
             moduleState = Load::Loaded;
         } else {
-            qWarning("No web browser: %s", qPrintable(module.errorString()));
-            SetBrowserBackendFactory(nullptr);
+            failure = LoaderError();
+            qWarning("No web browser: %s", qPrintable(failure));
+            SetBrowserBackendFactory(MakeNoBrowser);
         }
     }
     return moduleState == Load::Loaded;
@@ -109,7 +195,7 @@ private:
     {
         if (!real && !closed) {
             LoadModule();
-            // The module's back-end, or the inert one when the module could not be loaded.
+            // The module's back-end, or the notice when the module could not be loaded.
             real.reset(CreateBrowserBackend(view));
         }
         return real != nullptr;
@@ -130,7 +216,12 @@ GWebViewPrivate *MakeLazyBrowser(GWebView *view)
 
 void InstallLazyWebBrowser(const QString &path)
 {
+    // Once in, the module stays: its browser serves every view from then on.
+    if (moduleState == Load::Loaded)
+        return;
     modulePath = path;
+    failure.clear();
+    moduleState = Load::NotTried;
     SetBrowserBackendFactory(MakeLazyBrowser);
 }
 

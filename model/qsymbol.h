@@ -30,7 +30,9 @@ public:
 
     // Stores a copy: 0 new, 0x20000 replaced.
     virtual int AddPixmap(unsigned short key, const QPixmap &picture);
-    // GUI thread: a picture given as encoded bytes is decoded here, when first asked for.
+    // The stored picture, or null. GUI thread only: a picture shipped in the program's own
+    // resources is decoded here, when first asked for, which changes the symbol. Called on
+    // another thread it asserts in debug builds and answers null, touching nothing, otherwise.
     QPixmap *GetPixmap(unsigned short key) const;
 
     void SetNext(qSymbol *next) { m_next = next; }
@@ -40,8 +42,9 @@ private:
     int m_category = 0;
     Norvane::Language *m_language = nullptr;
     qSymbol *m_next = nullptr;
-    // Pictures given as bytes and not asked for yet: most signs are never shown, and decoding
-    // them all would cost start-up time and memory.
+    // Pictures shipped in the program's own resources and not asked for yet, referring to the
+    // bytes where they lie: most signs are never shown, and decoding them all would cost
+    // start-up time and memory. Everything else is decoded whole when it is added.
     mutable std::map<unsigned short, QByteArray> m_encoded;
 };
 

@@ -3,7 +3,11 @@
 #include "qlanguage.h"
 #include "qsymbol.h"
 
+#include "threadrun.h"
+
 #include <QBuffer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using SymbolId = Norvane::Symbol::SymbolId;
@@ -19,6 +23,39 @@ QByteArray Png(int width, int height, Qt::GlobalColor colour)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// A picture whose header reads (format, size) but whose body stops half way.
+QByteArray TruncatedPng()
+{
+    QImage image(48, 48, QImage::Format_RGB32);
+    QRandomGenerator noise(7);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, noise.generate());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.left(bytes.size() / 2);
+}
+
+// A sign picture of the test program's own resources (64 x 64).
+const char ShippedPicture[] = ":/pictures/G1.png";
+
+// Hands the shipped picture's bytes over where they lie, as the hieroglyph pack does.
+int AddShippedBytes(qSymbol *symbol, unsigned short key)
+{
+    QFile file(QString::fromLatin1(ShippedPicture));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return -1;
+    uchar *bytes = file.map(0, file.size());
+    if (!bytes)
+        return -1;
+    const int result
+        = symbol->AddPixmapData(key, reinterpret_cast<const char *>(bytes), int(file.size()));
+    file.unmap(bytes);
+    return result;
 }
 
 QStringList Chain(Norvane::Language &language)
@@ -44,6 +81,9 @@ private Q_SLOTS:
     void categories();
     void groupAndFactories();
     void pictures();
+    void pictureSources_data();
+    void pictureSources();
+    void picturesOnTheGuiThreadOnly();
     void fonts();
     void reservedSymbols();
 };
@@ -179,18 +219,21 @@ void tst_Language::pictures()
     QCOMPARE(symbol->AddPixmapData(0, blue.constData(), blue.size()), 0x20000);
     QCOMPARE(symbol->GetPixmap(0)->size(), QSize(6, 5));
 
-    // Pictures given as bytes and not asked for yet replace and are replaced like any other.
+    // Shipped pictures not asked for yet replace and are replaced like any other.
     const SymbolId otherId = SymbolId::FromText("A2");
     auto *pending = static_cast<qSymbol *>(language.GetSymbol(&otherId));
-    QCOMPARE(pending->AddPixmapData(0, red.constData(), red.size()), 0);
+    QCOMPARE(AddShippedBytes(pending, 0), 0);
     QCOMPARE(pending->AddPixmapData(0, blue.constData(), blue.size()), 0x20000);
     QCOMPARE(pending->GetPixmap(0)->size(), QSize(6, 5));
-    QCOMPARE(pending->AddPixmapData(1, red.constData(), red.size()), 0);
+    QCOMPARE(AddShippedBytes(pending, 1), 0);
     QCOMPARE(pending->AddPixmap(1, QPixmap(2, 2)), 0x20000);
     QCOMPARE(pending->GetPixmap(1)->size(), QSize(2, 2));
-    QCOMPARE(pending->AddPixmapData(2, red.constData(), red.size()), 0);
+    QCOMPARE(AddShippedBytes(pending, 2), 0);
     QCOMPARE(pending->AddPixmapData(2, junk.constData(), junk.size()), 0x400);
-    QCOMPARE(pending->GetPixmap(2)->size(), QSize(4, 3));
+    QCOMPARE(pending->GetPixmap(2)->size(), QSize(64, 64));
+    QCOMPARE(pending->AddPixmapData(3, red.constData(), red.size()), 0);
+    QCOMPARE(AddShippedBytes(pending, 3), 0x20000);
+    QCOMPARE(pending->GetPixmap(3)->size(), QSize(64, 64));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("s.png"));
@@ -204,6 +247,104 @@ void tst_Language::pictures()
     QVERIFY(!symbol->GetPixmap(8));
     QCOMPARE(symbol->AddPixmap(7, QPixmap(2, 2)), 0x20000);
     QCOMPARE(symbol->GetPixmap(7)->size(), QSize(2, 2));
+}
+
+void tst_Language::pictureSources_data()
+{
+    enum Source { Bytes, File, ShippedBytes, ShippedPath };
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("lazy");
+
+    const QByteArray valid = Png(4, 3, Qt::red);
+    const QByteArray truncated = TruncatedPng();
+    QTest::newRow("bytes of a picture") << int(Bytes) << valid << 0 << QSize(4, 3) << false;
+    QTest::newRow("bytes of a truncated picture")
+        << int(Bytes) << truncated << 0x400 << QSize() << false;
+    QTest::newRow("bytes of a picture header only")
+        << int(Bytes) << valid.left(33) << 0x400 << QSize() << false;
+    QTest::newRow("bytes of no picture")
+        << int(Bytes) << QByteArray("no picture at all") << 0x400 << QSize() << false;
+    QTest::newRow("file of a picture") << int(File) << valid << 0 << QSize(4, 3) << false;
+    QTest::newRow("file of a truncated picture")
+        << int(File) << truncated << 0x400 << QSize() << false;
+    QFile shipped(QString::fromLatin1(ShippedPicture));
+    const QByteArray copy = shipped.open(QIODevice::ReadOnly) ? shipped.readAll() : QByteArray();
+    QTest::newRow("copy of a shipped picture") << int(Bytes) << copy << 0 << QSize(64, 64) << false;
+    QTest::newRow("shipped picture, its bytes")
+        << int(ShippedBytes) << QByteArray() << 0 << QSize(64, 64) << true;
+    QTest::newRow("shipped picture, its path")
+        << int(ShippedPath) << QByteArray() << 0 << QSize(64, 64) << true;
+}
+
+// Pictures from outside the program are decoded whole when they are added, and refused when
+// they do not decode; the program's own stay encoded until first shown.
+void tst_Language::pictureSources()
+{
+    enum Source { Bytes, File, ShippedBytes, ShippedPath };
+    QFETCH(int, source);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, result);
+    QFETCH(QSize, size);
+    QFETCH(bool, lazy);
+
+    qLanguage language("HieroGlyph");
+    const SymbolId id = SymbolId::FromText("G1");
+    auto *symbol = static_cast<qSymbol *>(language.GetSymbol(&id));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("picture.png"));
+    switch (source) {
+    case Bytes:
+        QCOMPARE(symbol->AddPixmapData(0, bytes.constData(), bytes.size()), result);
+        break;
+    case File: {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QCOMPARE(symbol->AddPixmapFile(0, path.toUtf8().constData()), result);
+        break;
+    }
+    case ShippedBytes:
+        QCOMPARE(AddShippedBytes(symbol, 0), result);
+        break;
+    case ShippedPath:
+        QCOMPARE(symbol->AddPixmapFile(0, ShippedPicture), result);
+        break;
+    }
+    // The bag holds decoded pictures only.
+    QCOMPARE(symbol->Contains(0), result == 0 && !lazy);
+    QPixmap *picture = symbol->GetPixmap(0);
+    QCOMPARE(picture ? picture->size() : QSize(), size);
+    QCOMPARE(symbol->Contains(0), result == 0);
+}
+
+void tst_Language::picturesOnTheGuiThreadOnly()
+{
+#ifndef QT_NO_DEBUG
+    QSKIP("a debug build stops at the assertion instead");
+#endif
+    qLanguage language("HieroGlyph");
+    const SymbolId id = SymbolId::FromText("G1");
+    auto *symbol = static_cast<qSymbol *>(language.GetSymbol(&id));
+    QCOMPARE(symbol->AddPixmapFile(0, ShippedPicture), 0);
+    const SymbolId decodedId = SymbolId::FromText("A1");
+    auto *decoded = static_cast<qSymbol *>(language.GetSymbol(&decodedId));
+    QCOMPARE(decoded->AddPixmap(0, QPixmap(2, 2)), 0);
+
+    // Another thread gets nothing, and changes nothing.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("GUI thread only.*G1")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("GUI thread only.*A1")));
+    const auto elsewhere
+        = RunOnThread([&] { return std::make_pair(symbol->GetPixmap(0), decoded->GetPixmap(0)); });
+    QVERIFY(!elsewhere.first);
+    QVERIFY(!elsewhere.second);
+    QVERIFY(!symbol->Contains(0));
+
+    QCOMPARE(symbol->GetPixmap(0)->size(), QSize(64, 64));
+    QCOMPARE(decoded->GetPixmap(0)->size(), QSize(2, 2));
 }
 
 void tst_Language::fonts()
