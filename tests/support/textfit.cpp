@@ -13,6 +13,7 @@
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEngine>
@@ -26,6 +27,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextDocument>
+#include <QTreeView>
 #include <QtMath>
 
 #include <cmath>
@@ -499,7 +501,17 @@ void CheckCombo(QComboBox *combo, QStringList &out)
 void CheckSideways(QAbstractScrollArea *area, QStringList &out)
 {
     const QScrollBar *bar = area->horizontalScrollBar();
-    const int over = bar->maximum() - bar->minimum();
+    // Tables and trees scroll a column at a time: their headers give the width in pixels.
+    int wide = area->viewport()->width() + bar->maximum() - bar->minimum();
+    if (auto *table = qobject_cast<QTableView *>(area))
+        wide = table->horizontalHeader()->length();
+    else if (auto *tree = qobject_cast<QTreeView *>(area))
+        wide = tree->header()->length();
+    else if (auto *view = qobject_cast<QAbstractItemView *>(area);
+             view && view->horizontalScrollMode() == QAbstractItemView::ScrollPerItem
+             && bar->maximum() > bar->minimum())
+        wide = area->viewport()->width() + 1; // some items further on: a pixel at least
+    const int over = wide - area->viewport()->width();
     if (over > 0)
         out << QStringLiteral("%1: its content is %2 px wider than its %3 px view")
                    .arg(Name(area))
