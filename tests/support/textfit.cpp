@@ -187,8 +187,25 @@ struct TabBarAccess : QTabBar
     }
 };
 
+// The part of a tab bar its tabs show in: less the scroll buttons while they show.
+QRect TabRoom(QTabBar *bar)
+{
+    QRect room = bar->rect();
+    for (QAbstractButton *button : bar->findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || button->parentWidget() != bar)
+            continue;
+        const QRect at = button->geometry();
+        if (at.center().x() > room.center().x())
+            room.setRight(qMin(room.right(), at.left() - 1));
+        else
+            room.setLeft(qMax(room.left(), at.right() + 1));
+    }
+    return room;
+}
+
 void CheckTabs(QTabBar *bar, QStringList &out)
 {
+    const QRect room = TabRoom(bar);
     for (int i = 0; i < bar->count(); ++i) {
         const QString text = bar->tabText(i);
         const QString letters = text.trimmed();
@@ -216,6 +233,14 @@ void CheckTabs(QTabBar *bar, QStringList &out)
                        .arg(need.height())
                        .arg(has.width())
                        .arg(has.height());
+        // A bar too narrow for its tabs scrolls them: those out of its room are cut.
+        if (!room.contains(has))
+            out << QStringLiteral("%1 tab %2: lies at %3 to %4 px, the bar shows %5 to %6")
+                       .arg(Name(bar), Quoted(text))
+                       .arg(has.left())
+                       .arg(has.right() + 1)
+                       .arg(room.left())
+                       .arg(room.right() + 1);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -108,6 +109,14 @@ private Q_SLOTS:
                 = SmallView(w)->scene()->addSimpleText(QStringLiteral("Account"), w->font());
             text->setPos(90, 20);
         }) << QStringLiteral("scene text in (unnamed) (QGraphicsView) \"Account\": reaches");
+
+        QTest::newRow("tab behind the scroll buttons") << Build([](QWidget *w) {
+            auto *bar = new QTabBar(w);
+            bar->setUsesScrollButtons(true);
+            for (const char *title : {"Export Settings", "Online Translators", "Account"})
+                bar->addTab(QLatin1String(title));
+            bar->setGeometry(0, 0, 200, bar->sizeHint().height());
+        }) << QStringLiteral("tab \"Account\": lies at");
 
         QTest::newRow("table wider than its view") << Build([](QWidget *w) {
             auto *table = new QTableWidget(1, 5, w);
