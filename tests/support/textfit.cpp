@@ -27,6 +27,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QTreeView>
 #include <QtMath>
 
@@ -191,7 +192,8 @@ struct TabBarAccess : QTabBar
 QRect TabRoom(QTabBar *bar)
 {
     QRect room = bar->rect();
-    for (QAbstractButton *button : bar->findChildren<QAbstractButton *>()) {
+    // The scroll buttons are tool buttons; a tab's close button lies inside its tab.
+    for (QToolButton *button : bar->findChildren<QToolButton *>()) {
         if (!button->isVisible() || button->parentWidget() != bar)
             continue;
         const QRect at = button->geometry();

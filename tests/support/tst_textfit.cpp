@@ -72,6 +72,11 @@ private Q_SLOTS:
             auto *password = new QLineEdit(QStringLiteral("secret"));
             password->setEchoMode(QLineEdit::Password);
             layout->addWidget(password);
+            auto *tabs = new QTabBar; // its close buttons hide no tab
+            tabs->setTabsClosable(true);
+            tabs->addTab(QStringLiteral("  Start  "));
+            tabs->addTab(QStringLiteral("page"));
+            layout->addWidget(tabs);
             ProxiedLabel(w, QPointF(5, 5), QStringLiteral("Inside"));
         }) << QString();
 
@@ -113,6 +118,7 @@ private Q_SLOTS:
         QTest::newRow("tab behind the scroll buttons") << Build([](QWidget *w) {
             auto *bar = new QTabBar(w);
             bar->setUsesScrollButtons(true);
+            bar->setTabsClosable(true);
             for (const char *title : {"Export Settings", "Online Translators", "Account"})
                 bar->addTab(QLatin1String(title));
             bar->setGeometry(0, 0, 200, bar->sizeHint().height());
