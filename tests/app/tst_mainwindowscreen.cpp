@@ -12,7 +12,6 @@
 #include "glogindialog.h"
 #include "gpresenter.h"
 #include "gtabbar.h"
-#include "gtabwidget.h"
 #include "gtextinput.h"
 #include "gwelcome.h"
 #include "gwizarddialog.h"
@@ -41,7 +40,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <functional>
 #include <memory>
 
 namespace {
