@@ -14,7 +14,9 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTabBar>
 
 #include <memory>
@@ -89,6 +91,9 @@ GAccountSettings::GAccountSettings(QWidget *parent, int page)
     setAttribute(Qt::WA_DeleteOnClose);
     ui->tbExportSettings->tabBar()->setCursor(Qt::PointingHandCursor);
     ui->tbExportSettings->tabBar()->setFocusPolicy(Qt::NoFocus);
+    // The four titles show side by side, none behind scroll buttons: the dialog is as wide
+    // as they need.
+    ui->tbExportSettings->setUsesScrollButtons(false);
     ui->lbSaveDescr->setText(tr("Your settings will be saved locally in %1")
                                  .arg(QDir::toNativeSeparators(Settings::FilePath())));
 
@@ -138,6 +143,13 @@ GAccountSettings::GAccountSettings(QWidget *parent, int page)
         ui->cbTargetLanguage->addItem(languages[i]);
     }
     ui->tbLanguages->resizeColumnsToContents();
+    // Every column shows without a sideways scroll: the table is at least as wide as its
+    // columns and the scroll bar beside them.
+    ensurePolished();
+    const int columns = ui->tbLanguages->horizontalHeader()->length()
+                        + ui->tbLanguages->verticalScrollBar()->sizeHint().width()
+                        + 2 * ui->tbLanguages->frameWidth();
+    ui->tbLanguages->setMinimumWidth(qMax(ui->tbLanguages->minimumWidth(), columns));
     SelectStored(ui->cbLanguage, Stored(settings, "source"));
     SelectStored(ui->cbTargetLanguage, Stored(settings, "target"));
 

@@ -36,6 +36,9 @@ GWizardDialog::GWizardDialog(QWidget *parent)
 {
     ui->setupUi(this);
     ui->graphicsView->setSceneRect(0, 0, 350, 350);
+    // The pages hang from the step labels: the view reaches below the welcome page's foot,
+    // and a page centred in it lost its last lines there.
+    ui->graphicsView->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     openTimer.setSingleShot(true);
     openTimer.setInterval(OpenDelayMs);
     connect(&openTimer, &QTimer::timeout, this, &GWizardDialog::OpenRequested);

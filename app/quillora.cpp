@@ -199,6 +199,9 @@ void Quillora::BuildSideBar(Ui::Quillora *ui)
     ui->gtxtSearch->setClearHover(true);
     ui->gtxtSearch->setText(StyleRegistry::Text(23));
     ui->gtxtSearch->setButtonPicture(StyleRegistry::ResourcePath(1));
+    // The search hint takes the bar's whole width: narrower side margins give it the last
+    // two pixels it needs.
+    ui->gtxtSearch->SetSideMargins(3);
     restoreButton = new GHideButtonView(ui->frRight, ui->frCentral);
 
     GButtonView *bar = ui->gButtonView;

@@ -67,6 +67,14 @@ void GtextInput::SetPlaceholder(const QString &hint)
     ui->txtData->setPlaceholderText(hint);
 }
 
+void GtextInput::SetSideMargins(int pixels)
+{
+    QMargins margins = ui->horizontalLayout->contentsMargins();
+    margins.setLeft(pixels);
+    margins.setRight(pixels);
+    ui->horizontalLayout->setContentsMargins(margins);
+}
+
 void GtextInput::setButtonPicture(QString path)
 {
     const QPixmap picture(path);

@@ -34,6 +34,8 @@ public:
     bool ReturnPressesButton() const { return returnPressesButton; }
     // A hint shown while the field is empty; never part of the text.
     void SetPlaceholder(const QString &hint);
+    // The room between the row's frame and its field on either side, 4 px at first.
+    void SetSideMargins(int pixels);
 
 Q_SIGNALS:
     void userDone(QString text);

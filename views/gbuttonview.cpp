@@ -139,7 +139,8 @@ GButtonItem *GButtonView::MakeButton(const QPolygonF &outline, const QColor &nor
 }
 
 GInfoItem *GButtonView::MakeBalloon(GButtonItem *source, const QString &hoverText,
-                                    const QString &title, QPointF hoverPos, QPointF clickPos)
+                                    const QString &title, QPointF hoverPos, QPointF clickPos,
+                                    GInfoItemProp *applied)
 {
     auto *balloon = new GInfoItem(this, QPointF(20, -100));
     GInfoItemProp style = Registered<GInfoItemProp>(StyleKey::gInfoSettings);
@@ -152,7 +153,36 @@ GInfoItem *GButtonView::MakeBalloon(GButtonItem *source, const QString &hoverTex
     style.hoverPos = hoverPos;
     style.clickPos = clickPos;
     Apply(balloon, StyleKey::gInfoSettings, style);
+    if (applied)
+        *applied = style;
     return balloon;
+}
+
+// Titles that would run past the bar's right edge move the row left, to 5 px from the bar's
+// left edge at most, and then close the gaps between them, to 4 px at least.
+void GButtonView::PlaceTitles()
+{
+    if (titles.isEmpty())
+        return;
+    const qreal right = buttonArea.right() - 5;
+    const int gaps = titles.size() - 1;
+    qreal total = 0;
+    for (const Title &title : qAsConst(titles))
+        total += title.width;
+    qreal gap = 10;
+    qreal x = titles.first().x;
+    if (x + total + gap * gaps > right)
+        x = qMax(buttonArea.x() + 5, right - total - gap * gaps);
+    if (gaps > 0 && x + total + gap * gaps > right)
+        gap = qMax<qreal>(4, (right - x - total) / gaps);
+    for (Title &title : titles) {
+        const QPointF at(x, title.style.clickPos.y());
+        if (title.style.clickPos != at) {
+            title.style.clickPos = at;
+            Apply(title.balloon, StyleKey::gInfoSettings, title.style);
+        }
+        x += title.width + gap;
+    }
 }
 
 int GButtonView::AddButton(const QPolygonF &outline, const QColor &normal, const QColor &hover,
@@ -166,9 +196,15 @@ int GButtonView::AddButton(const QPolygonF &outline, const QColor &normal, const
     const QPointF hoverPos(buttonArea.x() + 45, buttonArea.y() + buttonArea.height() - 20);
     const QPointF clickPos
         = large ? QPointF(buttonArea.x() + 45, balloonAnchor.y()) : balloonAnchor;
-    GInfoItem *balloon = MakeBalloon(button, hoverText, title, hoverPos, clickPos);
+    GInfoItemProp balloonStyle;
+    GInfoItem *balloon = MakeBalloon(button, hoverText, title, hoverPos, clickPos, &balloonStyle);
     if (!panel)
         return 0;
+    const int titleWidth = QFontMetrics(balloonStyle.font).horizontalAdvance(title);
+    if (!large) {
+        titles.append({balloon, balloonStyle, titleWidth, clickPos.x()});
+        PlaceTitles();
+    }
 
     const int panelHeight = panel->height();
     const QPointF hidden(column.x(), panelHeight + column.y() + 10);
@@ -190,8 +226,7 @@ int GButtonView::AddButton(const QPolygonF &outline, const QColor &normal, const
     bd->stackHeight = panelHeight + 10;
     bd->large = large;
     column.ry() += bd->stackHeight;
-    GInfoItemProp balloonStyle = Registered<GInfoItemProp>(StyleKey::gInfoSettings);
-    balloonAnchor.rx() += QFontMetrics(balloonStyle.font).horizontalAdvance(title) + 10;
+    balloonAnchor.rx() += titleWidth + 10;
     records.append(bd);
     return 0;
 }

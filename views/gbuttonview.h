@@ -89,7 +89,8 @@ private:
                             const QColor &click, double normalOpacity, double hoverOpacity,
                             double clickOpacity, int brushKind, bool ownBrushKind);
     GInfoItem *MakeBalloon(GButtonItem *source, const QString &hoverText, const QString &title,
-                           QPointF hoverPos, QPointF clickPos);
+                           QPointF hoverPos, QPointF clickPos, GInfoItemProp *applied = nullptr);
+    void PlaceTitles();
     GImageButtonItem *MakePicture(const QString &path, QPointF position, double z,
                                   GGraphicsItem *parent, int *result);
     void Relayout();
@@ -102,6 +103,15 @@ private:
     GInfoItem *projectBalloon = nullptr;
     quint8 buttonCount = 0;
     QList<ButtonDialog *> records;
+    // The titles the panels' balloons show in one row under the buttons while open.
+    struct Title
+    {
+        GInfoItem *balloon;
+        GInfoItemProp style;
+        int width;
+        qreal x; // where the balloon anchor put it
+    };
+    QList<Title> titles;
     GButtonItem *closeButton = nullptr;
     GInfoItem *closeBalloon = nullptr;
     GImageButtonItem *closePicture = nullptr;

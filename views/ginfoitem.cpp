@@ -44,6 +44,15 @@ QGraphicsColorizeEffect *GInfoItem::Effect() const
     return static_cast<QGraphicsColorizeEffect *>(graphicsEffect());
 }
 
+bool GInfoItem::Sliding() const
+{
+    for (const QPropertyAnimation *slide : {hoverIn, hoverOut, clickIn, clickOut}) {
+        if (slide && slide->state() == QAbstractAnimation::Running)
+            return true;
+    }
+    return false;
+}
+
 void GInfoItem::HandleAction(const Action &action)
 {
     if (action.kind != ActionButtonToggled)

@@ -32,6 +32,8 @@ public:
 
     QStateMachine *Machine() const { return machine; }
     QPropertyAnimation *TintAnimation() const { return tint; }
+    // A slide between two looks is under way.
+    bool Sliding() const;
     QGraphicsColorizeEffect *Effect() const;
 
 private:

@@ -1,11 +1,12 @@
-// The settings dialog, the about box, the welcome page with its wizard and the account panel
-// as a person first sees them, on a real (virtual) screen; the pictures are kept under
-// build/artifacts/. The welcome page and the account panel must show every text whole.
+// The settings dialog (each of its tabs), the about box, the welcome page with its wizard and
+// the account panel as a person first sees them, on a real (virtual) screen; the pictures are
+// kept under build/artifacts/. Each must show every text whole.
 
 #include "fakemainwindow.h"
 #include "gaboutdialog.h"
 #include "gaccountsettings.h"
 #include "glogindialog.h"
+#include "glyphuser.h"
 #include "gwelcome.h"
 #include "gwizarddialog.h"
 #include "qglyphmanager.h"
@@ -18,6 +19,7 @@
 
 #include <QDir>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,6 +34,7 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir dir;
+    GlyphUser user;
 };
 
 void tst_AccountWindows::initTestCase()
@@ -67,17 +70,16 @@ void tst_AccountWindows::initTestCase()
 void tst_AccountWindows::firstLook_data()
 {
     QTest::addColumn<QString>("window");
-    QTest::addColumn<bool>("whole"); // every text checked against its room
-    QTest::newRow("settings") << "gaccountsettings" << false;
-    QTest::newRow("about") << "gaboutdialog" << false;
-    QTest::newRow("welcome") << "gwelcome" << true;
-    QTest::newRow("account panel") << "glogindialog" << true;
+    QTest::newRow("settings") << "gaccountsettings";
+    QTest::newRow("about") << "gaboutdialog";
+    QTest::newRow("welcome") << "gwelcome";
+    QTest::newRow("account panel") << "glogindialog";
+    QTest::newRow("account panel, logged in") << "glogindialog-user";
 }
 
 void tst_AccountWindows::firstLook()
 {
     QFETCH(QString, window);
-    QFETCH(bool, whole);
     FakeMainWindow main;
     QWidget *shown = nullptr;
     if (window == "gaccountsettings") {
@@ -85,8 +87,15 @@ void tst_AccountWindows::firstLook()
     } else if (window == "gaboutdialog") {
         auto *about = new GAboutDialog(nullptr);
         shown = about;
-    } else if (window == "glogindialog") {
-        shown = new GLoginDialog(nullptr);
+    } else if (window.startsWith("glogindialog")) {
+        auto *panel = new GLoginDialog(nullptr);
+        if (window.endsWith("user")) {
+            user.SetLogin(QStringLiteral("Bartholomew"), QString());
+            user.SetStatus(0);
+            panel->HandleAction(Action(ActionAccountChanged, static_cast<GObject *>(nullptr),
+                                       QVariant::fromValue(&user)));
+        }
+        shown = panel;
     } else {
         auto *page = new GWelcome;
         // Its room in the main window at the window's first size, under the tab row.
@@ -102,7 +111,18 @@ void tst_AccountWindows::firstLook()
     QVERIFY(!shot.isNull());
     QDir().mkpath(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts"));
     QVERIFY(shot.save(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/") + window + ".png"));
-    const QStringList cut = whole ? TextFit::Problems(shown) : QStringList();
+    QStringList cut = TextFit::Problems(shown);
+    if (auto *tabs = shown->findChild<QTabWidget *>(QStringLiteral("tbExportSettings"))) {
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            if (tab == tabs->currentIndex())
+                continue;
+            tabs->setCurrentIndex(tab);
+            QTest::qWait(100);
+            QVERIFY(shown->grab().save(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/") + window
+                                       + QStringLiteral("-%1.png").arg(tab)));
+            cut += TextFit::Problems(shown);
+        }
+    }
     delete shown;
     QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
 }

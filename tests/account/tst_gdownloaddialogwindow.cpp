@@ -1,8 +1,10 @@
-// The download dialog as a person first sees it, on a real (virtual) screen; the picture
-// is kept under build/artifacts/.
+// The download dialog as a person first sees it, on a real (virtual) screen, with every text
+// whole; the picture is kept under build/artifacts/.
 
 #include "gdownloaddialog.h"
 #include "norvanestubs.h"
+#include "styleregistry.h"
+#include "textfit.h"
 
 #include <QDir>
 #include <QLabel>
@@ -31,6 +33,9 @@ private Q_SLOTS:
 
 void tst_GDownloadDialogWindow::firstLook()
 {
+    QVERIFY(StyleRegistry::Instance()); // the font stand-ins
+    const QStringList fonts = TextFit::AddEmbeddedFonts() + TextFit::MissingFonts();
+    QVERIFY2(fonts.isEmpty(), qPrintable(fonts.join(QLatin1Char('\n'))));
     Greek language;
     GDownloadDialog dialog(nullptr, &language);
     dialog.show();
@@ -55,6 +60,15 @@ void tst_GDownloadDialogWindow::firstLook()
     QVERIFY(!shot.isNull());
     QDir().mkpath(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts"));
     QVERIFY(shot.save(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/gdownloaddialog.png")));
+    QStringList cut = TextFit::Problems(&dialog);
+    // Unpacking: the transfer's line, bar and the unpacking line show too.
+    for (const char *shown : {"lbAction", "prgDownload", "lbExtract"})
+        dialog.findChild<QWidget *>(QLatin1String(shown))->show();
+    QTest::qWait(50);
+    QVERIFY(dialog.grab().save(
+        QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/gdownloaddialog-unpacking.png")));
+    cut += TextFit::Problems(&dialog);
+    QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
 }
 
 QTEST_MAIN(tst_GDownloadDialogWindow)

@@ -1,13 +1,15 @@
 #include "gbuttonview.h"
 #include "gdialogitem.h"
+#include "ginfoitem.h"
 #include "styleregistry.h"
+#include "textfit.h"
 
 #include <QDir>
 #include <QGraphicsProxyWidget>
 #include <QtTest>
 
 // The side bar as a person sees it: the background, two buttons and one panel slid open
-// into its slot under the buttons.
+// into its slot under the buttons; and the titles of open panels, whole.
 class TestSideBarScreen : public QObject
 {
     Q_OBJECT
@@ -56,6 +58,41 @@ private Q_SLOTS:
                 QVERIFY2(!(c.red() > 150 && c.green() < 80 && c.blue() < 80),
                          qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
             }
+        }
+    }
+
+    // The main window's four panels open at once: their titles, side by side under the
+    // buttons, stay inside the bar.
+    void titlesOfOpenPanels()
+    {
+        QVERIFY(StyleRegistry::Instance());
+        GButtonView bar;
+        bar.resize(200, 600);
+        bar.SetBackground(QColor(230, 230, 230), QColor(65, 94, 95), Qt::white, QPointF(0, 0), 200,
+                          220);
+        const char *const titles[] = {"OCR", "Export", "Translation", "Account"};
+        for (int i = 0; i < 4; ++i) {
+            auto *panel = new QWidget;
+            panel->resize(190, 80);
+            bar.AddButton(QPolygonF(QRectF(20 + 40 * i, 20, 35, 35)), Qt::yellow, Qt::yellow,
+                          Qt::yellow, 0.3, 0.4, 0.5, QStringLiteral("Click"),
+                          QLatin1String(titles[i]), panel, 3, 0);
+        }
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(bar.ToggleButton(i, true), 0);
+        for (ButtonDialog *bd : bar.Records())
+            QTRY_VERIFY(bd->open && !bd->infoItem->Sliding() && bd->infoItem->x() > 0);
+        QTest::qWait(600); // the fade ends
+        bar.grab().save(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/sidebar_titles.png"));
+        const QStringList cut = TextFit::Problems(&bar);
+        QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
+        // Side by side, in the order of their buttons.
+        qreal end = 0;
+        for (ButtonDialog *bd : bar.Records()) {
+            QVERIFY(bd->infoItem->x() >= end);
+            end = bd->infoItem->sceneBoundingRect().right();
         }
     }
 };
