@@ -18,8 +18,8 @@
 #include <memory>
 
 // The two editing forms as a person sees them, each opened from a page view over a page
-// with dark marks where its glyphs stand, and the side-bar panels; the glyph form and the
-// panels must show every text and sign picture whole.
+// with dark marks where its glyphs stand, and the side-bar panels; every tab of both forms
+// and the panels must show every text and sign picture whole.
 class tst_EditorFormsScreen : public QObject
 {
     Q_OBJECT
@@ -147,6 +147,14 @@ private Q_SLOTS:
         GGraphicsView *view = form->findChild<GGraphicsView *>(QStringLiteral("graphicsView"));
         const QPoint mark = view->viewport()->mapTo(form, view->mapFromScene(QPointF(80, 80)));
         QVERIFY2(shot.pixelColor(mark).lightness() < 120, qPrintable(shot.pixelColor(mark).name()));
+        QStringList cut = TextFit::Problems(form);
+        auto *tabs = form->findChild<QTabWidget *>(QStringLiteral("tbWord"));
+        for (int tab = 1; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            Keep(form, QStringLiteral("wordbuilder-%1.png").arg(tab).toLatin1().constData());
+            cut += TextFit::Problems(form);
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
         form->Close();
         QTRY_VERIFY(!form);
     }
