@@ -3,18 +3,30 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsView>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QProgressBar>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QTextDocument>
+#include <QtMath>
 
 #include <cmath>
 
@@ -48,17 +60,28 @@ QString Quoted(const QString &text)
     return QLatin1Char('"') + shown + QLatin1Char('"');
 }
 
-void CheckFont(const QWidget *widget, const QFont &font, const QString &text, QStringList &out)
+void CheckFont(const QString &name, const QFont &font, const QString &text, QStringList &out)
 {
     const QString got = QFontInfo(font).family();
     const QString want = ExpectedFamily(font.family());
     if (got != want)
         out << QStringLiteral("%1 %2: font \"%3\" came out as \"%4\", not \"%5\"")
-                   .arg(Name(widget), Quoted(text), font.family(), got, want);
+                   .arg(name, Quoted(text), font.family(), got, want);
 }
 
-// A widget that holds its text is still cut off where a parent is smaller than it; what
-// a scroll area holds may go past its viewport, since it can be scrolled into view.
+void CheckFont(const QWidget *widget, const QFont &font, const QString &text, QStringList &out)
+{
+    CheckFont(Name(widget), font, text, out);
+}
+
+QString Shown(const QWidget *widget, const QString &text)
+{
+    return text.isEmpty() ? Name(widget) : Name(widget) + QLatin1Char(' ') + Quoted(text);
+}
+
+// A widget that shows something (see Shows) is still cut off where a parent is smaller than
+// it; what a scroll area holds may go past its viewport, since it can be scrolled into view
+// (CheckSideways says when it may not).
 void CheckInside(QWidget *widget, QWidget *window, const QString &text, QStringList &out)
 {
     for (QWidget *parent = widget->parentWidget(); parent && widget != window;
@@ -68,8 +91,8 @@ void CheckInside(QWidget *widget, QWidget *window, const QString &text, QStringL
             return;
         const QRect at(widget->mapTo(parent, QPoint(0, 0)), widget->size());
         if (!parent->rect().contains(at)) {
-            out << QStringLiteral("%1 %2: reaches %3,%4 to %5,%6 in %7, which is %8 x %9")
-                       .arg(Name(widget), Quoted(text))
+            out << QStringLiteral("%1: reaches %2,%3 to %4,%5 in %6, which is %7 x %8")
+                       .arg(Shown(widget, text))
                        .arg(at.left())
                        .arg(at.top())
                        .arg(at.right() + 1)
@@ -166,15 +189,21 @@ void CheckTabs(QTabBar *bar, QStringList &out)
 {
     for (int i = 0; i < bar->count(); ++i) {
         const QString text = bar->tabText(i);
-        if (text.trimmed().isEmpty())
+        const QString letters = text.trimmed();
+        if (letters.isEmpty())
             continue;
         CheckFont(bar, bar->font(), text, out);
         // A selected or hovered tab is drawn in bold, its text centred between the style's
         // tab spaces: the blanks around a title may be cut, its letters not.
-        QSize need = TabBarAccess::Hint(bar, i);
         QFont bold = bar->font();
         bold.setBold(true);
-        need.setWidth(qMax(need.width(), QFontMetrics(bold).horizontalAdvance(text.trimmed())
+        const QFontMetrics normal(bar->font());
+        const QFontMetrics heavy(bold);
+        const int blanks = qMin(normal.horizontalAdvance(text) - normal.horizontalAdvance(letters),
+                                heavy.horizontalAdvance(text) - heavy.horizontalAdvance(letters));
+        const QSize hint = TabBarAccess::Hint(bar, i);
+        QSize need(hint.width() - blanks, hint.height());
+        need.setWidth(qMax(need.width(), heavy.horizontalAdvance(letters)
                                              + bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace,
                                                                          nullptr, bar)));
         const QRect has = bar->tabRect(i);
@@ -349,32 +378,295 @@ void CheckPictures(QAbstractItemView *view, QStringList &out)
     }
 }
 
+// Reach the widgets' own style options, which they keep protected.
+struct LineEditAccess : QLineEdit
+{
+    static void Options(const QLineEdit *edit, QStyleOptionFrame *option)
+    {
+        (edit->*(&LineEditAccess::initStyleOption))(option);
+    }
+};
+
+struct ComboAccess : QComboBox
+{
+    static void Options(const QComboBox *combo, QStyleOptionComboBox *option)
+    {
+        (combo->*(&ComboAccess::initStyleOption))(option);
+    }
+};
+
+// The width a line edit draws its text in, as its paint event works it out: the style's
+// contents rectangle less the text margins and two pixels on either side.
+int LineRoom(const QLineEdit *edit)
+{
+    QStyleOptionFrame option;
+    LineEditAccess::Options(edit, &option);
+    QRect room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QMargins margins = edit->textMargins();
+    room.adjust(margins.left(), 0, -margins.right(), 0);
+    return room.width() - 4;
+}
+
+// A line edit scrolls a text wider than its room (dropping its start or its end) and a
+// cursor pixel more: either way a part of it is not shown.
+int LineNeed(const QFont &font, const QString &text)
+{
+    return qRound(QFontMetricsF(font).horizontalAdvance(text)) + 1;
+}
+
+// What a line edit shows: its text (dots for a password), or the hint while it is empty.
+void CheckLineEdit(QLineEdit *edit, QStringList &out)
+{
+    const bool hint = edit->text().isEmpty();
+    const QString shown = hint ? edit->placeholderText() : edit->displayText();
+    if (shown.isEmpty())
+        return;
+    CheckFont(edit, edit->font(), shown, out);
+    const int room = LineRoom(edit);
+    const int need = LineNeed(edit->font(), shown);
+    if (need > room)
+        out << QStringLiteral("%1 shows %2%3: needs %4 px, has %5")
+                   .arg(Name(edit), Quoted(shown),
+                        hint ? QStringLiteral(" (its hint)")
+                        : edit->echoMode() == QLineEdit::Normal
+                            ? QString()
+                            : QStringLiteral(" for %1 characters").arg(edit->text().size()))
+                   .arg(need)
+                   .arg(room);
+}
+
+// The closed box shows its current entry, and any other once it is chosen: each must fit
+// the edit field (an editable box's line edit scrolls it, another box clips it).
+void CheckClosedCombo(QComboBox *combo, QStringList &out)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    if (!texts.contains(combo->currentText()))
+        texts.prepend(combo->currentText());
+    QFont font = combo->font();
+    int room = 0;
+    if (QLineEdit *edit = combo->lineEdit()) {
+        font = edit->font();
+        room = LineRoom(edit);
+    } else {
+        QStyleOptionComboBox option;
+        ComboAccess::Options(combo, &option);
+        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                           QStyle::SC_ComboBoxEditField, combo);
+        // The label keeps a pixel free on either side, and room for an icon.
+        room = field.width() - 2;
+        if (!combo->itemIcon(combo->currentIndex()).isNull())
+            room -= combo->iconSize().width() + 4;
+    }
+    for (const QString &text : qAsConst(texts)) {
+        if (text.isEmpty())
+            continue;
+        CheckFont(combo, font, text, out);
+        const int need
+            = combo->lineEdit() ? LineNeed(font, text) : QFontMetrics(font).horizontalAdvance(text);
+        if (need > room)
+            out << QStringLiteral("%1 closed shows %2%3: needs %4 px, has %5")
+                       .arg(Name(combo), Quoted(text),
+                            text == combo->currentText() ? QString()
+                                                         : QStringLiteral(" once chosen"))
+                       .arg(need)
+                       .arg(room);
+    }
+}
+
 void CheckCombo(QComboBox *combo, QStringList &out)
 {
     const QString name = Name(combo);
-    if (QLineEdit *edit = combo->lineEdit()) {
-        const QString text = edit->text();
-        if (!text.isEmpty()) {
-            CheckFont(combo, edit->font(), text, out);
-            // The line edit keeps two pixels free on either side of its text.
-            const QMargins margins = edit->textMargins();
-            const int room = edit->contentsRect().width() - margins.left() - margins.right() - 4;
-            const int need = QFontMetrics(edit->font()).horizontalAdvance(text);
-            if (need > room)
-                out << QStringLiteral("%1 shows %2: needs %3 px, has %4")
-                           .arg(name, Quoted(text))
-                           .arg(need)
-                           .arg(room);
-        }
-    }
+    CheckClosedCombo(combo, out);
     if (combo->count() == 0)
         return;
     combo->showPopup();
     QAbstractItemView *view = combo->view();
-    if (!QTest::qWaitForWindowExposed(view->window()))
+    // A box shown through a graphics proxy opens its list in the scene, not as a window.
+    if (!QTest::qWaitFor([view] { return view->isVisible(); }, 5000)
+        || (!combo->graphicsProxyWidget() && !combo->window()->graphicsProxyWidget()
+            && !QTest::qWaitForWindowExposed(view->window())))
         out << QStringLiteral("%1: its list does not open").arg(name);
+    QCoreApplication::processEvents();
     CheckItems(view, name + QStringLiteral(" list"), out);
     combo->hidePopup();
+}
+
+// A scroll area whose content is wider than its viewport shows it only after a sideways
+// scroll, and not at all where its scroll bar is off. A graphics view's scene holds items
+// resting out of sight on purpose: what it shows is measured item by item instead.
+void CheckSideways(QAbstractScrollArea *area, QStringList &out)
+{
+    const QScrollBar *bar = area->horizontalScrollBar();
+    const int over = bar->maximum() - bar->minimum();
+    if (over > 0)
+        out << QStringLiteral("%1: its content is %2 px wider than its %3 px view")
+                   .arg(Name(area))
+                   .arg(over)
+                   .arg(area->viewport()->width());
+}
+
+// The widgets that show something of their own: a plain container may reach past its
+// parent where it holds nothing.
+bool Shows(const QWidget *widget)
+{
+    return qobject_cast<const QLabel *>(widget) || qobject_cast<const QAbstractButton *>(widget)
+           || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QTabBar *>(widget)
+           || qobject_cast<const QGroupBox *>(widget)
+           || qobject_cast<const QAbstractSpinBox *>(widget)
+           || qobject_cast<const QAbstractSlider *>(widget)
+           || qobject_cast<const QProgressBar *>(widget)
+           || (qobject_cast<const QLineEdit *>(widget)
+               && !qobject_cast<const QComboBox *>(widget->parentWidget()))
+           || (qobject_cast<const QAbstractScrollArea *>(widget)
+               && !qobject_cast<const QGraphicsView *>(widget));
+}
+
+QString TextOf(const QWidget *widget)
+{
+    if (auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    if (auto *combo = qobject_cast<const QComboBox *>(widget))
+        return combo->currentText();
+    if (auto *edit = qobject_cast<const QLineEdit *>(widget))
+        return edit->displayText();
+    if (auto *box = qobject_cast<const QGroupBox *>(widget))
+        return box->title();
+    return QString();
+}
+
+// The part of a widget the window shows: its rectangle cut by every parent up to the
+// window (a scroll area's viewport ends the walk, its content scrolls).
+QRect ClipRect(QWidget *widget, QWidget *window)
+{
+    QRect clip = widget->rect();
+    for (QWidget *parent = widget->parentWidget(); parent && widget != window;
+         parent = parent->parentWidget()) {
+        clip &= QRect(widget->mapFrom(parent, QPoint(0, 0)), parent->size());
+        auto *area = qobject_cast<QAbstractScrollArea *>(parent->parentWidget());
+        if (parent == window || (area && area->viewport() == parent))
+            break;
+    }
+    return clip;
+}
+
+// The part of a view's scene a person can bring into sight: the part of its viewport the
+// window shows, stretched as far as each scroll bar that is not switched off still goes.
+QRectF Reach(QGraphicsView *view, QWidget *window)
+{
+    QRectF reach = ClipRect(view->viewport(), window);
+    const QScrollBar *h = view->horizontalScrollBar();
+    const QScrollBar *v = view->verticalScrollBar();
+    if (view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        reach.adjust(h->minimum() - h->value(), 0, h->maximum() - h->value(), 0);
+    if (view->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        reach.adjust(0, v->minimum() - v->value(), 0, v->maximum() - v->value());
+    // Half a pixel of rounding either way.
+    return reach.adjusted(-0.5, -0.5, 0.5, 0.5);
+}
+
+QString Where(const QRectF &at, const QGraphicsView *view, const QRectF &reach)
+{
+    return QStringLiteral("reaches %1,%2 to %3,%4 in the viewport of %5, which shows %6,%7 to "
+                          "%8,%9")
+        .arg(qFloor(at.left()))
+        .arg(qFloor(at.top()))
+        .arg(qCeil(at.right()))
+        .arg(qCeil(at.bottom()))
+        .arg(Name(view))
+        .arg(qCeil(reach.left()))
+        .arg(qCeil(reach.top()))
+        .arg(qFloor(reach.right()))
+        .arg(qFloor(reach.bottom()));
+}
+
+// Each widget a proxy shows must lie where the view can show it.
+void CheckInView(QWidget *root, QGraphicsProxyWidget *proxy, QGraphicsView *view,
+                 const QRectF &reach, QStringList &out)
+{
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    const QTransform toView = proxy->sceneTransform() * view->viewportTransform();
+    for (QWidget *widget : qAsConst(widgets)) {
+        if (!widget->isVisible() || (widget != root && widget->isWindow()) || !Shows(widget))
+            continue;
+        const QRectF at = toView.mapRect(proxy->subWidgetRect(widget));
+        if (!reach.contains(at))
+            out << QStringLiteral("%1, shown through a proxy: %2")
+                       .arg(Shown(widget, TextOf(widget)), Where(at, view, reach));
+    }
+}
+
+void CheckTree(QWidget *root, QStringList &out);
+
+// What a view's scene shows: the widgets of its proxies, whole and where the view shows
+// them, and its plain text items (the side bar's titles and project name).
+void CheckScene(QGraphicsView *view, QWidget *window, QStringList &out)
+{
+    QGraphicsScene *scene = view->scene();
+    if (!scene)
+        return;
+    const QRectF reach = Reach(view, window);
+    const QList<QGraphicsItem *> items = scene->items();
+    for (QGraphicsItem *item : items) {
+        if (!item->isVisible() || item->effectiveOpacity() <= 0.0)
+            continue;
+        if (auto *proxy = qobject_cast<QGraphicsProxyWidget *>(item->toGraphicsObject())) {
+            QWidget *widget = proxy->widget();
+            if (!widget || !widget->isVisible())
+                continue;
+            CheckTree(widget, out);
+            CheckInView(widget, proxy, view, reach, out);
+        } else if (auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(item)) {
+            if (text->text().trimmed().isEmpty())
+                continue;
+            const QString name = QStringLiteral("scene text in %1").arg(Name(view));
+            CheckFont(name, text->font(), text->text(), out);
+            const QRectF at = view->viewportTransform().mapRect(text->sceneBoundingRect());
+            if (!reach.contains(at))
+                out << QStringLiteral("%1 %2: %3")
+                           .arg(name, Quoted(text->text()), Where(at, view, reach));
+        }
+    }
+}
+
+void CheckTree(QWidget *root, QStringList &out)
+{
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *widget : qAsConst(widgets)) {
+        if (!widget->isVisible() || widget->width() <= 0 || widget->height() <= 0)
+            continue;
+        // A window of its own (an open list, a tool tip) is not part of this one.
+        if (widget != root && widget->isWindow())
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            CheckLabel(label, out);
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            CheckButton(button, out);
+        } else if (auto *bar = qobject_cast<QTabBar *>(widget)) {
+            CheckTabs(bar, out);
+        } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            CheckCombo(combo, out);
+        } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+            // An editable box's line edit is measured with the box.
+            if (!qobject_cast<QComboBox *>(edit->parentWidget()))
+                CheckLineEdit(edit, out);
+        }
+        if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
+            CheckItems(view, Name(view), out);
+            CheckPictures(view, out);
+        }
+        if (auto *view = qobject_cast<QGraphicsView *>(widget))
+            CheckScene(view, root, out);
+        else if (auto *area = qobject_cast<QAbstractScrollArea *>(widget))
+            CheckSideways(area, out);
+        if (widget != root && Shows(widget))
+            CheckInside(widget, root, TextOf(widget), out);
+    }
 }
 
 } // namespace
@@ -424,29 +716,7 @@ QString Report(const QStringList &problems)
 QStringList Problems(QWidget *window)
 {
     QStringList out;
-    QList<QWidget *> widgets = window->findChildren<QWidget *>();
-    widgets.prepend(window);
-    for (QWidget *widget : widgets) {
-        if (!widget->isVisible() || widget->width() <= 0 || widget->height() <= 0)
-            continue;
-        if (auto *label = qobject_cast<QLabel *>(widget)) {
-            CheckLabel(label, out);
-            if (!label->text().isEmpty())
-                CheckInside(label, window, label->text(), out);
-        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
-            CheckButton(button, out);
-            if (!button->text().isEmpty())
-                CheckInside(button, window, button->text(), out);
-        } else if (auto *bar = qobject_cast<QTabBar *>(widget))
-            CheckTabs(bar, out);
-        else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
-            CheckCombo(combo, out);
-            CheckInside(combo, window, combo->currentText(), out);
-        } else if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
-            CheckItems(view, Name(view), out);
-            CheckPictures(view, out);
-        }
-    }
+    CheckTree(window, out);
     return out;
 }
 

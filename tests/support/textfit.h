@@ -2,11 +2,14 @@
 
 // Checks that a window shows every text and picture whole, in the fonts the program ships:
 // plain labels hold their text's advance (wrapped ones their height for their width),
-// rich-text labels their document's ideal width, buttons and tabs their size hints, combo and
-// list items their text and icon, and pictures drawn by item delegates stay inside their cells
-// with their proportions. Each fault is one readable line naming the widget and its text.
-// Texts a window elides on purpose (the side bar's project name) are drawn by hand, not by
-// widgets, and so are not looked at.
+// rich-text labels their document's ideal width, buttons and tabs their size hints, list
+// items their text and icon, line edits their text, dots or hint without scrolling, closed
+// combo boxes every entry they can show, and pictures drawn by item delegates stay inside
+// their cells with their proportions. No widget reaches past its parent or its window, and
+// no scroll area holds content wider than its view. Graphics views are looked into: the
+// widgets their proxies show are checked as windows of their own and must lie where the
+// view can show them, as must the scene's plain text items. Each fault is one readable line
+// naming the widget and its text.
 
 #include <QStringList>
 
