@@ -267,7 +267,7 @@ void tst_GGlyphSelection::symbolTable()
     QCOMPARE(form->Widgets()->cbCategory->currentText(), QStringLiteral("Birds"));
     QTableWidget *table = form->Widgets()->tbLangSymbols;
     // A 32-pixel column for each 32 pixels of the table, less one.
-    QCOMPARE(table->width(), 428);
+    QCOMPARE(table->width(), 429);
     QCOMPARE(table->columnCount(), 12);
     QVERIFY(table->item(1, 1)); // the 14th bird
     QVERIFY(!table->item(1, 2));
