@@ -209,6 +209,15 @@ private Q_SLOTS:
         GPresenter::Install(nullptr);
     }
 
+    // A failed check leaves its window open: the next test starts without it.
+    void cleanup()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && (top->inherits("GForm") || top->inherits("GExportImage")))
+                top->close();
+        }
+    }
+
     void glyphPropertiesForm()
     {
         ClickItem(page->GetGraphicsView(), page->GlyphItems().value(glyph));
