@@ -13,6 +13,7 @@
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -27,6 +28,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextDocument>
+#include <QToolButton>
+#include <QTreeView>
 #include <QtMath>
 
 #include <cmath>
@@ -186,8 +189,26 @@ struct TabBarAccess : QTabBar
     }
 };
 
+// The part of a tab bar its tabs show in: less the scroll buttons while they show.
+QRect TabRoom(QTabBar *bar)
+{
+    QRect room = bar->rect();
+    // The scroll buttons are tool buttons; a tab's close button lies inside its tab.
+    for (QToolButton *button : bar->findChildren<QToolButton *>()) {
+        if (!button->isVisible() || button->parentWidget() != bar)
+            continue;
+        const QRect at = button->geometry();
+        if (at.center().x() > room.center().x())
+            room.setRight(qMin(room.right(), at.left() - 1));
+        else
+            room.setLeft(qMax(room.left(), at.right() + 1));
+    }
+    return room;
+}
+
 void CheckTabs(QTabBar *bar, QStringList &out)
 {
+    const QRect room = TabRoom(bar);
     for (int i = 0; i < bar->count(); ++i) {
         const QString text = bar->tabText(i);
         const QString letters = text.trimmed();
@@ -215,6 +236,14 @@ void CheckTabs(QTabBar *bar, QStringList &out)
                        .arg(need.height())
                        .arg(has.width())
                        .arg(has.height());
+        // A bar too narrow for its tabs scrolls them: those out of its room are cut.
+        if (!room.contains(has))
+            out << QStringLiteral("%1 tab %2: lies at %3 to %4 px, the bar shows %5 to %6")
+                       .arg(Name(bar), Quoted(text))
+                       .arg(has.left())
+                       .arg(has.right() + 1)
+                       .arg(room.left())
+                       .arg(room.right() + 1);
     }
 }
 
@@ -500,7 +529,17 @@ void CheckCombo(QComboBox *combo, QStringList &out)
 void CheckSideways(QAbstractScrollArea *area, QStringList &out)
 {
     const QScrollBar *bar = area->horizontalScrollBar();
-    const int over = bar->maximum() - bar->minimum();
+    // Tables and trees scroll a column at a time: their headers give the width in pixels.
+    int wide = area->viewport()->width() + bar->maximum() - bar->minimum();
+    if (auto *table = qobject_cast<QTableView *>(area))
+        wide = table->horizontalHeader()->length();
+    else if (auto *tree = qobject_cast<QTreeView *>(area))
+        wide = tree->header()->length();
+    else if (auto *view = qobject_cast<QAbstractItemView *>(area);
+             view && view->horizontalScrollMode() == QAbstractItemView::ScrollPerItem
+             && bar->maximum() > bar->minimum())
+        wide = area->viewport()->width() + 1; // some items further on: a pixel at least
+    const int over = wide - area->viewport()->width();
     if (over > 0)
         out << QStringLiteral("%1: its content is %2 px wider than its %3 px view")
                    .arg(Name(area))

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpacerItem>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -73,6 +74,11 @@ private Q_SLOTS:
             auto *password = new QLineEdit(QStringLiteral("secret"));
             password->setEchoMode(QLineEdit::Password);
             layout->addWidget(password);
+            auto *tabs = new QTabBar; // its close buttons hide no tab
+            tabs->setTabsClosable(true);
+            tabs->addTab(QStringLiteral("  Start  "));
+            tabs->addTab(QStringLiteral("page"));
+            layout->addWidget(tabs);
             ProxiedLabel(w, QPointF(5, 5), QStringLiteral("Inside"));
         }) << QString();
 
@@ -110,6 +116,15 @@ private Q_SLOTS:
                 = SmallView(w)->scene()->addSimpleText(QStringLiteral("Account"), w->font());
             text->setPos(90, 20);
         }) << QStringLiteral("scene text in (unnamed) (QGraphicsView) \"Account\": reaches");
+
+        QTest::newRow("tab behind the scroll buttons") << Build([](QWidget *w) {
+            auto *bar = new QTabBar(w);
+            bar->setUsesScrollButtons(true);
+            bar->setTabsClosable(true);
+            for (const char *title : {"Export Settings", "Online Translators", "Account"})
+                bar->addTab(QLatin1String(title));
+            bar->setGeometry(0, 0, 200, bar->sizeHint().height());
+        }) << QStringLiteral("tab \"Account\": lies at");
 
         QTest::newRow("table wider than its view") << Build([](QWidget *w) {
             auto *table = new QTableWidget(1, 5, w);
