@@ -6,8 +6,8 @@
 
 #include "apptestsupport.h"
 #include "gglyphitem.h"
-#include "glyphdocument.h"
 #include "ggraphicsview.h"
+#include "glyphdocument.h"
 #include "gpresenter.h"
 #include "gquillora.h"
 #include "gworditem.h"
@@ -98,9 +98,8 @@ QStringList EveryTab(QWidget *window, const char *tabBox, const QString &name)
         if (tabs->currentIndex() != i)
             return cut << QStringLiteral("%1: tab %2 does not open").arg(name).arg(i);
         QTest::qWait(300); // the look animations settle
-        window->grab().save(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/%1-%2.png")
-                                .arg(name)
-                                .arg(i));
+        window->grab().save(
+            QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/%1-%2.png").arg(name).arg(i));
         cut += TextFit::Problems(window);
     }
     return cut;
@@ -180,8 +179,8 @@ private Q_SLOTS:
         auto *second = new qGlyph(QStringLiteral(" 200 100 260 100 260 180 200 180"));
         second->AddCandidate(reed, 80);
         glyph->SetNext(second);
-        page->HandleAction(Action(ActionAddGlyphs, static_cast<GObject *>(nullptr),
-                                  QVariant::fromValue(glyph)));
+        page->HandleAction(
+            Action(ActionAddGlyphs, static_cast<GObject *>(nullptr), QVariant::fromValue(glyph)));
         QTRY_VERIFY(page->GlyphItems().value(glyph));
         word = new qGlyphWord(signs);
         word->AddGlyph(glyph, altar->GetId());
@@ -299,9 +298,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QCOMPARE(dialog->findChild<QTabWidget *>(QStringLiteral("tbExportSettings"))->count(),
                  tabs);
-        const QStringList cut = EveryTab(
-            dialog, "tbExportSettings",
-            QStringLiteral("pageexport-%1").arg(QLatin1String(QTest::currentDataTag())));
+        const QStringList cut
+            = EveryTab(dialog, "tbExportSettings",
+                       QStringLiteral("pageexport-%1").arg(QLatin1String(QTest::currentDataTag())));
         QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
         dialog->close();
         QTRY_VERIFY(dialog.isNull());
