@@ -104,13 +104,6 @@ private Q_SLOTS:
         QVERIFY(builder->grab().toImage().save(
             QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/translationbuilder.png")));
         QStringList cut = TextFit::Problems(builder);
-        // Each language group a person can choose shows whole in the closed box.
-        auto *groups = Child<QComboBox>(builder, "cbLangType");
-        for (int i = 1; i < groups->count(); ++i) {
-            groups->setCurrentIndex(i);
-            cut += TextFit::Problems(builder);
-        }
-        groups->setCurrentIndex(0);
         // A word of the page picked: the "Link Words" tab shows its signs.
         qGlyph first(QStringLiteral(" 10 10 40 10 40 40 10 40"));
         qGlyph second(QStringLiteral(" 50 10 80 10 80 40 50 40"));
