@@ -51,6 +51,11 @@ GWordSelection::GWordSelection(QWidget *parent)
     if (QLineEdit *edit = ui->cbLanguage->lineEdit())
         edit->setAlignment(Qt::AlignCenter);
     connect(ui->lstSymbols, &GSymbolList::RaiseAction, this, &GWordSelection::HandleAction);
+    // The settings page wraps its description to the form's width. The form's minimum leaves
+    // out the height that wrap needs, so the page asks for it itself: otherwise opening the
+    // page lets the tab bar ride up into the page picture.
+    layout()->activate();
+    ui->tabSettings->setMinimumHeight(ui->tabSettings->heightForWidth(ui->tbWord->width()));
     OpenModal();
 
     GEventManager::Instance()->Subscribe(ActionWordSaved, this);

@@ -259,6 +259,10 @@ GExportImage::GExportImage(GImageViewer *view, int mode, QWidget *parent)
     form->rbCurrentLayout->setChecked(true);
 
     InitSeoTab();
+    // The settings box is as tall as its fullest page needs: in some fonts the SEO page's six
+    // rows and two text boxes take more than the usual height.
+    QTabWidget *tabs = form->tbExportSettings;
+    tabs->setFixedHeight(qMax(tabs->minimumHeight(), tabs->minimumSizeHint().height()));
 
     Settings *settings = Settings::Instance();
     QCheckBox *boxes[] = {form->chkGlyphs, form->chkWords, form->chkTranslations, form->chkErasure};

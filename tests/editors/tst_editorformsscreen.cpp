@@ -18,13 +18,15 @@
 #include <memory>
 
 // The two editing forms as a person sees them, each opened from a page view over a page
-// with dark marks where its glyphs stand, and the side-bar panels; the glyph form and the
-// panels must show every text and sign picture whole.
+// with dark marks where its glyphs stand, and the side-bar panels; every tab of both forms
+// and the panels must show every text and sign picture whole.
 class tst_EditorFormsScreen : public QObject
 {
     Q_OBJECT
 
 private:
+    int templeCategory = -1;
+
     static QImage Keep(QWidget *form, const char *name)
     {
         QTest::qWait(400); // the look animations settle
@@ -52,6 +54,16 @@ private Q_SLOTS:
         for (const auto &language : grouped)
             qGlyphManager::Instance()->GetLanguageInGroup(language[0], language[1]);
         SetUpLanguages();
+        // The categories of signs the hieroglyph pack ships, after the fixture's two.
+        auto *signs = static_cast<qLanguage *>(Lang("HieroGlyph"));
+        const QStringList folders
+            = QDir(QStringLiteral(":/Gardiner")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QVERIFY(folders.contains(QStringLiteral("Temple furniture and sacred emblems")));
+        for (const QString &folder : folders) {
+            LanguageCategory *category = signs->AddCategory(folder.toUtf8().constData());
+            if (folder == QLatin1String("Temple furniture and sacred emblems"))
+                templeCategory = category->index;
+        }
         GEditorForms::Register();
     }
 
@@ -64,7 +76,15 @@ private Q_SLOTS:
             const QByteArray code = QByteArray("A").append(QByteArray::number(i));
             static_cast<qSymbol *>(Sign(code.constData()))->AddPixmap(0, picture);
         }
+        // The best candidate belongs to the category with the longest name.
+        const auto altar = Norvane::Symbol::SymbolId::FromText("R8");
+        auto *sign = static_cast<qSymbol *>(Lang("HieroGlyph")->GetSymbol(&altar));
+        sign->SetCategory(&templeCategory);
+        QPixmap picture(64, 64);
+        picture.fill(QColor(90, 40, 40));
+        sign->AddPixmap(0, picture);
         qGlyph *glyph = Outlined(120, 80, 60, 40);
+        glyph->AddCandidate(sign, 95);
         glyph->AddCandidate(Sign("A3"), 85);
         glyph->AddCandidate(Sign("A9"), 40);
         PageFixture page(QSize(400, 300), {glyph}, {QRect(125, 85, 50, 30)});
@@ -127,6 +147,14 @@ private Q_SLOTS:
         GGraphicsView *view = form->findChild<GGraphicsView *>(QStringLiteral("graphicsView"));
         const QPoint mark = view->viewport()->mapTo(form, view->mapFromScene(QPointF(80, 80)));
         QVERIFY2(shot.pixelColor(mark).lightness() < 120, qPrintable(shot.pixelColor(mark).name()));
+        QStringList cut = TextFit::Problems(form);
+        auto *tabs = form->findChild<QTabWidget *>(QStringLiteral("tbWord"));
+        for (int tab = 1; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            Keep(form, QStringLiteral("wordbuilder-%1.png").arg(tab).toLatin1().constData());
+            cut += TextFit::Problems(form);
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
         form->Close();
         QTRY_VERIFY(!form);
     }

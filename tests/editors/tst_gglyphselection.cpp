@@ -266,10 +266,11 @@ void tst_GGlyphSelection::symbolTable()
     QCOMPARE(form->Widgets()->cbLanguage->currentText(), QStringLiteral("HieroGlyph"));
     QCOMPARE(form->Widgets()->cbCategory->currentText(), QStringLiteral("Birds"));
     QTableWidget *table = form->Widgets()->tbLangSymbols;
-    QCOMPARE(table->width(), 400);
-    QCOMPARE(table->columnCount(), 11);
-    QVERIFY(table->item(1, 2)); // the 14th bird
-    QVERIFY(!table->item(1, 3));
+    // A 32-pixel column for each 32 pixels of the table, less one.
+    QCOMPARE(table->width(), 429);
+    QCOMPARE(table->columnCount(), 12);
+    QVERIFY(table->item(1, 1)); // the 14th bird
+    QVERIFY(!table->item(1, 2));
 
     form->Widgets()->cbCategory->setCurrentIndex(1);
     QCOMPARE(table->item(0, 2)->data(Qt::UserRole).value<Norvane::Symbol::SymbolId>().Text(),
@@ -290,6 +291,13 @@ void tst_GGlyphSelection::symbolTable()
     form->Widgets()->cbCategory->setCurrentIndex(0);
     QCOMPARE(table->columnCount(), 1);
     QCOMPARE(table->rowCount(), 15);
+    // A table 400 pixels wide holds 11.
+    table->setFixedWidth(400);
+    form->Widgets()->cbCategory->setCurrentIndex(1);
+    form->Widgets()->cbCategory->setCurrentIndex(0);
+    QCOMPARE(table->columnCount(), 11);
+    QVERIFY(table->item(1, 2));
+    QVERIFY(!table->item(1, 3));
     form->Close();
 }
 

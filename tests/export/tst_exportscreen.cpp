@@ -155,9 +155,20 @@ private Q_SLOTS:
             320, 20000);
     }
 
-    // The PDF mode shows what the web page mode hides: the page range and the layout.
-    void pdfDialog()
+    // The picture and PDF modes show what the web page mode hides: the PDF mode the page
+    // range and the layout, the picture mode its format without a template.
+    void imageAndPdfDialogs_data()
     {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("shot");
+        QTest::newRow("image") << int(GExportImage::ModeImage) << "exportdialog-image.png";
+        QTest::newRow("pdf") << int(GExportImage::ModePdf) << "exportdialog-pdf.png";
+    }
+
+    void imageAndPdfDialogs()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, shot);
         QImage picture(320, 200, QImage::Format_RGB32);
         picture.fill(QColor(240, 230, 200));
         const QString source = dir.filePath(QStringLiteral("plain.png"));
@@ -168,12 +179,12 @@ private Q_SLOTS:
         viewer.ownsDocument = false;
         viewer.resize(400, 300);
         viewer.SetActive(true);
-        std::unique_ptr<GExportImage> dialog(
-            new GExportImage(&viewer, GExportImage::ModePdf, nullptr));
+        std::unique_ptr<GExportImage> dialog(new GExportImage(&viewer, mode, nullptr));
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QCOMPARE(dialog->Form()->tbExportSettings->count(), 1);
         QTest::qWait(200);
-        QVERIFY(dialog->grab().save(Artifact(QStringLiteral("exportdialog-pdf.png"))));
+        QVERIFY(dialog->grab().save(Artifact(shot)));
         const QStringList cut = TextFit::Problems(dialog.get());
         QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
     }

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPaintEngine>
 #include <QPainter>
@@ -639,6 +640,44 @@ void CheckInView(QWidget *root, QGraphicsProxyWidget *proxy, QGraphicsView *view
     }
 }
 
+// The visible widgets a layout places, with those of the layouts nested in it.
+void LaidOut(QLayout *layout, QList<QWidget *> &widgets)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (QWidget *widget = item->widget()) {
+            if (widget->isVisible())
+                widgets << widget;
+        } else if (QLayout *inner = item->layout()) {
+            LaidOut(inner, widgets);
+        }
+    }
+}
+
+// The widgets one layout places never lie over each other: a layout given less room than it
+// needs (a wrapped text's height is left out of a window's minimum) squeezes them together,
+// and one hides part of another though each holds its text.
+void CheckOverlaps(QWidget *widget, QStringList &out)
+{
+    QLayout *layout = widget->layout();
+    if (!layout)
+        return;
+    QList<QWidget *> widgets;
+    LaidOut(layout, widgets);
+    for (int i = 0; i < widgets.size(); ++i) {
+        for (int j = i + 1; j < widgets.size(); ++j) {
+            const QRect both = widgets[i]->geometry() & widgets[j]->geometry();
+            if (!both.isEmpty())
+                out << QStringLiteral("%1 and %2 lie over each other in %3: %4 x %5 px at %6,%7")
+                           .arg(Name(widgets[i]), Name(widgets[j]), Name(widget))
+                           .arg(both.width())
+                           .arg(both.height())
+                           .arg(both.left())
+                           .arg(both.top());
+        }
+    }
+}
+
 void CheckTree(QWidget *root, QStringList &out);
 
 // What a view's scene shows: the widgets of its proxies, whole and where the view shows
@@ -705,6 +744,7 @@ void CheckTree(QWidget *root, QStringList &out)
             CheckSideways(area, out);
         if (widget != root && Shows(widget))
             CheckInside(widget, root, TextOf(widget), out);
+        CheckOverlaps(widget, out);
     }
 }
 

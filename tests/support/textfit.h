@@ -5,8 +5,9 @@
 // rich-text labels their document's ideal width, buttons and tabs their size hints, list
 // items their text and icon, line edits their text, dots or hint without scrolling, closed
 // combo boxes every entry they can show, and pictures drawn by item delegates stay inside
-// their cells with their proportions. No widget reaches past its parent or its window, and
-// no scroll area holds content wider than its view. Graphics views are looked into: the
+// their cells with their proportions. No widget reaches past its parent or its window, no
+// two widgets of one layout lie over each other, and no scroll area holds content wider
+// than its view. Graphics views are looked into: the
 // widgets their proxies show are checked as windows of their own and must lie where the
 // view can show them, as must the scene's plain text items. Each fault is one readable line
 // naming the widget and its text.

@@ -4,6 +4,7 @@
 #include "textfit.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
@@ -11,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpacerItem>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -132,6 +134,27 @@ private Q_SLOTS:
                 table->setColumnWidth(column, 60);
             table->setGeometry(0, 0, 200, 60);
         }) << QStringLiteral("px wider than its");
+
+        // A page whose text wraps asks for that height beside its other parts' hints, which
+        // a window's minimum leaves out: the window's layout takes the height from the tall
+        // frame above, which keeps its own, and lays the page over it.
+        QTest::newRow("laid over each other") << Build([](QWidget *w) {
+            auto *layout = new QVBoxLayout(w);
+            auto *top = new QFrame;
+            top->setObjectName(QStringLiteral("top"));
+            top->setFixedHeight(150);
+            layout->addWidget(top);
+            auto *page = new QWidget;
+            page->setObjectName(QStringLiteral("page"));
+            auto *inner = new QVBoxLayout(page);
+            auto *text = new QLabel(QStringLiteral("A description long enough to wrap to "
+                                                   "several lines in a window this narrow"));
+            text->setWordWrap(true);
+            inner->addWidget(text);
+            inner->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+            layout->addWidget(page);
+            w->setFixedSize(220, layout->minimumSize().height());
+        }) << QStringLiteral("top (QFrame) and page (QWidget) lie over each other");
     }
 
     void names()

@@ -1,0 +1,311 @@
+// The windows a person opens from a page of the real main window, on a real display, with the
+// language packs the program ships: the glyph properties form (a click on a glyph), the word
+// builder (a click on a word), the translation builder (the translation tools' New
+// Translation) and the three export dialogs (the Publish menu). Every tab of each shows its
+// texts whole and is kept as a picture.
+
+#include "apptestsupport.h"
+#include "gglyphitem.h"
+#include "ggraphicsview.h"
+#include "glyphdocument.h"
+#include "gpresenter.h"
+#include "gquillora.h"
+#include "gworditem.h"
+#include "menudriver.h"
+#include "norvane/language.h"
+#include "norvane/records.h"
+#include "project.h"
+#include "qglyph.h"
+#include "qglyphmanager.h"
+#include "qglyphword.h"
+#include "quillora.h"
+#include "settings.h"
+#include "startup.h"
+#include "textfit.h"
+#include "ui_quillora.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGraphicsItem>
+#include <QPainter>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+class AnsweringPresenter : public GPresenter
+{
+public:
+    QMessageBox::StandardButton ShowMessage(const Message &message) override
+    {
+        texts << message.text + QLatin1Char(' ') + message.informativeText;
+        return message.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok;
+    }
+    void ShowMessageLater(const Message &message) override { ShowMessage(message); }
+    QStringList texts;
+};
+
+QWidget *ShownWindow(const char *className)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->inherits(className))
+            return top;
+    }
+    return nullptr;
+}
+
+QWidget *AnyWidget(const char *className)
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (widget->inherits(className))
+            return widget;
+    }
+    return nullptr;
+}
+
+void Click(QWidget *widget, QPoint at)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Clicks the item where a person sees it in the view.
+void ClickItem(QGraphicsView *view, const QGraphicsItem *item)
+{
+    view->ensureVisible(item);
+    Click(view->viewport(), view->mapFromScene(item->sceneBoundingRect().center()));
+}
+
+// Opens every tab of the window's tab box with a click on its title, keeps a picture of each
+// as <name>-<tab>.png and gives every text each of them cuts off.
+QStringList EveryTab(QWidget *window, const char *tabBox, const QString &name)
+{
+    auto *tabs = window->findChild<QTabWidget *>(QLatin1String(tabBox));
+    if (!tabs)
+        return {QStringLiteral("%1 has no tab box %2").arg(name, QLatin1String(tabBox))};
+    QDir().mkpath(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts"));
+    QStringList cut;
+    for (int i = 0; i < tabs->count(); ++i) {
+        QTabBar *bar = tabs->tabBar();
+        Click(bar, bar->tabRect(i).center());
+        if (tabs->currentIndex() != i)
+            return cut << QStringLiteral("%1: tab %2 does not open").arg(name).arg(i);
+        QTest::qWait(300); // the look animations settle
+        window->grab().save(
+            QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/%1-%2.png").arg(name).arg(i));
+        cut += TextFit::Problems(window);
+    }
+    return cut;
+}
+
+} // namespace
+
+class tst_PageWindows : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    AnsweringPresenter presenter;
+    std::unique_ptr<Quillora> window;
+    GQuillora *page = nullptr;
+    qGlyph *glyph = nullptr;
+    qGlyphWord *word = nullptr;
+
+    bool Choose(QMenu *menu, QAction *entry)
+    {
+        return MenuDriver::Choose(window.get(), menu, entry);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Settings::SetFilePath(dir.filePath(QStringLiteral("settings.xml")));
+        GPresenter::Install(&presenter);
+        Startup::SetIdentity();
+        Startup::AddApplicationFonts();
+        Startup::RegisterDocumentTypes();
+        Startup::RegisterProjectElements();
+        Startup::LoadSettings();
+        Startup::EnterBuiltinPlugins();
+        Startup::FinalizeGlyphManager();
+        Startup::RegisterHtmlTemplates();
+        const QStringList fonts = TextFit::MissingFonts();
+        QVERIFY2(fonts.isEmpty(), qPrintable(fonts.join(QLatin1Char('\n'))));
+        window.reset(Startup::CreateMainWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+        // A page with two dark signs, added to a new project through the menus.
+        QImage picture(600, 400, QImage::Format_RGB32);
+        picture.fill(QColor(238, 226, 200));
+        {
+            QPainter painter(&picture);
+            painter.fillRect(QRect(100, 100, 60, 80), QColor(30, 30, 30));
+            painter.fillRect(QRect(200, 100, 60, 80), QColor(30, 30, 30));
+        }
+        const QString path = dir.filePath(QStringLiteral("shrine.png"));
+        QVERIFY(picture.save(path));
+        Ui::Quillora *f = window->Form();
+        QVERIFY(Choose(f->menuProject, f->actionNew_Project));
+        QVERIFY(MenuDriver::Fill({dir.path(), QStringLiteral("Shrine")}));
+        QTRY_VERIFY(Project::Current());
+        QVERIFY(Choose(f->menuImage, f->actionAddImage));
+        QVERIFY(MenuDriver::Fill({path}));
+        QTRY_VERIFY(PageOf(path));
+        QTRY_COMPARE(Quillora::TabBar()->CurrentTab(), static_cast<GTab *>(PageOf(path)));
+        page = qobject_cast<GQuillora *>(PageOf(path));
+        QVERIFY(page);
+
+        // What recognition would have found there: two signs, the first best read as the altar
+        // sign of the category with the longest name, and a word made of both.
+        Norvane::Language *signs = qGlyphManager::Instance()->GetLanguage("HieroGlyph");
+        QVERIFY(signs);
+        const auto altarId = Norvane::Symbol::SymbolId::FromText("R8");
+        const auto reedId = Norvane::Symbol::SymbolId::FromText("M17");
+        Norvane::Symbol *altar = signs->FindSymbol(&altarId);
+        Norvane::Symbol *reed = signs->FindSymbol(&reedId);
+        QVERIFY(altar && reed);
+        glyph = new qGlyph(QStringLiteral(" 100 100 160 100 160 180 100 180"));
+        glyph->AddCandidate(altar, 90);
+        glyph->AddCandidate(reed, 30);
+        auto *second = new qGlyph(QStringLiteral(" 200 100 260 100 260 180 200 180"));
+        second->AddCandidate(reed, 80);
+        glyph->SetNext(second);
+        page->HandleAction(
+            Action(ActionAddGlyphs, static_cast<GObject *>(nullptr), QVariant::fromValue(glyph)));
+        QTRY_VERIFY(page->GlyphItems().value(glyph));
+        word = new qGlyphWord(signs);
+        word->AddGlyph(glyph, altar->GetId());
+        word->AddGlyph(second, reed->GetId());
+        WordMeaning meaning{};
+        meaning.language = qGlyphManager::Instance()->GetLanguage("English");
+        meaning.text = const_cast<char *>("the altar by the reeds");
+        meaning.length = int(strlen(meaning.text));
+        meaning.confidence = 70;
+        word->AddMeaning(&meaning);
+        word->SetPosition(120, 240);
+        qGlyphWord *words[] = {word, nullptr};
+        page->HandleAction(Action(ActionAddWords, static_cast<GObject *>(nullptr),
+                                  QVariant::fromValue(static_cast<qGlyphWord **>(words))));
+        QTRY_VERIFY(page->WordItems().value(word));
+    }
+
+    void cleanupTestCase()
+    {
+        if (Project::Current())
+            Project::Close(false);
+        Startup::StopWork(window.get());
+        window.reset();
+        Startup::Shutdown();
+        GPresenter::Install(nullptr);
+    }
+
+    // A failed check leaves its window open: the next test starts without it.
+    void cleanup()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && (top->inherits("GForm") || top->inherits("GExportImage")))
+                top->close();
+        }
+    }
+
+    void glyphPropertiesForm()
+    {
+        ClickItem(page->GetGraphicsView(), page->GlyphItems().value(glyph));
+        QTRY_VERIFY(ShownWindow("GGlyphSelection"));
+        QPointer<QWidget> form = ShownWindow("GGlyphSelection");
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        auto *category = form->findChild<QComboBox *>(QStringLiteral("cbCategory"));
+        QCOMPARE(category->currentText(), QStringLiteral("Temple furniture and sacred emblems"));
+        const QStringList cut = EveryTab(form, "tbGlyphSettings", QStringLiteral("pageglyphform"));
+        QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
+        auto *close = form->findChild<QAbstractButton *>(QStringLiteral("btnClose"));
+        Click(close, close->rect().center());
+        QTRY_VERIFY(form.isNull());
+    }
+
+    void wordBuilder()
+    {
+        ClickItem(page->GetGraphicsView(), page->WordItems().value(word));
+        QTRY_VERIFY(ShownWindow("GWordSelection"));
+        QPointer<QWidget> form = ShownWindow("GWordSelection");
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        const QStringList cut = EveryTab(form, "tbWord", QStringLiteral("pagewordbuilder"));
+        QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
+        auto *close = form->findChild<QAbstractButton *>(QStringLiteral("btnClose"));
+        Click(close, close->rect().center());
+        QTRY_VERIFY(form.isNull());
+    }
+
+    void translationBuilder()
+    {
+        window->Form()->actionCreateTranslations->trigger();
+        // The panel slides out of the side bar.
+        QTRY_VERIFY(AnyWidget("GTranslationDialog"));
+        QWidget *panel = AnyWidget("GTranslationDialog");
+        auto *newTranslation = panel->findChild<QAbstractButton *>(QStringLiteral("btnNewTr"));
+        QTRY_VERIFY(newTranslation->isEnabled());
+        newTranslation->click();
+        QTRY_VERIFY(ShownWindow("GTranslationSelection"));
+        QPointer<QWidget> form = ShownWindow("GTranslationSelection");
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        // The word picked in the builder's picture of the page fills the Link Words tab.
+        auto *view = form->findChild<GGraphicsView *>(QStringLiteral("graphicsView"));
+        GWordItem *item = nullptr;
+        for (QGraphicsItem *shown : view->scene()->items()) {
+            if (auto *found = dynamic_cast<GWordItem *>(shown))
+                item = found;
+        }
+        QVERIFY(item);
+        ClickItem(view, item);
+        QTRY_COMPARE(form->findChild<QTabWidget *>(QStringLiteral("tbTrSettings"))->currentIndex(),
+                     1);
+        const QStringList cut
+            = EveryTab(form, "tbTrSettings", QStringLiteral("pagetranslationbuilder"));
+        QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
+        auto *close = form->findChild<QAbstractButton *>(QStringLiteral("btnClose"));
+        Click(close, close->rect().center());
+        QTRY_VERIFY(form.isNull());
+    }
+
+    void exportDialogs_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<int>("tabs");
+        QTest::newRow("image") << 0 << 1;
+        QTest::newRow("html") << 1 << 2;
+        QTest::newRow("pdf") << 2 << 1;
+    }
+
+    void exportDialogs()
+    {
+        QFETCH(int, entry);
+        QFETCH(int, tabs);
+        Ui::Quillora *f = window->Form();
+        QAction *const entries[]
+            = {f->actionExportAsImage, f->actionExportAsHTML, f->actionExportAsPDF};
+        QVERIFY(Choose(f->menuPublish, entries[entry]));
+        QTRY_VERIFY(ShownWindow("GExportImage"));
+        QPointer<QWidget> dialog = ShownWindow("GExportImage");
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QCOMPARE(dialog->findChild<QTabWidget *>(QStringLiteral("tbExportSettings"))->count(),
+                 tabs);
+        const QStringList cut
+            = EveryTab(dialog, "tbExportSettings",
+                       QStringLiteral("pageexport-%1").arg(QLatin1String(QTest::currentDataTag())));
+        QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
+        dialog->close();
+        QTRY_VERIFY(dialog.isNull());
+    }
+};
+
+QTEST_MAIN(tst_PageWindows)
+#include "tst_pagewindows.moc"
