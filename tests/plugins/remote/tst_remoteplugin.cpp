@@ -11,9 +11,16 @@
 #include "translatorservice.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
 #include <thread>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +31,186 @@ GlyphTranslator *translatorWith(FakeManager *manager, const LoginToken *token,
                                new TranslatorService(manager, "127.0.0.1", port, "TRANSLATE",
                                                      "LOOKUPWORD", std::move(pairs)));
 }
+
+// A translation server that takes the discovery request and then holds it: silent, or
+// sending a reply a byte at a time that never ends, so that every wait of the client sees
+// data. It stops when the client goes, or after a guard, and tells which came first.
+class HoldingPeer
+{
+public:
+    enum Mode { Silent, Trickle };
+    enum { GuardMs = 20000 };
+
+    explicit HoldingPeer(Mode mode)
+        : m_mode(mode)
+    {
+    }
+    ~HoldingPeer()
+    {
+        m_stop.store(true);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    bool listen()
+    {
+        m_thread = std::thread([this] { run(); });
+        while (!m_ready.load())
+            std::this_thread::yield();
+        return port != 0;
+    }
+
+    std::atomic<quint16> port{0};
+    std::atomic<bool> requestSeen{false};
+    std::atomic<bool> clientLeft{false};
+    std::atomic<bool> guardExpired{false};
+
+private:
+    void run()
+    {
+        QTcpServer server;
+        if (server.listen(QHostAddress::LocalHost, 0))
+            port.store(server.serverPort());
+        m_ready.store(true);
+        if (port.load() == 0)
+            return;
+        if (!server.waitForNewConnection(GuardMs)) {
+            guardExpired.store(true);
+            return;
+        }
+        std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+        QByteArray request;
+        while (!request.endsWith("TRANSLATOR\r\n")) {
+            if (!socket->waitForReadyRead(GuardMs)) {
+                guardExpired.store(true);
+                return;
+            }
+            request += socket->readAll();
+        }
+        requestSeen.store(true);
+        if (m_mode == Trickle)
+            socket->write("*2\r\n$16000\r\n");
+        QElapsedTimer held;
+        held.start();
+        while (!m_stop.load()) {
+            if (m_mode == Trickle) {
+                socket->write("a", 1);
+                socket->waitForBytesWritten(1000);
+            }
+            socket->waitForReadyRead(100); // also paces the bytes, well within a read's wait
+            if (socket->state() != QAbstractSocket::ConnectedState) {
+                clientLeft.store(true);
+                return;
+            }
+            if (held.elapsed() > GuardMs) {
+                guardExpired.store(true);
+                return;
+            }
+        }
+    }
+
+    const Mode m_mode;
+    std::thread m_thread;
+    std::atomic<bool> m_ready{false};
+    std::atomic<bool> m_stop{false};
+};
+
+// A loopback port whose listening queue is full: a connection to it is never accepted (its
+// first packet is dropped, so it stays half-open until the client gives up).
+class FullBacklog
+{
+public:
+    ~FullBacklog()
+    {
+        if (m_filler >= 0)
+            ::close(m_filler);
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+
+    bool start()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length)
+            || ::listen(m_listener, 0)
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length))
+            return false;
+        port = ntohs(address.sin_port);
+        // One connection that is never accepted fills a queue of length 0.
+        m_filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        return m_filler >= 0
+               && ::connect(m_filler, reinterpret_cast<sockaddr *>(&address), length) == 0;
+    }
+
+    quint16 port = 0;
+
+private:
+    int m_listener = -1;
+    int m_filler = -1;
+};
+
+// True while a connection from this machine to the loopback port waits for its answer.
+bool ConnectionPendingTo(quint16 port)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray remote = ":" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 3 && fields[2].endsWith(remote) && fields[3] == "02") // SYN sent
+            return true;
+    }
+    return false;
+}
+
+// A host lookup that answers (with no address) only when released, or after a guard.
+class HeldLookup
+{
+public:
+    enum { GuardMs = 20000 };
+
+    QList<QHostAddress> operator()()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_asked;
+        m_changed.wait_for(lock, std::chrono::milliseconds(GuardMs), [this] { return m_released; });
+        ++m_answered;
+        return {};
+    }
+    int asked()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_asked;
+    }
+    int answered()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_answered;
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_asked = 0;
+    int m_answered = 0;
+    bool m_released = false;
+};
+
+// Where a discovery is kept waiting when the plug-in is destroyed.
+enum Hold { AcceptsSilent, AnswersEndlessly, NeverAccepts, LookupHangs };
 
 } // namespace
 
@@ -38,6 +225,8 @@ private Q_SLOTS:
     void translatorFoundOneSecondAfterStart();
     void unreachableServer();
     void slowServerNeverHoldsTheCaller();
+    void destroyDuringDiscovery_data();
+    void destroyDuringDiscovery();
     void failedDiscoveryIsRetried_data();
     void failedDiscoveryIsRetried();
     void discoveryRetriedUntilLanguages_data();
@@ -67,6 +256,8 @@ void TestRemotePlugin::cleanup()
     FakeManager manager;
     Remote_GlyphPluginDestroy(&manager);
     GlyphTranslator::SetRetryDelays(std::chrono::seconds(1), std::chrono::seconds(60));
+    RedisStream::SetHostLookup(nullptr);
+    qputenv("QUILLORA_TRANSLATOR_HOST", "127.0.0.1");
     qputenv("QUILLORA_TRANSLATOR_PORT", QByteArray::number(m_redis.port));
 }
 
@@ -170,6 +361,57 @@ void TestRemotePlugin::slowServerNeverHoldsTheCaller()
     QCOMPARE(count, 1);
     QCOMPARE(Remote_GlyphPluginDestroy(&manager), 0);
     server.wait();
+}
+
+void TestRemotePlugin::destroyDuringDiscovery_data()
+{
+    QTest::addColumn<int>("hold");
+    QTest::newRow("server accepts and never answers") << int(AcceptsSilent);
+    QTest::newRow("server answers a byte at a time") << int(AnswersEndlessly);
+    QTest::newRow("server never accepts") << int(NeverAccepts);
+    QTest::newRow("host lookup never ends") << int(LookupHangs);
+}
+
+void TestRemotePlugin::destroyDuringDiscovery()
+{
+    // The plug-in is destroyed while the server keeps the discovery waiting; the close comes
+    // back before the server has answered, whatever it does meanwhile.
+    QFETCH(int, hold);
+    HoldingPeer peer(hold == AnswersEndlessly ? HoldingPeer::Trickle : HoldingPeer::Silent);
+    FullBacklog backlog;
+    auto lookup = std::make_shared<HeldLookup>();
+    if (hold == NeverAccepts) {
+        QVERIFY(backlog.start());
+        qputenv("QUILLORA_TRANSLATOR_PORT", QByteArray::number(backlog.port));
+    } else if (hold == LookupHangs) {
+        RedisStream::SetHostLookup([lookup](const QByteArray &) { return (*lookup)(); });
+        qputenv("QUILLORA_TRANSLATOR_HOST", "translator.test");
+    } else {
+        QVERIFY(peer.listen());
+        qputenv("QUILLORA_TRANSLATOR_PORT", QByteArray::number(peer.port.load()));
+    }
+    FakeManager manager;
+    QCOMPARE(Remote_GlyphPluginEntry(&manager), 0);
+    GlyphLoader loader;
+    loader.LoadGlyphTranslator();
+    if (hold == NeverAccepts)
+        QTRY_VERIFY_WITH_TIMEOUT(ConnectionPendingTo(backlog.port), 20000);
+    else if (hold == LookupHangs)
+        QTRY_VERIFY_WITH_TIMEOUT(lookup->asked() > 0, 20000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(peer.requestSeen.load(), 20000);
+
+    QCOMPARE(Remote_GlyphPluginDestroy(&manager), 0);
+    if (hold == NeverAccepts) {
+        QVERIFY(!ConnectionPendingTo(backlog.port)); // given up, not left to time out
+    } else if (hold == LookupHangs) {
+        QCOMPARE(lookup->answered(), 0);
+        lookup->release(); // the abandoned lookup ends by itself
+        QTRY_COMPARE_WITH_TIMEOUT(lookup->answered(), lookup->asked(), 20000);
+    } else {
+        QVERIFY(!peer.guardExpired.load());
+        QTRY_VERIFY_WITH_TIMEOUT(peer.clientLeft.load(), 20000);
+    }
 }
 
 void TestRemotePlugin::failedDiscoveryIsRetried_data()
