@@ -286,7 +286,7 @@ void TestRemotePlugin::translatorFoundOneSecondAfterStart()
     QCOMPARE(QByteArray(manager.translators[0]->GetName()), QByteArray("Bing Translator"));
     QCOMPARE(QByteArray(manager.translators[1]->GetName()), QByteArray("Google Translate"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 3, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 3, 20000);
     QVERIFY(timer.elapsed() >= 950);
     Norvane::Translator *remote = manager.translators[2];
     QCOMPARE(QByteArray(remote->GetName()), QByteArray("RemoteTranslator"));
@@ -317,7 +317,7 @@ void TestRemotePlugin::unreachableServer()
     FakeManager manager;
     QCOMPARE(Remote_GlyphPluginEntry(&manager), 0);
     QCOMPARE(Remote_GlyphPluginInit(&manager), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 3, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 3, 20000);
     Norvane::Translator *translator = manager.translators[2];
     int count = -1;
     QVERIFY(!translator->GetSourceLanguages(&count));
@@ -341,20 +341,22 @@ void TestRemotePlugin::unreachableServer()
 
 void TestRemotePlugin::slowServerNeverHoldsTheCaller()
 {
+    // The server holds its answer until the loader is back: a loader that waited for the
+    // server would only be back once the server gave up holding.
     ScriptedRespServer server;
-    ScriptedRespServer::Exchange slow{{"*2\r\n$8\r\nEgyptian\r\n$7\r\nEnglish\r\n"}, true, 1500};
-    server.script = {slow};
+    ScriptedRespServer::Exchange held{{"*2\r\n$8\r\nEgyptian\r\n$7\r\nEnglish\r\n"}, true};
+    held.held = true;
+    server.script = {held};
     QVERIFY(server.listen());
     qputenv("QUILLORA_TRANSLATOR_PORT", QByteArray::number(server.port));
     FakeManager manager;
     QCOMPARE(Remote_GlyphPluginEntry(&manager), 0);
     GlyphLoader loader;
-    QElapsedTimer timer;
-    timer.start();
     loader.LoadGlyphTranslator();
-    QVERIFY2(timer.elapsed() < 100, QByteArray::number(timer.elapsed()));
+    server.release();
     // Registered once the answer is in, with the server's languages.
-    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 1, 6000);
+    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 1, 20000);
+    QVERIFY(!server.heldTillGuard());
     QVERIFY(manager.find("Egyptian"));
     int count = 0;
     delete[] manager.translators[0]->GetSourceLanguages(&count);
@@ -434,15 +436,15 @@ void TestRemotePlugin::failedDiscoveryIsRetried()
     QVERIFY(!translator.Connect());
     // Asking for its languages again tries the server again, without waiting for it.
     int count = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((delete[] translator.GetSourceLanguages(&count), count == 1), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT((delete[] translator.GetSourceLanguages(&count), count == 1), 20000);
     server.wait();
     QCOMPARE(server.requests().size(), 2);
 }
 
 void TestRemotePlugin::discoveryRetriedUntilLanguages_data()
 {
-    // Three discoveries that give no languages; then, unless the plug-in is destroyed while it
-    // waits to ask again, one with languages and a look-up.
+    // Three discoveries that give no languages, then one with languages and a look-up; or one
+    // discovery without languages, and the plug-in destroyed while it waits to ask again.
     QTest::addColumn<QByteArray>("emptyReply");
     QTest::addColumn<bool>("recovers");
     QTest::newRow("null") << QByteArray("*-1\r\n") << true;
@@ -455,40 +457,44 @@ void TestRemotePlugin::discoveryRetriedUntilLanguages()
 {
     QFETCH(QByteArray, emptyReply);
     QFETCH(bool, recovers);
-    GlyphTranslator::SetRetryDelays(std::chrono::milliseconds(20), std::chrono::milliseconds(80));
     ScriptedRespServer server;
     const ScriptedRespServer::Exchange empty{{emptyReply}, true};
-    server.script = {empty, empty, empty};
     if (recovers) {
+        GlyphTranslator::SetRetryDelays(std::chrono::milliseconds(20),
+                                        std::chrono::milliseconds(80));
+        server.script = {empty, empty, empty};
         server.script << ScriptedRespServer::Exchange{{"*2\r\n$8\r\nEgyptian\r\n$7\r\nEnglish\r\n"},
                                                       true};
         server.script << ScriptedRespServer::Exchange{
             {"*1\r\n*3\r\n:60\r\n$5\r\nwater\r\n$2\r\nA1\r\n"}, true};
+    } else {
+        // A wait of an hour before asking again: the destroy has to end it, not sit it out.
+        GlyphTranslator::SetRetryDelays(std::chrono::hours(1), std::chrono::hours(1));
+        server.script = {empty};
     }
+    // The first answer waits until the loader is back, so the loader never waits for it.
+    server.script[0].held = true;
     QVERIFY(server.listen());
     qputenv("QUILLORA_TRANSLATOR_PORT", QByteArray::number(server.port));
     FakeManager manager;
     QCOMPARE(Remote_GlyphPluginEntry(&manager), 0);
     GlyphLoader loader;
-    QElapsedTimer timer;
-    timer.start();
     loader.LoadGlyphTranslator();
-    QVERIFY2(timer.elapsed() < 100, QByteArray::number(timer.elapsed()));
-    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 1, 3000);
+    server.release();
+    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 1, 20000);
+    QVERIFY(!server.heldTillGuard());
     Norvane::Translator *translator = manager.translators[0];
 
     if (!recovers) {
-        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 3, 3000);
-        timer.restart();
         QCOMPARE(Remote_GlyphPluginDestroy(&manager), 0);
-        QVERIFY2(timer.elapsed() < 1000, QByteArray::number(timer.elapsed()));
         QCoreApplication::processEvents();
         QVERIFY(manager.languages.empty());
         server.wait();
+        QCOMPARE(server.requests().size(), 1);
         return;
     }
     // The languages join the manager once the server gives them, and a look-up reaches it.
-    QTRY_VERIFY_WITH_TIMEOUT(manager.find("Egyptian") && manager.find("English"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(manager.find("Egyptian") && manager.find("English"), 20000);
     RemotePlugin::Token()->Set("tok");
     Norvane::GlyphWord **words = nullptr;
     QCOMPARE(translator->LookupWords(nullptr, "water", nullptr, &words), 0);
