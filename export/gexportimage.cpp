@@ -137,8 +137,22 @@ QString FileIdentity(const QString &path)
     return QDir::cleanPath(base + rest.join(QLatin1Char('/')));
 }
 
+// The path QSaveFile writes when asked to write path: a symbolic link, a dangling one too,
+// is followed to its last target, as QSaveFile does it (at most 127 steps; past that, as in
+// a loop of links, it replaces the link itself).
+QString SavedPath(const QString &path)
+{
+    const QString given = QFileInfo(path).absoluteFilePath();
+    QFileInfo at(given);
+    int steps = 128;
+    while (--steps && at.isSymLink())
+        at.setFile(at.symLinkTarget());
+    return steps > 0 ? at.absoluteFilePath() : given;
+}
+
 // The first of outputs that is the same file as another output or as one of sources (as
-// given); empty when every output is a file of its own.
+// given); empty when every output is a file of its own. Outputs are compared where their
+// writes land, so a link to where another output goes counts as that output.
 QString SharedFile(const QStringList &outputs, const QStringList &sources)
 {
     QStringList taken;
@@ -147,7 +161,7 @@ QString SharedFile(const QStringList &outputs, const QStringList &sources)
             taken << FileIdentity(source);
     }
     for (const QString &output : outputs) {
-        const QString identity = FileIdentity(output);
+        const QString identity = FileIdentity(SavedPath(output));
         if (taken.contains(identity))
             return QFileInfo(output).absoluteFilePath();
         taken << identity;
@@ -833,7 +847,10 @@ bool GExportImage::MakeFolder(const QString &path)
 
 bool GExportImage::MayWrite(const QString &path)
 {
-    if (!QFileInfo::exists(path))
+    // The file the write replaces: a link's last target, or the link itself when the links
+    // lead nowhere (a loop), which would be replaced by the new file.
+    const QFileInfo replaced(SavedPath(path));
+    if (!replaced.exists() && !replaced.isSymLink())
         return true;
     return ShowResult(ResultAskOverwrite | ResultFileExists, this) == 0;
 }

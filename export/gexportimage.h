@@ -121,7 +121,8 @@ private:
     QImage RenderPage();
     // Makes the folder of path; false (with a message) when it cannot be made.
     bool MakeFolder(const QString &path);
-    // False when the file exists and the user does not want it replaced.
+    // False when the file the write would replace (through links) exists and the user does
+    // not want it replaced.
     bool MayWrite(const QString &path);
     // Writes picture to path in format through a save file; false with a message.
     bool WritePicture(const QImage &picture, const QString &path, const QByteArray &format,

@@ -39,6 +39,9 @@ GlyphTranslator::~GlyphTranslator()
         std::lock_guard<std::mutex> lock(m_searchMutex);
         m_closing = true;
     }
+    // A discovery under way stops waiting for the server (its socket is shut down from here),
+    // so the close never waits for the network.
+    m_abort.Trip();
     m_retryWake.notify_all();
     if (m_search.joinable())
         m_search.join();
@@ -66,7 +69,7 @@ void GlyphTranslator::search(const std::function<void(bool)> &done)
     std::chrono::milliseconds wait(firstRetryMs.load());
     const std::chrono::milliseconds longest(longestRetryMs.load());
     bool found = Connect();
-    if (!found && done)
+    if (!found && done && !m_abort.Tripped())
         done(false);
     while (!found) {
         {
@@ -90,9 +93,11 @@ bool GlyphTranslator::Connect()
     std::lock_guard<std::mutex> lock(m_connectMutex);
     if (m_service.load())
         return true;
+    if (m_abort.Tripped())
+        return false; // closing
     const TranslatorAddress address = TranslatorServerAddress();
     const Endpoint endpoint{address.host.constData(), address.port};
-    TranslatorLocator locator(m_manager, endpoint.host, endpoint.port);
+    TranslatorLocator locator(m_manager, endpoint.host, endpoint.port, &m_abort);
     std::unique_ptr<TranslatorService> service(locator.Locate(&endpoint));
     // A server without languages (one still filling its table, say) is asked again later:
     // a service once held stays for the rest of the run.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "streamabort.h"
+
 #include "norvane/translator.h"
 
 #include <atomic>
@@ -47,7 +49,8 @@ public:
     // longest, until the server gives languages or the translator is deleted. done (when
     // given) gets the first attempt's answer on that thread, and true once a later attempt
     // finds the service. With a service held, done gets true at once; while a search runs,
-    // nothing starts and done is not called.
+    // nothing starts and done is not called. Deleting the translator cuts a discovery short
+    // (done is then not called) and never waits for the server.
     void ConnectInBackground(std::function<void(bool)> done = nullptr);
 
     // The retry waits of every translator (1 s doubling up to 60 s unless set).
@@ -72,4 +75,6 @@ private:
     std::thread m_search;
     std::atomic<bool> m_searching{false};
     bool m_closing = false;
+    // Tripped by the destructor: ends the waits of a discovery under way, and any later one.
+    StreamAbort m_abort;
 };

@@ -3,9 +3,10 @@
 #include "redisreply.h"
 #include "translatorservice.h"
 
-TranslatorLocator::TranslatorLocator(Norvane::GlyphManager *manager, const char *host, int port)
+TranslatorLocator::TranslatorLocator(Norvane::GlyphManager *manager, const char *host, int port,
+                                     StreamAbort *abort)
     : m_manager(manager)
-    , m_stream(host, port)
+    , m_stream(host, port, abort)
 {
 }
 

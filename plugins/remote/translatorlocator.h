@@ -17,7 +17,9 @@ public:
     enum { MaxReceives = 5 };
 
     // Connects at once; a failure here is not an error, the stream reconnects when written.
-    TranslatorLocator(Norvane::GlyphManager *manager, const char *host, int port);
+    // A tripped `abort` (not owned; may be null) ends the discovery at once, wherever it is.
+    TranslatorLocator(Norvane::GlyphManager *manager, const char *host, int port,
+                      StreamAbort *abort = nullptr);
 
     // A new service, or null when the server cannot be asked or answers out of shape.
     TranslatorService *Locate(const Endpoint *endpoint) override;

@@ -82,6 +82,18 @@ void SetDestination(GExportImage *dialog, const QString &path)
     dialog->Form()->gtxtDestination->setText(path);
 }
 
+// Makes the symbolic links "path>target" (paths under folder, targets as written).
+bool MakeLinks(const QDir &folder, const QStringList &links)
+{
+    for (const QString &link : links) {
+        const QString path = folder.filePath(link.section(QLatin1Char('>'), 0, 0));
+        if (!QDir().mkpath(QFileInfo(path).path())
+            || !QFile::link(link.section(QLatin1Char('>'), 1), path))
+            return false;
+    }
+    return true;
+}
+
 // Every file under folder with its bytes, to show that nothing was written or replaced.
 QMap<QString, QByteArray> Files(const QString &folder)
 {
@@ -732,27 +744,40 @@ private Q_SLOTS:
         QTest::addColumn<bool>("original");       // "Use Original Image"
         QTest::addColumn<bool>("sheet");          // a glyph shows a picture from the sheet
         QTest::addColumn<QString>("destination"); // the page
+        QTest::addColumn<QStringList>("links");   // "path>target" besides linked>src
         QTest::addColumn<QString>("named");       // the file the message names
-        QTest::newRow("picture is the page") << "src/page.png" << false << false << "out/x.png"
-                                             << "out/x.png";
+        QTest::newRow("picture is the page")
+            << "src/page.png" << false << false << "out/x.png" << QStringList() << "out/x.png";
         QTest::newRow("page is the original picture")
-            << "src/page.png" << true << false << "src/page.png"
-            << "src/page.png";
+            << "src/page.png" << true << false << "src/page.png" << QStringList() << "src/page.png";
         QTest::newRow("page and new picture are the source")
-            << "src/page.png" << false << false << "src/page.png"
+            << "src/page.png" << false << false << "src/page.png" << QStringList()
             << "src/page.png";
         QTest::newRow("page is the sprite sheet")
-            << "src/scan.png" << true << true << "out/scansprite.png"
+            << "src/scan.png" << true << true << "out/scansprite.png" << QStringList()
             << "out/scansprite.png";
         QTest::newRow("sprite sheet is the source")
-            << "out/psprite.png" << false << true << "out/p.html"
+            << "out/psprite.png" << false << true << "out/p.html" << QStringList()
             << "out/psprite.png";
         QTest::newRow("page is the source through a link")
-            << "src/page.png" << true << false << "linked/page.png"
+            << "src/page.png" << true << false << "linked/page.png" << QStringList()
             << "linked/page.png";
         QTest::newRow("page script is the source")
-            << "out/scripts/quillora2.css" << false << false << "out/p.html"
+            << "out/scripts/quillora2.css" << false << false << "out/p.html" << QStringList()
             << "out/scripts/quillora2.css";
+        // Links that lead nowhere yet: the write goes where they point.
+        QTest::newRow("page is a dangling link to the picture")
+            << "src/page.png" << false << false << "out/x.html" << QStringList{"out/x.html>x.png"}
+            << "out/x.png";
+        QTest::newRow("page leads through two links to the picture")
+            << "src/page.png" << false << false << "out/x.html"
+            << QStringList{"out/x.html>y.link", "out/y.link>../out/x.png"} << "out/x.png";
+        QTest::newRow("picture is a dangling link to the page")
+            << "src/page.png" << false << false << "out/x.html" << QStringList{"out/x.png>x.html"}
+            << "out/x.png";
+        QTest::newRow("page is a dangling link to the sprite sheet")
+            << "src/scan.png" << true << true << "out/p.html"
+            << QStringList{"out/p.html>scansprite.png"} << "out/scansprite.png";
     }
     void sameFileRefused()
     {
@@ -760,10 +785,12 @@ private Q_SLOTS:
         QFETCH(bool, original);
         QFETCH(bool, sheet);
         QFETCH(QString, destination);
+        QFETCH(QStringList, links);
         QFETCH(QString, named);
         const QDir row(dir.filePath(QStringLiteral("same/") + QTest::currentDataTag()));
         QVERIFY(row.mkpath(QStringLiteral("src")) && row.mkpath(QFileInfo(source).path()));
         QVERIFY(QFile::link(row.filePath(QStringLiteral("src")), row.filePath("linked")));
+        QVERIFY(MakeLinks(row, links));
         viewer.reset();
         QImage white(200, 100, QImage::Format_RGB32);
         white.fill(Qt::white);
@@ -794,11 +821,66 @@ private Q_SLOTS:
         SetDestination(dialog, row.filePath(destination));
         dialog->on_btnExport_clicked();
         QCOMPARE(presenter.shown.size(), 1);
-        QVERIFY2(presenter.shown.first().contains(row.filePath(named)),
+        QVERIFY2(presenter.shown.first().contains(row.filePath(named))
+                     && presenter.shown.first().contains(QLatin1String("would be written twice")),
                  qPrintable(presenter.shown.first()));
         QCOMPARE(Files(row.path()), before);
         QVERIFY(Survives(dialog));
         delete dialog;
+    }
+
+    // The overwrite question is about the file the write replaces: a link's target, or the
+    // link itself when its links go round in a loop.
+    void overwriteThroughLinks_data()
+    {
+        QTest::addColumn<QStringList>("links"); // "path>target", the picture path first
+        QTest::addColumn<bool>("asked");        // answered No
+        QTest::addColumn<QString>("written");   // where the new picture lands when not asked
+        QTest::newRow("link to an existing file")
+            << QStringList{"out/p.png>kept.png"} << true << QString();
+        QTest::newRow("dangling link")
+            << QStringList{"out/p.png>new.png"} << false << "out/new.png";
+        QTest::newRow("links in a loop")
+            << QStringList{"out/p.png>q.png", "out/q.png>p.png"} << true << QString();
+    }
+    void overwriteThroughLinks()
+    {
+        QFETCH(QStringList, links);
+        QFETCH(bool, asked);
+        QFETCH(QString, written);
+        const QDir row(dir.filePath(QStringLiteral("links/") + QTest::currentDataTag()));
+        QVERIFY(MakeLinks(row, links));
+        QFile kept(row.filePath(QStringLiteral("out/kept.png")));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write("keep me");
+        kept.close();
+        ShowPicture();
+        ShowView();
+        Presenter presenter;
+        presenter.answer = QMessageBox::No;
+        ActionRecorder opened({ActionOpenWebDocument});
+        opened.SetCopier(ActionOpenWebDocument, [](const Action &action) {
+            delete action.data.value<Document *>();
+            return QVariantMap();
+        });
+        auto owned = Dialog(GExportImage::ModeImage);
+        owned->show();
+        QPointer<GExportImage> dialog(owned.release());
+        const QMap<QString, QByteArray> before = Files(row.path());
+        SetDestination(dialog, row.filePath(QStringLiteral("out/p.png")));
+        dialog->on_btnExport_clicked();
+        QCOMPARE(presenter.shown.size(), asked ? 1 : 0);
+        for (const QString &link : links)
+            QVERIFY(QFileInfo(row.filePath(link.section(QLatin1Char('>'), 0, 0))).isSymLink());
+        if (asked) {
+            QCOMPARE(Files(row.path()), before);
+            QVERIFY(Survives(dialog));
+            delete dialog;
+            return;
+        }
+        QCOMPARE(QImage(row.filePath(written)).size(), QSize(200, 100));
+        QVERIFY(opened.WaitFor(ActionOpenWebDocument));
+        QVERIFY(!Survives(dialog));
     }
 
     // The sprite sheet beside the page gets the overwrite question, but only when the export

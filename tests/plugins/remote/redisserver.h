@@ -88,8 +88,9 @@ public:
 
 // Serves one connection per scripted exchange, on its own thread with blocking waits (the
 // client under test blocks the test thread). Each exchange reads one whole request, waits
-// delayMs, then writes the reply in the given pieces. The thread and its hand-overs use the
-// standard library, whose synchronisation the thread sanitizer sees.
+// delayMs (or, when held, until release()), then writes the reply in the given pieces. The
+// thread and its hand-overs use the standard library, whose synchronisation the thread
+// sanitizer sees.
 class ScriptedRespServer
 {
 public:
@@ -98,9 +99,18 @@ public:
         QList<QByteArray> replyPieces;
         bool closeAfter = true;
         int delayMs = 0;
+        bool held = false; // the reply waits for release()
     };
 
-    ~ScriptedRespServer() { wait(); }
+    // A held reply that is never released goes out after this long, so a client that waits
+    // for it cannot hang the test; heldTillGuard() then tells.
+    enum { HoldGuardMs = 20000 };
+
+    ~ScriptedRespServer()
+    {
+        release();
+        wait();
+    }
 
     // Starts the thread and waits until it listens; false when it could not.
     bool listen()
@@ -125,6 +135,23 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_received;
+    }
+
+    // Lets held replies go.
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_released = true;
+        }
+        m_releasedChanged.notify_all();
+    }
+
+    // True when a held reply went out because nobody released it.
+    bool heldTillGuard() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_guardExpired;
     }
 
 private:
@@ -159,6 +186,12 @@ private:
             }
             if (e.delayMs > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(e.delayMs));
+            if (e.held) {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                if (!m_releasedChanged.wait_for(lock, std::chrono::milliseconds(HoldGuardMs),
+                                                [this] { return m_released; }))
+                    m_guardExpired = true;
+            }
             for (const QByteArray &piece : e.replyPieces) {
                 socket->write(piece);
                 socket->waitForBytesWritten(1000);
@@ -205,4 +238,7 @@ private:
     std::condition_variable m_readyChanged;
     bool m_ready = false;
     QList<QByteArray> m_received;
+    std::condition_variable m_releasedChanged;
+    bool m_released = false;
+    bool m_guardExpired = false;
 };

@@ -5,6 +5,7 @@
 #include "redisstream.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QtTest>
 
 namespace {
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void unknownCommandIsAnError();
     void scriptedSegmentsAndTrailingBytes();
     void connectionFailures();
+    void hostNames_data();
+    void hostNames();
 
 private:
     RedisServer m_redis;
@@ -185,6 +188,46 @@ void TestRedisStream::connectionFailures()
     RedisCommand again("PING");
     QCOMPARE(exchange(live, again, {}), 0);
     QCOMPARE(QByteArray(again.GetReply()->text), QByteArray("PONG"));
+}
+
+void TestRedisStream::hostNames_data()
+{
+    // A host name's addresses are tried in order until one takes the connection.
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<QStringList>("addresses"); // the lookup's answer; "system": the resolver's
+    QTest::addColumn<bool>("connects");
+    QTest::newRow("one address") << QByteArray("translator.test") << QStringList{"127.0.0.1"}
+                                 << true;
+    QTest::newRow("first address refuses")
+        << QByteArray("translator.test") << QStringList{"127.0.0.2", "127.0.0.1"} << true;
+    QTest::newRow("no address") << QByteArray("translator.test") << QStringList() << false;
+    QTest::newRow("system resolver") << QByteArray("localhost") << QStringList{"system"} << true;
+}
+
+void TestRedisStream::hostNames()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(QStringList, addresses);
+    QFETCH(bool, connects);
+    if (addresses != QStringList{"system"}) {
+        RedisStream::SetHostLookup([addresses](const QByteArray &name) {
+            QList<QHostAddress> found;
+            for (const QString &address : addresses)
+                found << QHostAddress(address);
+            return name == "translator.test" ? found : QList<QHostAddress>();
+        });
+    }
+    const Endpoint e{host.constData(), m_redis.port};
+    RedisStream stream;
+    const int opened = stream.Open(&e);
+    RedisStream::SetHostLookup(nullptr);
+    QCOMPARE(opened, connects ? 0 : 0x50000);
+    QCOMPARE(stream.IsConnected(), connects);
+    if (connects) {
+        RedisCommand ping("PING");
+        QCOMPARE(exchange(stream, ping, {}), 0);
+        QCOMPARE(QByteArray(ping.GetReply()->text), QByteArray("PONG"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRedisStream)

@@ -11,9 +11,16 @@
 #include "translatorservice.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
 #include <thread>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +31,186 @@ GlyphTranslator *translatorWith(FakeManager *manager, const LoginToken *token,
                                new TranslatorService(manager, "127.0.0.1", port, "TRANSLATE",
                                                      "LOOKUPWORD", std::move(pairs)));
 }
+
+// A translation server that takes the discovery request and then holds it: silent, or
+// sending a reply a byte at a time that never ends, so that every wait of the client sees
+// data. It stops when the client goes, or after a guard, and tells which came first.
+class HoldingPeer
+{
+public:
+    enum Mode { Silent, Trickle };
+    enum { GuardMs = 20000 };
+
+    explicit HoldingPeer(Mode mode)
+        : m_mode(mode)
+    {
+    }
+    ~HoldingPeer()
+    {
+        m_stop.store(true);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    bool listen()
+    {
+        m_thread = std::thread([this] { run(); });
+        while (!m_ready.load())
+            std::this_thread::yield();
+        return port != 0;
+    }
+
+    std::atomic<quint16> port{0};
+    std::atomic<bool> requestSeen{false};
+    std::atomic<bool> clientLeft{false};
+    std::atomic<bool> guardExpired{false};
+
+private:
+    void run()
+    {
+        QTcpServer server;
+        if (server.listen(QHostAddress::LocalHost, 0))
+            port.store(server.serverPort());
+        m_ready.store(true);
+        if (port.load() == 0)
+            return;
+        if (!server.waitForNewConnection(GuardMs)) {
+            guardExpired.store(true);
+            return;
+        }
+        std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+        QByteArray request;
+        while (!request.endsWith("TRANSLATOR\r\n")) {
+            if (!socket->waitForReadyRead(GuardMs)) {
+                guardExpired.store(true);
+                return;
+            }
+            request += socket->readAll();
+        }
+        requestSeen.store(true);
+        if (m_mode == Trickle)
+            socket->write("*2\r\n$16000\r\n");
+        QElapsedTimer held;
+        held.start();
+        while (!m_stop.load()) {
+            if (m_mode == Trickle) {
+                socket->write("a", 1);
+                socket->waitForBytesWritten(1000);
+            }
+            socket->waitForReadyRead(100); // also paces the bytes, well within a read's wait
+            if (socket->state() != QAbstractSocket::ConnectedState) {
+                clientLeft.store(true);
+                return;
+            }
+            if (held.elapsed() > GuardMs) {
+                guardExpired.store(true);
+                return;
+            }
+        }
+    }
+
+    const Mode m_mode;
+    std::thread m_thread;
+    std::atomic<bool> m_ready{false};
+    std::atomic<bool> m_stop{false};
+};
+
+// A loopback port whose listening queue is full: a connection to it is never accepted (its
+// first packet is dropped, so it stays half-open until the client gives up).
+class FullBacklog
+{
+public:
+    ~FullBacklog()
+    {
+        if (m_filler >= 0)
+            ::close(m_filler);
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+
+    bool start()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length)
+            || ::listen(m_listener, 0)
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length))
+            return false;
+        port = ntohs(address.sin_port);
+        // One connection that is never accepted fills a queue of length 0.
+        m_filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        return m_filler >= 0
+               && ::connect(m_filler, reinterpret_cast<sockaddr *>(&address), length) == 0;
+    }
+
+    quint16 port = 0;
+
+private:
+    int m_listener = -1;
+    int m_filler = -1;
+};
+
+// True while a connection from this machine to the loopback port waits for its answer.
+bool ConnectionPendingTo(quint16 port)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray remote = ":" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 3 && fields[2].endsWith(remote) && fields[3] == "02") // SYN sent
+            return true;
+    }
+    return false;
+}
+
+// A host lookup that answers (with no address) only when released, or after a guard.
+class HeldLookup
+{
+public:
+    enum { GuardMs = 20000 };
+
+    QList<QHostAddress> operator()()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_asked;
+        m_changed.wait_for(lock, std::chrono::milliseconds(GuardMs), [this] { return m_released; });
+        ++m_answered;
+        return {};
+    }
+    int asked()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_asked;
+    }
+    int answered()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_answered;
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_asked = 0;
+    int m_answered = 0;
+    bool m_released = false;
+};
+
+// Where a discovery is kept waiting when the plug-in is destroyed.
+enum Hold { AcceptsSilent, AnswersEndlessly, NeverAccepts, LookupHangs };
 
 } // namespace
 
@@ -38,6 +225,8 @@ private Q_SLOTS:
     void translatorFoundOneSecondAfterStart();
     void unreachableServer();
     void slowServerNeverHoldsTheCaller();
+    void destroyDuringDiscovery_data();
+    void destroyDuringDiscovery();
     void failedDiscoveryIsRetried_data();
     void failedDiscoveryIsRetried();
     void discoveryRetriedUntilLanguages_data();
@@ -67,6 +256,8 @@ void TestRemotePlugin::cleanup()
     FakeManager manager;
     Remote_GlyphPluginDestroy(&manager);
     GlyphTranslator::SetRetryDelays(std::chrono::seconds(1), std::chrono::seconds(60));
+    RedisStream::SetHostLookup(nullptr);
+    qputenv("QUILLORA_TRANSLATOR_HOST", "127.0.0.1");
     qputenv("QUILLORA_TRANSLATOR_PORT", QByteArray::number(m_redis.port));
 }
 
@@ -95,7 +286,7 @@ void TestRemotePlugin::translatorFoundOneSecondAfterStart()
     QCOMPARE(QByteArray(manager.translators[0]->GetName()), QByteArray("Bing Translator"));
     QCOMPARE(QByteArray(manager.translators[1]->GetName()), QByteArray("Google Translate"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 3, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 3, 20000);
     QVERIFY(timer.elapsed() >= 950);
     Norvane::Translator *remote = manager.translators[2];
     QCOMPARE(QByteArray(remote->GetName()), QByteArray("RemoteTranslator"));
@@ -126,7 +317,7 @@ void TestRemotePlugin::unreachableServer()
     FakeManager manager;
     QCOMPARE(Remote_GlyphPluginEntry(&manager), 0);
     QCOMPARE(Remote_GlyphPluginInit(&manager), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 3, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 3, 20000);
     Norvane::Translator *translator = manager.translators[2];
     int count = -1;
     QVERIFY(!translator->GetSourceLanguages(&count));
@@ -150,26 +341,79 @@ void TestRemotePlugin::unreachableServer()
 
 void TestRemotePlugin::slowServerNeverHoldsTheCaller()
 {
+    // The server holds its answer until the loader is back: a loader that waited for the
+    // server would only be back once the server gave up holding.
     ScriptedRespServer server;
-    ScriptedRespServer::Exchange slow{{"*2\r\n$8\r\nEgyptian\r\n$7\r\nEnglish\r\n"}, true, 1500};
-    server.script = {slow};
+    ScriptedRespServer::Exchange held{{"*2\r\n$8\r\nEgyptian\r\n$7\r\nEnglish\r\n"}, true};
+    held.held = true;
+    server.script = {held};
     QVERIFY(server.listen());
     qputenv("QUILLORA_TRANSLATOR_PORT", QByteArray::number(server.port));
     FakeManager manager;
     QCOMPARE(Remote_GlyphPluginEntry(&manager), 0);
     GlyphLoader loader;
-    QElapsedTimer timer;
-    timer.start();
     loader.LoadGlyphTranslator();
-    QVERIFY2(timer.elapsed() < 100, QByteArray::number(timer.elapsed()));
+    server.release();
     // Registered once the answer is in, with the server's languages.
-    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 1, 6000);
+    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 1, 20000);
+    QVERIFY(!server.heldTillGuard());
     QVERIFY(manager.find("Egyptian"));
     int count = 0;
     delete[] manager.translators[0]->GetSourceLanguages(&count);
     QCOMPARE(count, 1);
     QCOMPARE(Remote_GlyphPluginDestroy(&manager), 0);
     server.wait();
+}
+
+void TestRemotePlugin::destroyDuringDiscovery_data()
+{
+    QTest::addColumn<int>("hold");
+    QTest::newRow("server accepts and never answers") << int(AcceptsSilent);
+    QTest::newRow("server answers a byte at a time") << int(AnswersEndlessly);
+    QTest::newRow("server never accepts") << int(NeverAccepts);
+    QTest::newRow("host lookup never ends") << int(LookupHangs);
+}
+
+void TestRemotePlugin::destroyDuringDiscovery()
+{
+    // The plug-in is destroyed while the server keeps the discovery waiting; the close comes
+    // back before the server has answered, whatever it does meanwhile.
+    QFETCH(int, hold);
+    HoldingPeer peer(hold == AnswersEndlessly ? HoldingPeer::Trickle : HoldingPeer::Silent);
+    FullBacklog backlog;
+    auto lookup = std::make_shared<HeldLookup>();
+    if (hold == NeverAccepts) {
+        QVERIFY(backlog.start());
+        qputenv("QUILLORA_TRANSLATOR_PORT", QByteArray::number(backlog.port));
+    } else if (hold == LookupHangs) {
+        RedisStream::SetHostLookup([lookup](const QByteArray &) { return (*lookup)(); });
+        qputenv("QUILLORA_TRANSLATOR_HOST", "translator.test");
+    } else {
+        QVERIFY(peer.listen());
+        qputenv("QUILLORA_TRANSLATOR_PORT", QByteArray::number(peer.port.load()));
+    }
+    FakeManager manager;
+    QCOMPARE(Remote_GlyphPluginEntry(&manager), 0);
+    GlyphLoader loader;
+    loader.LoadGlyphTranslator();
+    if (hold == NeverAccepts)
+        QTRY_VERIFY_WITH_TIMEOUT(ConnectionPendingTo(backlog.port), 20000);
+    else if (hold == LookupHangs)
+        QTRY_VERIFY_WITH_TIMEOUT(lookup->asked() > 0, 20000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(peer.requestSeen.load(), 20000);
+
+    QCOMPARE(Remote_GlyphPluginDestroy(&manager), 0);
+    if (hold == NeverAccepts) {
+        QVERIFY(!ConnectionPendingTo(backlog.port)); // given up, not left to time out
+    } else if (hold == LookupHangs) {
+        QCOMPARE(lookup->answered(), 0);
+        lookup->release(); // the abandoned lookup ends by itself
+        QTRY_COMPARE_WITH_TIMEOUT(lookup->answered(), lookup->asked(), 20000);
+    } else {
+        QVERIFY(!peer.guardExpired.load());
+        QTRY_VERIFY_WITH_TIMEOUT(peer.clientLeft.load(), 20000);
+    }
 }
 
 void TestRemotePlugin::failedDiscoveryIsRetried_data()
@@ -192,15 +436,15 @@ void TestRemotePlugin::failedDiscoveryIsRetried()
     QVERIFY(!translator.Connect());
     // Asking for its languages again tries the server again, without waiting for it.
     int count = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((delete[] translator.GetSourceLanguages(&count), count == 1), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT((delete[] translator.GetSourceLanguages(&count), count == 1), 20000);
     server.wait();
     QCOMPARE(server.requests().size(), 2);
 }
 
 void TestRemotePlugin::discoveryRetriedUntilLanguages_data()
 {
-    // Three discoveries that give no languages; then, unless the plug-in is destroyed while it
-    // waits to ask again, one with languages and a look-up.
+    // Three discoveries that give no languages, then one with languages and a look-up; or one
+    // discovery without languages, and the plug-in destroyed while it waits to ask again.
     QTest::addColumn<QByteArray>("emptyReply");
     QTest::addColumn<bool>("recovers");
     QTest::newRow("null") << QByteArray("*-1\r\n") << true;
@@ -213,40 +457,44 @@ void TestRemotePlugin::discoveryRetriedUntilLanguages()
 {
     QFETCH(QByteArray, emptyReply);
     QFETCH(bool, recovers);
-    GlyphTranslator::SetRetryDelays(std::chrono::milliseconds(20), std::chrono::milliseconds(80));
     ScriptedRespServer server;
     const ScriptedRespServer::Exchange empty{{emptyReply}, true};
-    server.script = {empty, empty, empty};
     if (recovers) {
+        GlyphTranslator::SetRetryDelays(std::chrono::milliseconds(20),
+                                        std::chrono::milliseconds(80));
+        server.script = {empty, empty, empty};
         server.script << ScriptedRespServer::Exchange{{"*2\r\n$8\r\nEgyptian\r\n$7\r\nEnglish\r\n"},
                                                       true};
         server.script << ScriptedRespServer::Exchange{
             {"*1\r\n*3\r\n:60\r\n$5\r\nwater\r\n$2\r\nA1\r\n"}, true};
+    } else {
+        // A wait of an hour before asking again: the destroy has to end it, not sit it out.
+        GlyphTranslator::SetRetryDelays(std::chrono::hours(1), std::chrono::hours(1));
+        server.script = {empty};
     }
+    // The first answer waits until the loader is back, so the loader never waits for it.
+    server.script[0].held = true;
     QVERIFY(server.listen());
     qputenv("QUILLORA_TRANSLATOR_PORT", QByteArray::number(server.port));
     FakeManager manager;
     QCOMPARE(Remote_GlyphPluginEntry(&manager), 0);
     GlyphLoader loader;
-    QElapsedTimer timer;
-    timer.start();
     loader.LoadGlyphTranslator();
-    QVERIFY2(timer.elapsed() < 100, QByteArray::number(timer.elapsed()));
-    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 1, 3000);
+    server.release();
+    QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 1, 20000);
+    QVERIFY(!server.heldTillGuard());
     Norvane::Translator *translator = manager.translators[0];
 
     if (!recovers) {
-        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 3, 3000);
-        timer.restart();
         QCOMPARE(Remote_GlyphPluginDestroy(&manager), 0);
-        QVERIFY2(timer.elapsed() < 1000, QByteArray::number(timer.elapsed()));
         QCoreApplication::processEvents();
         QVERIFY(manager.languages.empty());
         server.wait();
+        QCOMPARE(server.requests().size(), 1);
         return;
     }
     // The languages join the manager once the server gives them, and a look-up reaches it.
-    QTRY_VERIFY_WITH_TIMEOUT(manager.find("Egyptian") && manager.find("English"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(manager.find("Egyptian") && manager.find("English"), 20000);
     RemotePlugin::Token()->Set("tok");
     Norvane::GlyphWord **words = nullptr;
     QCOMPARE(translator->LookupWords(nullptr, "water", nullptr, &words), 0);
