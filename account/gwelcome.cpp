@@ -83,6 +83,8 @@ GWelcome::GWelcome(QWidget *parent)
     ui->lstProjectImages->setItemDelegate(projectImagesDelegate);
     ui->lstImages->setViewMode(QListView::ListMode);
     ui->lstImages->setItemDelegate(imagesDelegate);
+    for (QListView *list : {ui->lstProject, ui->lstImages, ui->lstProjectImages})
+        formMinimumHeights.insert(list, list->minimumHeight());
     RefreshRecentTab();
 
     // Outside the layout and beneath the lists: its left half is transparent.
@@ -164,7 +166,11 @@ void GWelcome::ShowList(QListView *list, GListItemDelegate *delegate,
     list->setMinimumWidth(width);
     list->setMaximumWidth(width);
     const int rowHeight = entries.empty() ? 0 : list->sizeHintForRow(0);
-    list->setMaximumHeight(int(entries.size()) * 2 * rowHeight);
+    const int height = int(entries.size()) * 2 * rowHeight;
+    list->setMaximumHeight(height);
+    // The form's least height holds only up to the rows' own: above it, the list would stand
+    // out of its place in the layout over the heading below.
+    list->setMinimumHeight(qMin(formMinimumHeights.value(list), height));
     list->updateGeometry();
 }
 

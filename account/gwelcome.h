@@ -71,7 +71,8 @@ private:
 
     Ui::GWelcome *ui;
     std::list<StringProperty *> projectDocuments;
-    QHash<QString, QByteArray> entryTypes; // "type" of each listed path
+    QHash<QString, QByteArray> entryTypes;            // "type" of each listed path
+    QHash<const QListView *, int> formMinimumHeights; // each list's least height in the form
     QString greeting;
     GWizardDialog *wizard = nullptr;
     GWebViewer *webHelp = nullptr;

@@ -160,6 +160,12 @@ void tst_GWelcome::listHeights()
         QCOMPARE(shown.list->maximumHeight(), 2 * shown.entries * row);
         QCOMPARE(shown.list->maximumWidth(), (1000 - 30) / 2);
     }
+    // Laid out, each is given just that height: no least height of the form's pushes a short
+    // list over the heading below it.
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    for (const auto &shown : lists)
+        QCOMPARE(shown.list->height(), shown.list->maximumHeight());
     if (projects) // newest first, name above path
         QCOMPARE(form->lstProject->model()->index(1, 0).data().toString(),
                  QStringLiteral("/p/%1.qxp").arg(projects - 1));
