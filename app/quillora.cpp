@@ -400,9 +400,11 @@ void Quillora::closeEvent(QCloseEvent *event)
 {
     if (Project::Current()) {
         const int result = Project::Close(false);
-        // The user asked for a save that failed: nothing may be lost by closing.
+        // The user cancelled, or asked for a save that failed: nothing may be lost by
+        // closing, so the program stays.
         if (result && result != ResultNoProject) {
-            ShowResult(result, this);
+            if (result != ResultCancelled)
+                ShowResult(result, this);
             event->ignore();
             return;
         }
