@@ -28,14 +28,20 @@
 #include "ui_quillora.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QTimer>
 
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -54,6 +60,53 @@ const int metaTypes[]
     = {qRegisterMetaType<Project *>("Project*"), qRegisterMetaType<GTab *>("GTab*"),
        qRegisterMetaType<Document *>("Document*"), qRegisterMetaType<GCobject *>("GCobject*"),
        qRegisterMetaType<GWidget *>("GWidget*")};
+
+struct CloseAtoms
+{
+    xcb_atom_t protocols = XCB_ATOM_NONE;
+    xcb_atom_t deleteWindow = XCB_ATOM_NONE;
+};
+
+// Atoms are the server's, so a short connection of our own learns the numbers Qt's uses.
+const CloseAtoms &WindowManagerAtoms()
+{
+    static const CloseAtoms atoms = [] {
+        CloseAtoms found;
+        xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+        if (!xcb_connection_has_error(connection)) {
+            auto intern = [connection](const char *name) {
+                xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+                    connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name),
+                    nullptr);
+                const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+                std::free(reply);
+                return atom;
+            };
+            found.protocols = intern("WM_PROTOCOLS");
+            found.deleteWindow = intern("WM_DELETE_WINDOW");
+        }
+        xcb_disconnect(connection);
+        return found;
+    }();
+    return atoms;
+}
+
+// Whether a native event is the window manager's request to close the window (the close
+// button of its frame): WM_DELETE_WINDOW of the WM_PROTOCOLS.
+bool IsCloseRequest(const QByteArray &eventType, void *message, WId window)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+        return false;
+    const auto *request = static_cast<const xcb_client_message_event_t *>(message);
+    if (request->format != 32 || request->window != window)
+        return false;
+    const CloseAtoms &atoms = WindowManagerAtoms();
+    return atoms.protocols != XCB_ATOM_NONE && request->type == atoms.protocols
+           && request->data.data32[0] == atoms.deleteWindow;
+}
 
 GCobject *CollectableOf(const QVariant &entry)
 {
@@ -396,13 +449,51 @@ void Quillora::resizeEvent(QResizeEvent *event)
         restoreButton->FitWidth(width());
 }
 
+bool Quillora::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowBlocked)
+        blockedByModal = true;
+    else if (event->type() == QEvent::WindowUnblocked)
+        blockedByModal = false;
+    return GMainWindow::event(event);
+}
+
+bool Quillora::nativeEvent(const QByteArray &eventType, void *message, long *result)
+{
+    // Qt drops a close request for a window that a modal window blocks, visible or not; a
+    // person who asked to close must get the question or the end of the program.
+    if (blockedByModal && IsCloseRequest(eventType, message, internalWinId())) {
+        AnswerBlockedCloseRequest();
+        return true;
+    }
+    return GMainWindow::nativeEvent(eventType, message, result);
+}
+
+void Quillora::AnswerBlockedCloseRequest()
+{
+    if (closing) {
+        // The close under way is asking already: its question comes to the front.
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            modal->raise();
+            modal->activateWindow();
+        }
+        return;
+    }
+    // Not from inside the window system's event: the close may ask in an event loop of its
+    // own. close() itself is not held back by the modal window.
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
 void Quillora::closeEvent(QCloseEvent *event)
 {
+    const QScopedValueRollback<bool> asking(closing, true);
     if (Project::Current()) {
         const int result = Project::Close(false);
-        // The user asked for a save that failed: nothing may be lost by closing.
+        // The user cancelled, or asked for a save that failed: nothing may be lost by
+        // closing, so the program stays.
         if (result && result != ResultNoProject) {
-            ShowResult(result, this);
+            if (result != ResultCancelled)
+                ShowResult(result, this);
             event->ignore();
             return;
         }

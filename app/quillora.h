@@ -91,6 +91,8 @@ public Q_SLOTS:
     void on_actionOpenPdf_triggered();
 
 protected:
+    bool event(QEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -115,6 +117,8 @@ private:
     };
 
     void BuildSideBar(Ui::Quillora *ui);
+    // A close request that reached the window while a modal window blocks it.
+    void AnswerBlockedCloseRequest();
     // Whether an entry must wait for a later pass: its object is still in use by a job.
     static bool StillInUse(const QVariant &entry);
 
@@ -126,6 +130,10 @@ private:
     GLoginDialog *accountPanel = nullptr;
     GHideButtonView *restoreButton = nullptr;
     Access access;
+    // A modal window blocks this one: Qt drops the close requests the window system sends.
+    bool blockedByModal = false;
+    // closeEvent is running (and may be asking about the project).
+    bool closing = false;
 
     // Helpers of the command slots.
     struct PathRow

@@ -207,6 +207,9 @@ void Quillora::OpenProject(QString *const *paths, uint32_t size)
         return;
     }
     const int code = Project::Open(path.toUtf8().constData());
+    // Cancelled at the save question: the open project stays, the file is not read.
+    if (code == ResultCancelled)
+        return;
     if (code != 0)
         ShowResult(code, this);
     // A project read with some of its pictures missing is still open.

@@ -104,8 +104,19 @@ int ShowResult(int code, QWidget *parent, QObject *sender)
         message.informativeText = errorText(kind << 28);
         message.buttons = QMessageBox::Yes | QMessageBox::No;
         message.defaultButton = QMessageBox::Yes;
-        return presenter->ShowMessage(message) == QMessageBox::Yes ? 0
-                                                                   : static_cast<int>(condition);
+        // No throws the changes away, so Escape or closing the box must not mean No: with
+        // a Cancel button the box takes it for both.
+        const bool cancellable = (value & ResultKindMask) == ResultAskSave;
+        if (cancellable)
+            message.buttons |= QMessageBox::Cancel;
+        switch (presenter->ShowMessage(message)) {
+        case QMessageBox::Yes:
+            return 0;
+        case QMessageBox::No:
+            return static_cast<int>(condition);
+        default:
+            return cancellable ? static_cast<int>(ResultCancelled) : static_cast<int>(condition);
+        }
     }
     switch (kind) {
     case 1:

@@ -20,6 +20,9 @@ enum ResultCode : unsigned {
     ResultNoProject = 0x2000,
     ResultProjectChanged = 0x3000,
     ResultSelectionHoldsItems = 0x4000,
+    // The user cancelled the question: the operation asked about is left undone. Never
+    // shown: the one who asked says nothing more.
+    ResultCancelled = 0x5000,
     ResultUnsafeLink = 0x6000,
     ResultMissingArgument = 0x10000,
     ResultAlreadyPresent = 0x20000,
@@ -55,8 +58,10 @@ bool ResultIsQuestion(int code);
 
 // Tells the user about a code: a warning, a yes/no question, or a message followed by the
 // account settings dialog. Returns 0 when the code is 0 or the user confirmed, else the
-// condition. A null parent means the main window; the settings dialog opened for the
-// kinds 5 and 6 sends its actions to sender.
+// condition. The question whose No discards work (kind 3, save the changed project) also
+// offers Cancel: Cancel, Escape or closing the box returns ResultCancelled. A null parent
+// means the main window; the settings dialog opened for the kinds 5 and 6 sends its actions
+// to sender.
 int ShowResult(int code, QWidget *parent = nullptr, QObject *sender = nullptr);
 
 // ShowResult for a warning whose text names something (a file, an address) where it says

@@ -151,7 +151,11 @@ int Project::AskToSave(Project *project)
 {
     if (!project->m_modified)
         return 0;
-    if (ShowResult(int(ResultAskSave | ResultProjectChanged)) != 0)
+    const int answer = ShowResult(int(ResultAskSave | ResultProjectChanged));
+    // Cancel keeps the project open and changed; No lets it go unsaved.
+    if (answer == ResultCancelled)
+        return answer;
+    if (answer != 0)
         return 0;
     // The user asked to keep the work: a save that failed keeps the project open, and the
     // caller shows why.

@@ -49,8 +49,9 @@ public:
     // is OR-ed in when a picture the project names could not be read.
     static int Open(const char *path);
     // 0x2000 without a current project. A changed project asks whether to save first; when
-    // the user wants it saved and the save fails, the project stays open and New, Open and
-    // Close return the save's result.
+    // the user cancels the question (ResultCancelled), or wants the project saved and the
+    // save fails (the save's result), the project stays open and changed, and New, Open and
+    // Close return that code.
     static int Close(bool notify);
 
     // Writes the erased-area sheet and then the project file naming it (null: where it was

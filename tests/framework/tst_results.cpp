@@ -108,6 +108,7 @@ private Q_SLOTS:
     void closingSettingsDialogForgetsShownResults();
     void offGuiThreadShowsNothing();
     void realBoxAnsweredByTimer();
+    void realSaveQuestionEscapeCancels();
 
 private:
     std::unique_ptr<FakePresenter> m_presenter;
@@ -160,7 +161,12 @@ void tst_Results::showResult_data()
     QTest::newRow("overwrite yes") << 0x20000200u << yes << ask << 2 << 4 << yesNo << 0 << -1;
     QTest::newRow("overwrite no") << 0x20000200u << no << ask << 2 << 4 << yesNo << 0x200 << -1;
     QTest::newRow("bare question") << 0x20000000u << yes << ask << 0 << 4 << yesNo << 0 << -1;
-    QTest::newRow("save no") << 0x30003000u << no << ask << 15 << 14 << yesNo << 0x3000 << -1;
+    // No throws the changes away: this question alone also offers Cancel.
+    const int yesNoCancel = yesNo | QMessageBox::Cancel;
+    QTest::newRow("save yes") << 0x30003000u << yes << ask << 15 << 14 << yesNoCancel << 0 << -1;
+    QTest::newRow("save no") << 0x30003000u << no << ask << 15 << 14 << yesNoCancel << 0x3000 << -1;
+    QTest::newRow("save cancelled") << 0x30003000u << int(QMessageBox::Cancel) << ask << 15 << 14
+                                    << yesNoCancel << 0x5000 << -1;
     QTest::newRow("delete selection") << 0x70004000u << yes << ask << 26 << 27 << yesNo << 0 << -1;
     QTest::newRow("create project yes")
         << 0x80002000u << yes << ask << 12 << 28 << yesNo << 0 << -1;
@@ -360,6 +366,22 @@ void tst_Results::realBoxAnsweredByTimer()
     QCOMPARE(seenText, errorText(12));
     QCOMPARE(seenInfo, errorText(28));
     QVERIFY(onTop);
+}
+
+// Escape, or closing the real box, must never read as No, which drops the changes.
+void tst_Results::realSaveQuestionEscapeCancels()
+{
+    GPresenter::Install(nullptr);
+    QTimer answerer;
+    connect(&answerer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        answerer.stop();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    answerer.start(20);
+    QCOMPARE(ShowResult(int(0x30003000u)), int(ResultCancelled));
 }
 
 QTEST_MAIN(tst_Results)

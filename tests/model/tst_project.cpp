@@ -213,6 +213,8 @@ private Q_SLOTS:
         QTest::newRow("changed, yes") << true << int(QMessageBox::Yes) << true << true << false;
         QTest::newRow("changed, yes, save fails")
             << true << int(QMessageBox::Yes) << true << false << true;
+        QTest::newRow("changed, cancelled")
+            << true << int(QMessageBox::Cancel) << true << false << false;
     }
     void changesAskBeforeClosing()
     {
@@ -230,16 +232,17 @@ private Q_SLOTS:
         if (saveFails) // a folder where the file should go
             QVERIFY(QDir().mkpath(Path("p.qxp")));
         m_recorder->Take();
-        QCOMPARE(Project::Close(true), saveFails ? 0x300 : 0);
+        const int kept = saveFails ? 0x300 : answer == QMessageBox::Cancel ? 0x5000 : 0;
+        QCOMPARE(Project::Close(true), kept);
         QCOMPARE(m_presenter.shown.size(), asked ? 1 : 0);
         QCOMPARE(QFileInfo(Path("p.qxp")).isFile(), saved);
-        if (saveFails) {
+        if (kept) {
             // The work is kept: nothing was announced and the project is still open.
             QCOMPARE(m_recorder->Take(), QStringList());
             QVERIFY(Project::Current());
             QVERIFY(Project::Current()->IsModified());
-            QCOMPARE(Project::Open(Utf8(Path("other.qxp")).constData()), 0x300);
-            QCOMPARE(Project::New(Utf8(Path("other")).constData()), 0x300);
+            QCOMPARE(Project::Open(Utf8(Path("other.qxp")).constData()), kept);
+            QCOMPARE(Project::New(Utf8(Path("other")).constData()), kept);
             QCOMPARE(m_presenter.shown.size(), 3);
             QVERIFY(Project::Current());
         } else {

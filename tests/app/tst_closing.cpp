@@ -1,0 +1,440 @@
+// The real main window on a real display asked to close, as a window manager asks (the
+// WM_DELETE_WINDOW request of its close button), or to drop its changed project through the
+// Project menu. The question about the changed project is the real box, answered with
+// Escape, its buttons or a close request of its own. The program is started as main starts
+// it, with the shipped OCR data.
+
+#include "apptestsupport.h"
+#include "ggraphicsview.h"
+#include "gimageviewer.h"
+#include "glanguagedialog.h"
+#include "gselectitem.h"
+#include "menudriver.h"
+#include "project.h"
+#include "quillora.h"
+#include "settings.h"
+#include "startup.h"
+#include "ui_glanguagedialog.h"
+#include "ui_quillora.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGraphicsProxyWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <memory>
+
+#include <X11/Xlib.h>
+
+namespace {
+
+// What the close button of a window manager's frame sends.
+void SendCloseRequest(WId window)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
+}
+
+// Answers each real message box once it shows, the way it was told.
+class Answerer : public QObject
+{
+public:
+    enum Way { Escape, CloseBox, Yes, No };
+
+    explicit Answerer(Way way)
+        : way(way)
+    {
+        connect(&timer, &QTimer::timeout, this, &Answerer::Look);
+        timer.start(20);
+    }
+
+    int asked = 0;
+    QString texts;
+
+private:
+    void Look()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box == answered)
+            return;
+        answered = box;
+        ++asked;
+        texts += box->text() + QLatin1Char('\n');
+        switch (way) {
+        case Escape:
+            QTest::keyClick(box, Qt::Key_Escape);
+            break;
+        case CloseBox:
+            SendCloseRequest(box->winId());
+            break;
+        case Yes:
+            box->button(QMessageBox::Yes)->click();
+            break;
+        case No:
+            box->button(QMessageBox::No)->click();
+            break;
+        }
+    }
+
+    Way way;
+    QTimer timer;
+    QPointer<QMessageBox> answered;
+};
+
+void SendMouse(QWidget *target, QEvent::Type type, QPoint at)
+{
+    QMouseEvent event(type, at, target->mapToGlobal(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void Click(QWidget *target, QPoint at)
+{
+    SendMouse(target, QEvent::MouseMove, at);
+    SendMouse(target, QEvent::MouseButtonPress, at);
+    SendMouse(target, QEvent::MouseButtonRelease, at);
+}
+
+GLanguageDialog *RecognitionPanel()
+{
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *panel = qobject_cast<GLanguageDialog *>(w))
+            return panel;
+    }
+    return nullptr;
+}
+
+// Where a point of a widget on a side-bar panel lies in the side bar's viewport.
+QPoint InSideBar(QWidget *widget, QPoint at, QGraphicsView **view)
+{
+    QWidget *panel = widget->window();
+    QGraphicsProxyWidget *proxy = panel->graphicsProxyWidget();
+    *view = proxy->scene()->views().first();
+    return (*view)->mapFromScene(proxy->mapToScene(widget->mapTo(panel, at)));
+}
+
+// A page of text as a scanner makes it: English lines, 300 dpi, A4 wide and by default A4 high.
+QImage TextPage(int lines, int height = 3508)
+{
+    QImage picture(2480, height, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setPen(Qt::black);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(50); // 12 points
+    painter.setFont(font);
+    for (int i = 0; i < lines; ++i)
+        painter.drawText(
+            250, 300 + i * 118,
+            QStringLiteral("Line %1 of the report on the old stone walls by the river").arg(i + 1));
+    return picture;
+}
+
+} // namespace
+
+class tst_Closing : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    std::unique_ptr<Quillora> window;
+    QString storedProject; // a saved project to open
+    int made = 0;
+
+    bool Choose(QMenu *menu, QAction *entry)
+    {
+        return MenuDriver::Choose(window.get(), menu, entry);
+    }
+
+    // A new project with one page added through the menus: a changed project.
+    bool ChangedProject(const QString &name, const QImage &picture, QString *page = nullptr)
+    {
+        const QString path = dir.filePath(name + QStringLiteral(".png"));
+        if (!picture.save(path))
+            return false;
+        Ui::Quillora *f = window->Form();
+        if (!Choose(f->menuProject, f->actionNew_Project) || !MenuDriver::Fill({dir.path(), name}))
+            return false;
+        if (!QTest::qWaitFor([&] { return Project::Current() && Name() == name; }, 5000))
+            return false;
+        if (!Choose(f->menuImage, f->actionAddImage) || !MenuDriver::Fill({path}))
+            return false;
+        if (!QTest::qWaitFor([&] { return PageOf(path) != nullptr; }, 10000))
+            return false;
+        if (page)
+            *page = path;
+        return Project::Current()->IsModified();
+    }
+
+    static QString Name()
+    {
+        const char *name = Project::Current() ? Project::Current()->Value("NAME") : nullptr;
+        return name ? QString::fromUtf8(name) : QString();
+    }
+
+    // Draws an area with the recognition panel's Select Text: a click on each corner, the
+    // page scrolled in between when the second corner is out of sight.
+    bool DrawArea(GImageViewer *page, const QRect &area)
+    {
+        window->Form()->actionRecognizeWords->trigger();
+        GLanguageDialog *panel = RecognitionPanel();
+        if (!panel
+            || !QTest::qWaitFor([panel] { return panel->Widgets()->btnSelect->isEnabled(); }, 5000))
+            return false;
+        panel->Widgets()->btnSelect->click();
+        if (!QTest::qWaitFor([page] { return page->Drawing(); }, 5000))
+            return false;
+        GGraphicsView *view = page->GetGraphicsView();
+        QWidget *port = view->viewport();
+        view->ensureVisible(QRectF(area.topLeft(), QSizeF(1, 1)));
+        Click(port, view->mapFromScene(area.topLeft()));
+        view->ensureVisible(QRectF(area.bottomRight(), QSizeF(1, 1)));
+        const QPoint to = view->mapFromScene(area.bottomRight());
+        for (int i = 10; i >= 0; --i) {
+            SendMouse(port, QEvent::MouseMove, to - QPoint(i, i) * 10);
+            QTest::qWait(10);
+        }
+        SendMouse(port, QEvent::MouseButtonPress, to);
+        SendMouse(port, QEvent::MouseButtonRelease, to);
+        return QTest::qWaitFor([panel] { return panel->SelectedItem() != nullptr; }, 5000);
+    }
+
+    // The road: open the source-language list of the recognition panel, turn the wheel over
+    // the open list, close it with Escape.
+    bool ListWheelEscape()
+    {
+        QComboBox *box = RecognitionPanel()->Widgets()->cbLanguage;
+        if (!box->isEnabled())
+            return false;
+        QGraphicsView *bar = nullptr;
+        const QPoint arrow = InSideBar(box, QPoint(box->width() - 6, box->height() / 2), &bar);
+        QTest::mouseClick(bar->viewport(), Qt::LeftButton, Qt::NoModifier, arrow);
+        QWidget *list = box->view()->window();
+        if (!QTest::qWaitFor([list] { return list->isVisible(); }, 5000))
+            return false;
+        const QPoint over = InSideBar(list, list->rect().center(), &bar);
+        for (int turn = 0; turn < 3; ++turn) {
+            QWheelEvent wheel(over, bar->viewport()->mapToGlobal(over), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(bar->viewport(), &wheel);
+            QTest::qWait(50);
+        }
+        // The side bar holds the keyboard focus; its scene hands the key to the open list.
+        QTest::keyClick(bar, Qt::Key_Escape);
+        return QTest::qWaitFor([list] { return !list->isVisible(); }, 5000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QStandardPaths::setTestModeEnabled(true);
+        Settings::SetFilePath(dir.filePath(QStringLiteral("settings.xml")));
+        // A window closed by a row must not end the event loops of the rows after it.
+        QApplication::setQuitOnLastWindowClosed(false);
+        Startup::SetIdentity();
+        Startup::AddApplicationFonts();
+        Startup::RegisterDocumentTypes();
+        Startup::RegisterProjectElements();
+        Startup::LoadSettings();
+        Startup::EnterBuiltinPlugins();
+        Startup::FinalizeGlyphManager();
+        Startup::RegisterHtmlTemplates();
+        // Unchanged, so it closes without a question.
+        storedProject = dir.filePath(QStringLiteral("Stored"));
+        QCOMPARE(Project::New(storedProject.toUtf8().constData()), 0);
+        QCOMPARE(Project::Current()->Save(), 0);
+        QCOMPARE(Project::Close(false), 0);
+        storedProject += QLatin1String(Project::FileSuffix);
+    }
+
+    void init()
+    {
+        if (!window || !window->isVisible()) {
+            // The old window takes the style registry with it: it goes before the new one
+            // takes a registry of its own.
+            window.reset();
+            window.reset(Startup::CreateMainWindow());
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        }
+    }
+
+    void cleanup()
+    {
+        if (gInputDialog *open = MenuDriver::OpenInputDialog())
+            open->reject();
+        // Dropped without a question.
+        if (Project::Current()) {
+            Project::Current()->SetModified(false);
+            Project::Close(true);
+        }
+        QCoreApplication::sendPostedEvents();
+    }
+
+    void cleanupTestCase()
+    {
+        Startup::StopWork(window.get());
+        window.reset();
+        Startup::Shutdown();
+    }
+
+    // A close request is answered by the question about the changed project whatever the
+    // window went through before; Cancel then keeps everything.
+    void closeRequestIsAnswered_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("after a list's wheel and Escape") << "list";
+        QTest::newRow("during a recognition") << "recognition";
+        QTest::newRow("under an open dialog") << "dialog";
+    }
+    void closeRequestIsAnswered()
+    {
+        QFETCH(QString, road);
+        const QString name = QStringLiteral("Answered%1").arg(++made);
+        QString path;
+        QVERIFY(
+            ChangedProject(name, road == "recognition" ? TextPage(26) : TextPage(2, 800), &path));
+        QPointer<GImageViewer> page = PageOf(path);
+        QVERIFY(page);
+        GGraphicsView *view = page->GetGraphicsView();
+        const QPoint onPage
+            = view->viewport()->mapTo(window.get(), view->viewport()->rect().center());
+        if (road == "list") {
+            QVERIFY(DrawArea(page, QRect(100, 100, 1000, 400)));
+            QVERIFY(ListWheelEscape());
+        } else if (road == "recognition") {
+            QVERIFY(DrawArea(page, QRect(2, 2, 2475, 3503)));
+            RecognitionPanel()->Widgets()->btnRecognize->click();
+        } else {
+            Ui::Quillora *f = window->Form();
+            QVERIFY(Choose(f->menuProject, f->actionOpen_Project));
+            QTRY_VERIFY(MenuDriver::OpenInputDialog());
+        }
+
+        Answerer answerer(Answerer::Escape);
+        if (road == "recognition") {
+            QTest::qWait(150);
+            QVERIFY(!page->Areas().empty());
+            QVERIFY(page->Areas().front()->SelectionState() >= SelectionQueued); // a job on it
+        }
+        SendCloseRequest(window->winId());
+        if (road == "recognition") {
+            // A click on the page soon after, as a person does while waiting; it goes through
+            // the window system's road, where a modal window holds it back.
+            QTest::qWait(400);
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, onPage);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.asked, 1, 10000);
+        QVERIFY2(answerer.texts.startsWith(QLatin1String("Your project has changed")),
+                 qPrintable(answerer.texts));
+        QTest::qWait(300);
+        QVERIFY(window->isVisible());
+        QCOMPARE(Name(), name);
+        QVERIFY(Project::Current()->IsModified());
+        QVERIFY(PageOf(path) == page);
+        if (road == "recognition") // the recognition was left to run to its end
+            QTRY_VERIFY_WITH_TIMEOUT(page->Areas().empty(), 120000);
+        QCOMPARE(answerer.asked, 1);
+    }
+
+    // Cancel, Escape or closing the box keeps the changed project open and the window too; Yes
+    // saves before the operation goes on, No drops the changes. The window is closed last,
+    // since its close stops the engine.
+    void saveQuestion_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("way");
+        QTest::addColumn<bool>("kept");  // the project stays open, changed, unsaved
+        QTest::addColumn<bool>("saved"); // else: it was saved (or not) and let go
+        const int escape = Answerer::Escape, closeBox = Answerer::CloseBox, yes = Answerer::Yes,
+                  no = Answerer::No;
+        QTest::newRow("window close, Escape") << "window" << escape << true << false;
+        QTest::newRow("window close, box closed") << "window" << closeBox << true << false;
+        QTest::newRow("New Project, Escape") << "new" << escape << true << false;
+        QTest::newRow("Open Project, Escape") << "open" << escape << true << false;
+        QTest::newRow("Close Project, Escape") << "close" << escape << true << false;
+        QTest::newRow("Close Project, box closed") << "close" << closeBox << true << false;
+        QTest::newRow("Close Project, Yes") << "close" << yes << false << true;
+        QTest::newRow("New Project, No") << "new" << no << false << false;
+        QTest::newRow("Open Project, Yes") << "open" << yes << false << true;
+        QTest::newRow("window close, Yes") << "window" << yes << false << true;
+        QTest::newRow("window close, No") << "window" << no << false << false;
+    }
+    void saveQuestion()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, way);
+        QFETCH(bool, kept);
+        QFETCH(bool, saved);
+        const QString name = QStringLiteral("Changed%1").arg(++made);
+        QString path;
+        QVERIFY(ChangedProject(name, TextPage(2, 800), &path));
+        const QString file = dir.filePath(name + QLatin1String(Project::FileSuffix));
+
+        Answerer answerer{Answerer::Way(way)};
+        Ui::Quillora *f = window->Form();
+        if (operation == "window") {
+            SendCloseRequest(window->winId());
+            QTRY_COMPARE_WITH_TIMEOUT(answerer.asked, 1, 10000);
+        } else if (operation == "new") {
+            QVERIFY(Choose(f->menuProject, f->actionNew_Project));
+            QVERIFY(MenuDriver::Fill({dir.path(), name + QStringLiteral("Next")}));
+        } else if (operation == "open") {
+            QVERIFY(Choose(f->menuProject, f->actionOpen_Project));
+            QVERIFY(MenuDriver::Fill({storedProject}));
+        } else {
+            QVERIFY(Choose(f->menuProject, f->actionClose_Project));
+        }
+        QTest::qWait(300);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(answerer.asked, 1);
+        QVERIFY2(answerer.texts.startsWith(QLatin1String("Your project has changed")),
+                 qPrintable(answerer.texts));
+        QCOMPARE(QFileInfo(file).isFile(), saved);
+        if (kept) {
+            QVERIFY(window->isVisible());
+            QCOMPARE(Name(), name);
+            QVERIFY(Project::Current()->IsModified());
+            QVERIFY(PageOf(path));
+            return;
+        }
+        QTRY_VERIFY(!PageOf(path));
+        if (operation == "window") {
+            QTRY_VERIFY(!window->isVisible());
+        } else {
+            QVERIFY(window->isVisible());
+            const QString next = operation == "new"    ? name + QStringLiteral("Next")
+                                 : operation == "open" ? QStringLiteral("Stored")
+                                                       : QString();
+            QCOMPARE(Name(), next);
+        }
+    }
+};
+
+QTEST_MAIN(tst_Closing)
+#include "tst_closing.moc"
