@@ -10,6 +10,7 @@
 #include "glanguagedialog.h"
 #include "gselectitem.h"
 #include "menudriver.h"
+#include "programrun.h"
 #include "project.h"
 #include "quillora.h"
 #include "settings.h"
@@ -253,18 +254,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        QStandardPaths::setTestModeEnabled(true);
-        Settings::SetFilePath(dir.filePath(QStringLiteral("settings.xml")));
         // A window closed by a row must not end the event loops of the rows after it.
         QApplication::setQuitOnLastWindowClosed(false);
-        Startup::SetIdentity();
-        Startup::AddApplicationFonts();
-        Startup::RegisterDocumentTypes();
-        Startup::RegisterProjectElements();
-        Startup::LoadSettings();
-        Startup::EnterBuiltinPlugins();
-        Startup::FinalizeGlyphManager();
-        Startup::RegisterHtmlTemplates();
+        StartProgram(dir.filePath(QStringLiteral("settings.xml")));
         // Unchanged, so it closes without a question.
         storedProject = dir.filePath(QStringLiteral("Stored"));
         QCOMPARE(Project::New(storedProject.toUtf8().constData()), 0);
@@ -296,12 +288,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents();
     }
 
-    void cleanupTestCase()
-    {
-        Startup::StopWork(window.get());
-        window.reset();
-        Startup::Shutdown();
-    }
+    void cleanupTestCase() { StopProgram(window); }
 
     // A close request is answered by the question about the changed project whatever the
     // window went through before; Cancel then keeps everything.

@@ -22,6 +22,7 @@
 #include "image.h"
 #include "norvane/records.h"
 #include "norvane/symbol.h"
+#include "programrun.h"
 #include "project.h"
 #include "property.h"
 #include "qglyph.h"
@@ -50,18 +51,6 @@
 #include <memory>
 
 namespace {
-
-class AnsweringPresenter : public GPresenter
-{
-public:
-    QMessageBox::StandardButton ShowMessage(const Message &message) override
-    {
-        texts << message.text + QLatin1Char(' ') + message.informativeText;
-        return message.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok;
-    }
-    void ShowMessageLater(const Message &message) override { ShowMessage(message); }
-    QStringList texts;
-};
 
 class Rows
 {
@@ -243,28 +232,15 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        Settings::SetFilePath(dir.filePath(QStringLiteral("settings.xml")));
         GPresenter::Install(&presenter);
-        Startup::SetIdentity();
-        Startup::AddApplicationFonts();
-        Startup::RegisterDocumentTypes();
-        Startup::RegisterProjectElements();
-        Startup::LoadSettings();
-        Startup::EnterBuiltinPlugins();
-        Startup::FinalizeGlyphManager();
-        Startup::RegisterHtmlTemplates();
+        StartProgram(dir.filePath(QStringLiteral("settings.xml")));
         window.reset(Startup::CreateMainWindow());
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
 
     void cleanupTestCase()
     {
-        if (Project::Current())
-            Project::Close(false);
-        Startup::StopWork(window.get());
-        window.reset();
-        Startup::Shutdown();
+        StopProgram(window);
         GPresenter::Install(nullptr);
     }
 

@@ -16,6 +16,7 @@
 #include "gwelcome.h"
 #include "gwizarddialog.h"
 #include "menudriver.h"
+#include "programrun.h"
 #include "project.h"
 #include "quillora.h"
 #include "results.h"
@@ -43,18 +44,6 @@
 #include <memory>
 
 namespace {
-
-class AnsweringPresenter : public GPresenter
-{
-public:
-    QMessageBox::StandardButton ShowMessage(const Message &message) override
-    {
-        texts << message.text + QLatin1Char(' ') + message.informativeText;
-        return message.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok;
-    }
-    void ShowMessageLater(const Message &message) override { ShowMessage(message); }
-    QStringList texts;
-};
 
 // The side bar's buttons in the order the window adds them; the close-bar button takes the
 // identifier between the account and the search button.
@@ -166,19 +155,10 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        Settings::SetFilePath(dir.filePath(QStringLiteral("settings.xml")));
         GPresenter::Install(&presenter);
-        Startup::SetIdentity();
-        Startup::AddApplicationFonts();
+        StartProgram(dir.filePath(QStringLiteral("settings.xml")));
         const QStringList fonts = TextFit::MissingFonts();
         QVERIFY2(fonts.isEmpty(), qPrintable(fonts.join(QLatin1Char('\n'))));
-        Startup::RegisterDocumentTypes();
-        Startup::RegisterProjectElements();
-        Startup::LoadSettings();
-        Startup::EnterBuiltinPlugins();
-        Startup::FinalizeGlyphManager();
-        Startup::RegisterHtmlTemplates();
         // Shown maximized: without a window manager the window keeps its own size.
         window.reset(Startup::CreateMainWindow());
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -186,11 +166,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        if (Project::Current())
-            Project::Close(false);
-        Startup::StopWork(window.get());
-        window.reset();
-        Startup::Shutdown();
+        StopProgram(window);
         GPresenter::Install(nullptr);
     }
 

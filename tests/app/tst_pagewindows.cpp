@@ -14,6 +14,7 @@
 #include "menudriver.h"
 #include "norvane/language.h"
 #include "norvane/records.h"
+#include "programrun.h"
 #include "project.h"
 #include "qglyph.h"
 #include "qglyphmanager.h"
@@ -40,18 +41,6 @@
 #include <memory>
 
 namespace {
-
-class AnsweringPresenter : public GPresenter
-{
-public:
-    QMessageBox::StandardButton ShowMessage(const Message &message) override
-    {
-        texts << message.text + QLatin1Char(' ') + message.informativeText;
-        return message.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok;
-    }
-    void ShowMessageLater(const Message &message) override { ShowMessage(message); }
-    QStringList texts;
-};
 
 QWidget *ShownWindow(const char *className)
 {
@@ -127,17 +116,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        Settings::SetFilePath(dir.filePath(QStringLiteral("settings.xml")));
         GPresenter::Install(&presenter);
-        Startup::SetIdentity();
-        Startup::AddApplicationFonts();
-        Startup::RegisterDocumentTypes();
-        Startup::RegisterProjectElements();
-        Startup::LoadSettings();
-        Startup::EnterBuiltinPlugins();
-        Startup::FinalizeGlyphManager();
-        Startup::RegisterHtmlTemplates();
+        StartProgram(dir.filePath(QStringLiteral("settings.xml")));
         const QStringList fonts = TextFit::MissingFonts();
         QVERIFY2(fonts.isEmpty(), qPrintable(fonts.join(QLatin1Char('\n'))));
         window.reset(Startup::CreateMainWindow());
@@ -200,11 +180,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        if (Project::Current())
-            Project::Close(false);
-        Startup::StopWork(window.get());
-        window.reset();
-        Startup::Shutdown();
+        StopProgram(window);
         GPresenter::Install(nullptr);
     }
 
