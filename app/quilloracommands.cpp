@@ -191,8 +191,12 @@ void Quillora::NewProject(QString *const *paths, uint32_t size)
                     QDir::toNativeSeparators(folder) + QLatin1Char('\n') + reason, this);
         return;
     }
-    if (Project::New(path.toUtf8().constData()) != 0)
+    // A failed save of the open project keeps it open; the user is told why.
+    if (const int code = Project::New(path.toUtf8().constData())) {
+        if (code != ResultCancelled)
+            ShowResult(code, this);
         return;
+    }
     currentFolder = FolderOf(path);
     EnableProjectActions();
 }
@@ -320,8 +324,10 @@ void Quillora::on_actionSave_Project_triggered()
 
 void Quillora::on_actionClose_Project_triggered()
 {
-    if (Project::Current())
-        Project::Close(true);
+    const int code = Project::Close(true);
+    // A failed save keeps the project open; the user is told why.
+    if (code && code != ResultNoProject && code != ResultCancelled)
+        ShowResult(code, this);
 }
 
 void Quillora::on_actionRemoveImage_triggered()

@@ -160,8 +160,11 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        if (Project::Current())
+        // Dropped unsaved, without a question: a test may leave it changed.
+        if (Project::Current()) {
+            Project::Current()->SetModified(false);
             Project::Close(false);
+        }
         Settle();
         window.reset();
         qunsetenv("QUILLORA_INSTALL_MANAGER");
@@ -230,6 +233,35 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("keep")); // nothing written before a save
         file.remove();
+    }
+
+    // Yes at the question about a changed project whose save then fails: the project stays
+    // open and changed, and the user is told why rather than left guessing.
+    void failedSaveIsTold_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Close Project") << "close";
+        QTest::newRow("New Project") << "new";
+        QTest::newRow("Open Project") << "open";
+    }
+    void failedSaveIsTold()
+    {
+        QFETCH(QString, command);
+        // A project whose folder cannot be written.
+        QCOMPARE(Project::New("/proc/quillora-nowhere/project"), 0);
+        Project *changed = Project::Current();
+        changed->SetModified(true);
+        Rows given({dir.path(), QStringLiteral("Other")});
+        if (command == "close")
+            window->Form()->actionClose_Project->trigger();
+        else if (command == "new")
+            window->NewProject(given.data(), given.size());
+        else
+            window->OpenProject(given.data(), given.size());
+        Settle();
+        QCOMPARE(Project::Current(), changed);
+        QVERIFY(changed->IsModified());
+        QCOMPARE(presenter.texts.size(), 2); // the question, then why the save failed
     }
 
     // OK on the defaults of New Project keeps the project in the user's documents folder,
