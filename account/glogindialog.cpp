@@ -191,9 +191,8 @@ void GLoginDialog::on_btnTranslate_clicked()
         ShowResult(NoImage, GMainWindowAccess::Window());
         return;
     }
-    auto *request = new GlyphTranslateArea(source, document, QPolygonF(page), nullptr);
     GSelectItem *area = view->AddSelectArea(page.topLeft(), page.size());
-    request->item = area;
+    auto *request = new GlyphTranslateArea(source, document, QPolygonF(page), area);
     if (area)
         area->SetSelectionState(SelectionQueued);
     request->eraseToo = (source->GetFlags() & 1) != 0;

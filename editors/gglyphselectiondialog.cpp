@@ -147,9 +147,8 @@ void GGlyphSelectionDialog::on_btnAutoTranslate_clicked()
         ShowResult(ResultNoImage, window);
         return;
     }
-    auto *request = new GlyphTranslateArea(source, document, QPolygonF(rect), nullptr);
     GSelectItem *area = view->AddSelectArea(rect.topLeft(), rect.size());
-    request->item = area;
+    auto *request = new GlyphTranslateArea(source, document, QPolygonF(rect), area);
     if (area)
         area->SetSelectionState(SelectionQueued);
     request->eraseToo = (source->GetFlags() & 1) != 0;

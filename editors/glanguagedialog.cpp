@@ -11,12 +11,16 @@
 #include "gselectitem.h"
 #include "gtab.h"
 #include "norvane/language.h"
+#include "projectdocument.h"
 #include "qglyphmanager.h"
 #include "qlanguage.h"
 #include "results.h"
 #include "stylekeys.h"
 #include "styleregistry.h"
 #include "utils.h"
+
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -38,6 +42,31 @@ Norvane::Language *Named(const QString &name)
     return qGlyphManager::Instance()->GetLanguageByName(name);
 }
 
+// The panels alive, told when a recognition they sent is over.
+std::mutex panelsMutex;
+std::set<GLanguageDialog *> panels;
+
+// Done callback of the panel's recognitions: runs once the engine is done with the request,
+// whether it ran, was refused or was dropped, after any status the job posted.
+void RecognitionDone(QVariant *data)
+{
+    auto *request = data ? qvariant_cast<GlyphRecognize *>(*data) : nullptr;
+    const quint64 area = request ? request->itemSerial : 0;
+    DeleteGlyphRecognize(data);
+    std::lock_guard<std::mutex> lock(panelsMutex);
+    for (GLanguageDialog *panel : panels)
+        QMetaObject::invokeMethod(panel, "RecognitionEnded", Qt::QueuedConnection,
+                                  Q_ARG(quint64, area));
+}
+
+QObject *RemovedDocument(const QVariant &data)
+{
+    Document *document = data.userType() == qMetaTypeId<ProjectDocument *>()
+                             ? data.value<ProjectDocument *>()
+                             : data.value<Document *>();
+    return reinterpret_cast<QObject *>(document);
+}
+
 } // namespace
 
 GLanguageDialog::GLanguageDialog(QWidget *parent)
@@ -56,13 +85,29 @@ GLanguageDialog::GLanguageDialog(QWidget *parent)
     ui->cbTargetLanguage->setEnabled(false);
     for (int kind : panelKinds)
         GEventManager::Instance()->Subscribe(kind, this);
+    std::lock_guard<std::mutex> lock(panelsMutex);
+    panels.insert(this);
 }
 
 GLanguageDialog::~GLanguageDialog()
 {
+    {
+        std::lock_guard<std::mutex> lock(panelsMutex);
+        panels.erase(this);
+    }
     for (int kind : panelKinds)
         GEventManager::Instance()->Unsubscribe(kind, this);
     delete ui;
+}
+
+void GLanguageDialog::RecognitionEnded(quint64 areaSerial)
+{
+    for (int i = 0; i < sent.size(); ++i) {
+        if (sent.at(i).area == areaSerial) {
+            sent.removeAt(i);
+            return;
+        }
+    }
 }
 
 void GLanguageDialog::UpdateButtons()
@@ -110,12 +155,18 @@ void GLanguageDialog::HandleAction(const Action &action)
         Forget();
         break;
     case ActionDocumentRemoved:
-    case ActionProjectClosed:
-        // Nothing of those pages may be sent again, nor reported on any more.
-        dropped << awaited;
-        awaited.clear();
+    case ActionProjectClosed: {
+        // Nothing of those pages may be sent again, nor reported on any more; the pages still
+        // open keep their reports.
+        QObject *gone
+            = action.kind == ActionDocumentRemoved ? RemovedDocument(action.data) : nullptr;
+        for (Sent &job : sent) {
+            if (action.kind == ActionProjectClosed || job.document == gone)
+                job.pageGone = true;
+        }
         Forget();
         break;
+    }
     case ActionTabChanged: {
         // An area of the page left behind must never travel with a request for another one.
         Forget();
@@ -126,8 +177,18 @@ void GLanguageDialog::HandleAction(const Action &action)
         break;
     }
     case ActionRecognizeStatus: {
-        const bool gone = dropped.removeOne(action.target);
-        const bool ours = !gone && awaited.removeOne(action.target);
+        // Ours when a recognition of that page sent here has not had its status yet.
+        Sent *job = nullptr;
+        for (Sent &each : sent) {
+            if (!each.answered && each.document == action.target) {
+                job = &each;
+                break;
+            }
+        }
+        if (job)
+            job->answered = true;
+        const bool gone = job && job->pageGone;
+        const bool ours = job && !gone;
         const unsigned code = action.data.toUInt();
         if (code == 0)
             break;
@@ -198,11 +259,13 @@ void GLanguageDialog::SendArea(int kind)
     auto *request = new GlyphRecognize(Named(ui->cbLanguage->currentText()), document,
                                        QPolygonF(rect), selectedItem);
     selectedItem->SetSelectionState(SelectionQueued);
-    // An erasure is answered with 75 only, never with a status.
+    // An erasure is answered with 75 only, never with a status. A recognition is awaited
+    // until its request is freed, which may happen inside Post.
     if (kind == ActionRecognize)
-        awaited << reinterpret_cast<QObject *>(document);
+        sent << Sent{request->itemSerial, reinterpret_cast<QObject *>(document)};
     GEventManager::Instance()->Post(Action(kind, this, QVariant::fromValue(request)),
-                                    &DeleteGlyphRecognize);
+                                    kind == ActionRecognize ? &RecognitionDone
+                                                            : &DeleteGlyphRecognize);
     QPushButton *button = kind == ActionRecognize ? ui->btnRecognize : ui->btnErase;
     button->setEnabled(false);
     button->setText(StyleRegistry::Text(kind == ActionRecognize ? 59 : 65));

@@ -22,6 +22,10 @@ public:
 
     void HandleAction(const Action &action) override;
     void UpdateButtons();
+    // A recognition this panel sent is over (its request was freed), whether it ran or the
+    // engine dropped it: the panel forgets it. Invoked by name from the request's done
+    // callback, on any thread; any status the job posted came before.
+    Q_INVOKABLE void RecognitionEnded(quint64 areaSerial);
 
     Ui::GLanguageDialog *Widgets() const { return ui; }
     bool Selecting() const { return selecting; }
@@ -42,11 +46,17 @@ private:
     QRectF ChosenRect(Document **document);
     void Forget();
 
+    // A recognition sent and not over yet, known by the serial of its area.
+    struct Sent
+    {
+        quint64 area;
+        QObject *document;     // as the engine's answers name it
+        bool answered = false; // its status came
+        bool pageGone = false; // its document went: its status is told no more
+    };
+
     Ui::GLanguageDialog *ui;
-    // The documents of the recognitions sent and not yet answered, once per job.
-    QList<QObject *> awaited;
-    // Those of them whose page went before the answer came: their answers are told no more.
-    QList<QObject *> dropped;
+    QList<Sent> sent; // in the order they were sent
     bool selecting = false;
     GSelectItem *selectedItem = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "wordlookup.h"
 #include "wordlookupresult.h"
 
+#include "gselectitem.h"
 #include "qglyphengine.h"
 
 #include <QVariant>
@@ -37,6 +38,7 @@ GlyphRecognize::GlyphRecognize(Norvane::Language *language, Document *document,
     , document(document)
     , area(area)
     , item(item)
+    , itemSerial(item ? item->Serial() : 0)
     , inUse(document)
 {
 }
@@ -47,6 +49,7 @@ GlyphTranslateArea::GlyphTranslateArea(Norvane::Language *language, Document *do
     , document(document)
     , area(area)
     , item(item)
+    , itemSerial(item ? item->Serial() : 0)
     , inUse(document)
 {
 }

@@ -24,6 +24,9 @@ struct GlyphRecognize
     Document *document;
     QPolygonF area;    // page coordinates
     GSelectItem *item; // shows the job's progress; may be null
+    // The item's serial when the request was made: the engine finds the area by it, never by
+    // the address, which a new area may have taken. Set with item by the constructor.
+    quint64 itemSerial;
     // The area is a line Locate Text found (also when no item shows it): recognition reads
     // it with a margin, as its rectangle holds only the letters that paired up.
     bool locatedLine = false;

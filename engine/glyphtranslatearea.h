@@ -29,6 +29,7 @@ struct GlyphTranslateArea
     bool recognizeFirst = false;
     std::list<Norvane::Language *> targets;
     GSelectItem *item;
+    quint64 itemSerial; // as GlyphRecognize::itemSerial
 
 private:
     DocumentInUse inUse;

@@ -13,6 +13,7 @@
 
 #include "commonhelpers.h"
 #include "document.h"
+#include "documentinuse.h"
 #include "gevent.h"
 #include "geventmanager.h"
 #include "glyphdocument.h"
@@ -317,10 +318,43 @@ bool qGlyphEngine::HasRunningJobs()
     return runningJobs > 0;
 }
 
+class qGlyphEngine::GuiWait
+{
+public:
+    GuiWait(qGlyphEngine &engine, std::mutex &mutex, std::condition_variable &condition)
+        : engine(engine)
+        , mutex(&mutex)
+    {
+        std::lock_guard<std::mutex> lock(engine.guiWaitersLock);
+        engine.guiWaiters.push_back(GuiWaiter{&mutex, &condition});
+    }
+    ~GuiWait()
+    {
+        std::lock_guard<std::mutex> lock(engine.guiWaitersLock);
+        auto &waiters = engine.guiWaiters;
+        waiters.erase(std::find_if(waiters.begin(), waiters.end(),
+                                   [this](const GuiWaiter &w) { return w.mutex == mutex; }));
+    }
+    GuiWait(const GuiWait &) = delete;
+    GuiWait &operator=(const GuiWait &) = delete;
+
+private:
+    qGlyphEngine &engine;
+    std::mutex *mutex;
+};
+
 void qGlyphEngine::Stop()
 {
     stopping.store(true);
     closingRequested.store(true);
+    // The GUI thread is about to wait for the jobs (or already does): a worker waiting for it
+    // gives up now rather than at its timeout. Each waiter's lock is taken, so that one about
+    // to sleep sees the flag first.
+    std::lock_guard<std::mutex> lock(guiWaitersLock);
+    for (const GuiWaiter &waiter : guiWaiters) {
+        std::lock_guard<std::mutex> waiting(*waiter.mutex);
+        waiter.condition->notify_all();
+    }
 }
 
 bool qGlyphEngine::ClosingRequested()
@@ -330,13 +364,23 @@ bool qGlyphEngine::ClosingRequested()
 
 bool qGlyphEngine::WaitForJobs(int timeoutMs)
 {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // A job still queued in the pool counts as much as a running one: the bus counts each
+    // delivery to the engine from its posting until its request has been freed.
+    if (const qGlyphEngine *engine = instance.load()) {
+        if (!GEventManager::WaitForAsync(engine, timeoutMs))
+            return false;
+    }
     std::unique_lock<std::mutex> lock(jobsMutex);
-    return jobsDone.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                             [] { return runningJobs == 0; });
+    return jobsDone.wait_until(lock, deadline, [] { return runningJobs == 0; });
 }
 
 bool qGlyphEngine::HandleActionAsync(const Action &action)
 {
+    // Closing: a job that has not started ends here without a result; the post's done
+    // callback still frees its request and lets go of everything it holds.
+    if (stopping.load())
+        return false;
     const Job job(this);
     if (!job.entered)
         return false;
@@ -346,7 +390,7 @@ bool qGlyphEngine::HandleActionAsync(const Action &action)
     case ActionEraseText: {
         GlyphRecognize *request = Request<GlyphRecognize>(action);
         const DocumentJob tracked(request ? request->document : nullptr);
-        if (!request || !Admit(action.kind, request->document, request->item))
+        if (!request || !Admit(action.kind, request->document, request->item, request->itemSerial))
             break;
         if (action.kind == ActionRecognize)
             Recognize(request, false);
@@ -360,7 +404,7 @@ bool qGlyphEngine::HandleActionAsync(const Action &action)
     case ActionTranslateArea: {
         GlyphTranslateArea *request = Request<GlyphTranslateArea>(action);
         const DocumentJob tracked(request ? request->document : nullptr);
-        if (!request || !Admit(action.kind, request->document, request->item))
+        if (!request || !Admit(action.kind, request->document, request->item, request->itemSerial))
             break;
         if (action.kind == ActionTranslateGlyphs)
             TranslateGlyphs(request, false);
@@ -418,49 +462,56 @@ void qGlyphEngine::HandleAction(const Action &action)
     }
 }
 
-bool qGlyphEngine::Admit(int, Document *document, GSelectItem *&item)
+bool qGlyphEngine::Admit(int, Document *document, GSelectItem *&item, quint64 itemSerial)
 {
     std::lock_guard<std::mutex> lock(admissionLock);
-    switch (CheckPage(document, item, true)) {
+    // Closing: the GUI thread waits for the jobs, and a job that waited here starts no more.
+    if (stopping.load())
+        return false;
+    switch (CheckPage(document, item, itemSerial, true)) {
     case PageCheck::Admitted:
-        return true;
+        return !stopping.load();
     case PageCheck::Refused:
         return false;
     case PageCheck::NotAnswered:
         break;
     }
+    if (stopping.load())
+        return false;
     // Nobody could say whether the area still exists (its page may have gone while the job
     // waited): the job goes on as before, but without touching the area; the page removes it
-    // if it is still its own.
-    PostRemoveArea(item, document);
+    // once it can tell that it is still its own.
+    RemoveAreaLater(document, itemSerial);
     item = nullptr;
     return true;
 }
 
 bool qGlyphEngine::CanProcess(int, Document *document, GSelectItem *item)
 {
-    return CheckPage(document, item, false) != PageCheck::Refused;
+    return CheckPage(document, item, item ? item->Serial() : 0, false) != PageCheck::Refused;
 }
 
 namespace {
 
-// Whether the page shows the area. Addresses are compared only: an area of a page deleted
-// meanwhile is never read.
-bool ShowsArea(GSelectionView *view, const GSelectItem *item)
+// The page's area with that serial, or null. Areas are told apart by serial only: one of a
+// page deleted meanwhile is never read, and a new area at its address is not taken for it.
+GSelectItem *FindArea(GSelectionView *view, quint64 serial)
 {
     const qreal far = std::numeric_limits<int>::max();
     std::list<GGraphicsItem *> areas;
     view->GetSelectionsInArea(QRectF(-far, -far, 2 * far, 2 * far), areas);
     for (GGraphicsItem *area : areas) {
-        if (qobject_cast<GSelectItem *>(area) == item)
-            return true;
+        auto *selection = qobject_cast<GSelectItem *>(area);
+        if (selection && selection->Serial() == serial)
+            return selection;
     }
-    return false;
+    return nullptr;
 }
 
 } // namespace
 
-qGlyphEngine::PageCheck qGlyphEngine::CheckPage(Document *document, GSelectItem *item, bool accept)
+qGlyphEngine::PageCheck qGlyphEngine::CheckPage(Document *document, GSelectItem *item,
+                                                quint64 itemSerial, bool accept)
 {
     if (!document || !item)
         return PageCheck::Admitted;
@@ -469,33 +520,33 @@ qGlyphEngine::PageCheck qGlyphEngine::CheckPage(Document *document, GSelectItem 
     // The page is found, asked and its area marked in one turn of the GUI thread, where pages
     // and their areas are closed and deleted: a worker never keeps a page of its own finding,
     // and the area is touched only once the page shown now is seen to hold it.
-    bool shown = false;
+    GSelectItem *shown = nullptr;
     bool busy = false;
     const bool answered = RunOnGui(
         [&] {
             auto *view = dynamic_cast<GSelectionView *>(document->GetTab());
-            if (!view || !ShowsArea(view, item))
+            shown = view ? FindArea(view, itemSerial) : nullptr;
+            if (!shown)
                 return;
-            shown = true;
             std::list<GGraphicsItem *> areas;
-            view->GetSelectionsInArea(view->GetSelectionRect(item), areas);
+            view->GetSelectionsInArea(view->GetSelectionRect(shown), areas);
             for (GGraphicsItem *area : areas) {
                 auto *selection = qobject_cast<GSelectItem *>(area);
                 if (selection && selection->SelectionState() >= SelectionAccepted)
                     busy = true;
             }
             if (!busy && accept)
-                item->SetSelectionState(SelectionAccepted);
+                shown->SetSelectionState(SelectionAccepted);
         },
         GEventManager::WaitTimeoutMs);
     if (!answered)
         return PageCheck::NotAnswered;
-    // No page, or a page that is not the job's (closed, and the document shown again since):
-    // dropped silently, with nothing posted for an area that may be gone.
+    // No page, or a page without the job's area (closed, and the document shown again
+    // since): dropped silently, with nothing posted for an area that may be gone.
     if (!shown)
         return PageCheck::Refused;
     if (busy) {
-        PostRemoveArea(item, document);
+        PostRemoveArea(shown, document);
         Post(ActionEngineError, StyleRegistry::Text(MessageBusyArea), document);
         return PageCheck::Refused;
     }
@@ -1088,6 +1139,9 @@ bool qGlyphEngine::RunOnGui(const std::function<void()> &work, int timeoutMs)
         work();
         return true;
     }
+    // Closing: the GUI thread may be waiting for this very job; it is not asked.
+    if (stopping.load())
+        return false;
     struct Turn
     {
         std::mutex mutex;
@@ -1107,13 +1161,30 @@ bool qGlyphEngine::RunOnGui(const std::function<void()> &work, int timeoutMs)
         turn->condition.notify_all();
     });
     tsanRelease(event); // the event, made here, is read by the GUI thread
+    const GuiWait waiting(*this, turn->mutex, turn->condition);
     QCoreApplication::postEvent(this, event);
     std::unique_lock<std::mutex> lock(turn->mutex);
-    if (turn->condition.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                 [&turn] { return turn->done; }))
+    turn->condition.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [this, &turn] { return turn->done || stopping.load(); });
+    if (turn->done)
         return true;
     turn->abandoned = true;
     return false;
+}
+
+void qGlyphEngine::RemoveAreaLater(Document *document, quint64 itemSerial)
+{
+    if (!document || !itemSerial)
+        return;
+    // The document stays until the turn has run or was dropped with the engine.
+    auto held = std::make_shared<DocumentInUse>(document);
+    auto *event = new GuiTurnEvent([this, document, itemSerial, held] {
+        auto *view = dynamic_cast<GSelectionView *>(document->GetTab());
+        if (GSelectItem *area = view ? FindArea(view, itemSerial) : nullptr)
+            PostRemoveArea(area, document);
+    });
+    tsanRelease(event);
+    QCoreApplication::postEvent(this, event);
 }
 
 void qGlyphEngine::LookupWords(WordLookup *request)
@@ -1207,7 +1278,9 @@ void qGlyphEngine::TranslateOne(GlyphTranslate *request, bool namedByForm)
         },
         GEventManager::WaitTimeoutMs);
     if (!copied) {
-        PostStatus(ActionTranslationDone, StatusGuiNotAnswering, document);
+        // Closing ends the job without a result, as at its first lock.
+        if (!stopping.load())
+            PostStatus(ActionTranslationDone, StatusGuiNotAnswering, document);
         return;
     }
     if (!translation && !word) {
@@ -1285,7 +1358,9 @@ void qGlyphEngine::TranslateOne(GlyphTranslate *request, bool namedByForm)
             }
         },
         GEventManager::WaitTimeoutMs);
-    PostStatus(ActionTranslationDone, applied ? status : unsigned(StatusGuiNotAnswering), document);
+    if (applied || !stopping.load())
+        PostStatus(ActionTranslationDone, applied ? status : unsigned(StatusGuiNotAnswering),
+                   document);
 }
 
 void qGlyphEngine::TranslateItemsInArea(GlyphTranslateArea *request)
@@ -1316,8 +1391,10 @@ void qGlyphEngine::TranslateItemsInArea(GlyphTranslateArea *request)
         },
         GEventManager::WaitTimeoutMs);
     if (!listed) {
-        PostRemoveArea(item, document);
-        PostStatus(ActionAreaTranslated, StatusGuiNotAnswering, document);
+        if (!stopping.load()) {
+            PostRemoveArea(item, document);
+            PostStatus(ActionAreaTranslated, StatusGuiNotAnswering, document);
+        }
         return;
     }
     GlyphTranslate each;
@@ -1377,8 +1454,10 @@ void qGlyphEngine::TranslateGlyphs(GlyphTranslateArea *request, bool partOfArea)
         },
         GEventManager::WaitTimeoutMs);
     if (!copied) {
-        PostRemoveArea(item, document);
-        PostStatus(ActionTranslationDone, StatusGuiNotAnswering, document);
+        if (!stopping.load()) {
+            PostRemoveArea(item, document);
+            PostStatus(ActionTranslationDone, StatusGuiNotAnswering, document);
+        }
         return;
     }
 
@@ -1474,6 +1553,8 @@ void qGlyphEngine::TranslateGlyphs(GlyphTranslateArea *request, bool partOfArea)
         GEventManager::WaitTimeoutMs);
     DeleteWords(words);
     freeCopies();
+    if (!applied && stopping.load())
+        return;
     PostRemoveArea(item, document);
     PostStatus(ActionTranslationDone, applied ? status : unsigned(StatusGuiNotAnswering), document);
 }
@@ -1494,8 +1575,10 @@ void qGlyphEngine::TranslateArea(GlyphTranslateArea *request)
     }
     GuiWaitBarrier *barrier = GuiWaitBarrier::Create();
     // A step whose results the GUI thread did not take in time: the rest would work on a
-    // page that does not show them yet.
+    // page that does not show them yet. Closing ends the job without a result.
     auto notReached = [&] {
+        if (stopping.load())
+            return;
         PostRemoveArea(item, document);
         PostStatus(ActionAreaTranslated, StatusGuiNotAnswering, document);
     };
@@ -1585,16 +1668,19 @@ Norvane::Translator *qGlyphEngine::PrimaryTranslator()
 
 bool qGlyphEngine::WaitForGui(GuiWaitBarrier *barrier)
 {
-    if (!barrier)
+    // Closing: the GUI thread may be waiting for this very job.
+    if (!barrier || stopping.load())
         return false;
+    const GuiWait waiting(*this, barrier->mutex, barrier->condition);
     std::unique_lock<std::mutex> lock(barrier->mutex);
     const int turn = ++barrier->posted;
     barrier->Acquire(); // the action's hold, let go by its completion callback
     Post(ActionGuiBarrier, QVariant::fromValue(barrier), nullptr, ReleaseGuiWaitBarrier);
     barrier->waitMs = BarrierWaitMs;
     // Earlier barrier actions answered late count only for their own turn.
-    return barrier->condition.wait_for(lock, std::chrono::milliseconds(BarrierWaitMs),
-                                       [barrier, turn] { return barrier->reached >= turn; });
+    barrier->condition.wait_for(lock, std::chrono::milliseconds(BarrierWaitMs),
+                                [&] { return barrier->reached >= turn || stopping.load(); });
+    return barrier->reached >= turn;
 }
 
 // ---- Export preview -----------------------------------------------------------------------

@@ -9,9 +9,11 @@
 #include <QVector>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class Document;
 class GSelectItem;
@@ -53,7 +55,8 @@ public:
     qGlyphEngine();
     ~qGlyphEngine() override;
 
-    // Waits until no job of the engine runs; false when some still run after the timeout.
+    // Waits until no job of the engine is queued or runs, a job counting from its posting
+    // until its request's done callback has run; false when some are left after the timeout.
     // Closing calls it after action 68, before the plug-ins the jobs use go away.
     static bool WaitForJobs(int timeoutMs);
     // Whether a request that names the document is queued or running (compared by address
@@ -103,7 +106,8 @@ public:
     // document has no view or its view does not show the item. Admits without document or
     // item, and when the GUI thread did not answer in time.
     bool CanProcess(int kind, Document *document, GSelectItem *item);
-    // Lets the GUI thread handle everything posted so far; false after BarrierWaitMs.
+    // Lets the GUI thread handle everything posted so far; false after BarrierWaitMs, and at
+    // once from the engine's stop on.
     bool WaitForGui(GuiWaitBarrier *barrier);
     // The online translator chosen by the translator options; translationLock held.
     Norvane::Translator *PrimaryTranslator();
@@ -114,8 +118,11 @@ public:
     static void SetCurrentDocumentSource(Document *(*source)());
     // Runs work on the GUI thread and waits for it at most timeoutMs; false (and the work
     // never runs) when the GUI thread did not take it in time. Runs at once on the GUI thread.
+    // From the engine's stop on a worker gives up at once: the GUI thread may be waiting for
+    // the jobs.
     bool RunOnGui(const std::function<void()> &work, int timeoutMs);
-    // Closing: running OCR is cancelled and no further job starts.
+    // Closing: running OCR is cancelled, workers waiting for the GUI thread give up, and no
+    // further job starts (a queued one ends at once).
     void Stop();
 
 private:
@@ -124,11 +131,23 @@ private:
     void TranslateOne(GlyphTranslate *request, bool namedByForm);
     // CanProcess and the move to state 5 as one step, so that two overlapping jobs posted
     // together are never both admitted. When the GUI thread did not answer in time, the job
-    // is admitted with item cleared (its removal posted): an area not seen alive is not used.
-    bool Admit(int kind, Document *document, GSelectItem *&item);
+    // is admitted with item cleared (the area removed later if its page still holds it): an
+    // area not seen alive is not used. Nothing is admitted once the engine stops.
+    bool Admit(int kind, Document *document, GSelectItem *&item, quint64 itemSerial);
     enum class PageCheck { Admitted, Refused, NotAnswered };
-    // CanProcess's check; accept: the item is moved to state 5 in the same GUI-thread turn.
-    PageCheck CheckPage(Document *document, GSelectItem *item, bool accept);
+    // CanProcess's check of the area with that serial (item is the request's, null when it
+    // names none); accept: the area is moved to state 5 in the same GUI-thread turn.
+    PageCheck CheckPage(Document *document, GSelectItem *item, quint64 itemSerial, bool accept);
+    // Without waiting: the page the document shows then removes its area with that serial,
+    // if it has one.
+    void RemoveAreaLater(Document *document, quint64 itemSerial);
+    // A worker's wait for the GUI thread, known to Stop while it lasts.
+    class GuiWait;
+    struct GuiWaiter
+    {
+        std::mutex *mutex;
+        std::condition_variable *condition;
+    };
     // What recognition, location and erasing share: the request's OCR switched to its
     // language and holding its page picture, with the OCR lock held while Ready.
     struct OcrPage
@@ -170,4 +189,6 @@ private:
     QImage packedImage; // the pixels the OCR was given, kept while it may read them
     Norvane::Translator *primaryTranslator = nullptr;
     std::mutex admissionLock;
+    std::mutex guiWaitersLock; // taken before a waiter's own mutex
+    std::vector<GuiWaiter> guiWaiters;
 };

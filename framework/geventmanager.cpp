@@ -11,11 +11,35 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <map>
 
 namespace {
 
 std::mutex instanceMutex;
 std::atomic<GEventManager *> instance{nullptr};
+
+// Asynchronous deliveries not finished, by receiver. Kept apart from the bus, which may go
+// before the last of them ends.
+std::mutex pendingMutex;
+std::condition_variable pendingChanged;
+std::map<const QObject *, int> pending;
+
+void AddPending(const QObject *receiver)
+{
+    std::lock_guard<std::mutex> lock(pendingMutex);
+    ++pending[receiver];
+}
+
+void EndPending(const QObject *receiver)
+{
+    std::lock_guard<std::mutex> lock(pendingMutex);
+    auto it = pending.find(receiver);
+    if (it != pending.end() && --it->second == 0) {
+        pending.erase(it);
+        pendingChanged.notify_all();
+    }
+}
 
 // Runs the receiver's pre-handler through the base its class names; posts the event on
 // when the handler agrees, else drops it (and with it the event's share of the record).
@@ -64,7 +88,9 @@ public:
     void run() override
     {
         tsanAcquire(this);
+        const QObject *receiver = m_event->receiver();
         deliverAsync(m_event);
+        EndPending(receiver);
     }
 
 private:
@@ -210,6 +236,7 @@ void GEventManager::Post(const Action &action, ActionDoneCallback done)
             record->ref.ref();
             auto *event = new GEvent(&record->action, s.receiver, s.receiverClass, record);
             if (s.async) {
+                AddPending(s.receiver);
                 QThreadPool::globalInstance()->start(new AsyncDelivery(event));
             } else {
                 event->Publish();
@@ -262,6 +289,13 @@ void GEventManager::PostRefresh(GObject *receiver)
     auto *event = new GEvent(&record->action, receiver, SubscriberObject, record);
     event->Publish();
     QCoreApplication::postEvent(receiver, event);
+}
+
+bool GEventManager::WaitForAsync(const QObject *receiver, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(pendingMutex);
+    return pendingChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                   [receiver] { return pending.count(receiver) == 0; });
 }
 
 void GEventManager::HandleAction(const Action &) {}

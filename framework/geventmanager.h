@@ -57,6 +57,11 @@ public:
     // Queues the prebuilt kind-36 action to one object.
     void PostRefresh(GObject *receiver);
 
+    // Waits until no asynchronous delivery to the receiver is queued or running, each counted
+    // from its post until its event is gone (so a done callback it held back has run); false
+    // when some are left after timeoutMs.
+    static bool WaitForAsync(const QObject *receiver, int timeoutMs);
+
     void HandleAction(const Action &action) override;
 
 private:

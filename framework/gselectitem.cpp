@@ -31,6 +31,8 @@ unsigned ToPagePixel(double v, double limit)
 }
 
 using GlyphPoints::AppendPoint;
+
+std::atomic<quint64> lastSerial{0};
 } // namespace
 
 GSelectItem *GSelectItem::Create(const char *shape, GGraphicsView *view, const QPointF &position,
@@ -45,6 +47,7 @@ GSelectItem *GSelectItem::Create(const char *shape, GGraphicsView *view, const Q
 
 GSelectItem::GSelectItem(GGraphicsView *view, const QPointF &position, GGraphicsItem *parent)
     : GPixmapItem(view, position, parent ? parent->GetItem() : nullptr)
+    , serial(++lastSerial)
 {
     kind = ItemKindSelection;
     setFlag(QGraphicsItem::ItemIsMovable, true);

@@ -54,6 +54,9 @@ public:
     void SetLocatedLine(bool located) { locatedLine.store(located); }
     bool IsLocatedLine() const { return locatedLine.load(); }
     int Edges() const { return edges; }
+    // Never given to another area in this run: a job knows its area by it, since a new area
+    // may take the address of one deleted meanwhile.
+    quint64 Serial() const { return serial; }
 
 protected:
     GSelectItem(GGraphicsView *view, const QPointF &position, GGraphicsItem *parent);
@@ -75,6 +78,7 @@ protected:
     QPointF pointB;
     std::atomic<int> selectionState{0};
     std::atomic<bool> locatedLine{false};
+    const quint64 serial;
     int edges = 0;
     bool clickPending = false;
     bool addPoint = false;

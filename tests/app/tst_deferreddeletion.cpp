@@ -1,7 +1,7 @@
 // The main window's deferred deletion while the engine still works on what was handed over:
 // a document with a running or queued job and a closed page whose area a job still marks wait
 // for a later pass; a page closed while a job is about to check it is never reached, nor its
-// area once the document is shown on a new page.
+// area once the document is shown on a new page, even where a new area took its address.
 
 #include "actionrecorder.h"
 #include "apptestsupport.h"
@@ -17,16 +17,18 @@
 #include "quillora.h"
 #include "recordingpresenter.h"
 #include "settings.h"
+#include "stylekeys.h"
+#include "styleregistry.h"
 
 #include <QPixmap>
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -45,12 +47,25 @@ public:
     }
     int SetLanguage(const char *, Norvane::Language *) override
     {
-        ++languageSets;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++languageSets;
+            entered.notify_all();
+        }
         release.tryAcquire(1, 10000);
         return 1; // and then fails, so the job ends at once
     }
+    // Blocks the calling thread until a job has reached the OCR more than `count` times.
+    bool WaitForLanguageSets(int count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return entered.wait_for(lock, std::chrono::seconds(30),
+                                [&] { return languageSets.load() > count; });
+    }
     QSemaphore release;
     std::atomic<int> languageSets{0};
+    std::mutex mutex;
+    std::condition_variable entered;
 };
 
 class PageDocument : public Document
@@ -91,6 +106,47 @@ public:
     }
     GSelectArea *area;
     int *deleted;
+};
+
+// An area that leaves its memory to the next one made: a new area then has the address of the
+// last one deleted, as the allocator of a build without sanitizers often arranges, only always.
+class RecycledArea : public GSelectArea
+{
+public:
+    using GSelectArea::GSelectArea;
+    static void *operator new(std::size_t size)
+    {
+        void *memory = spare.exchange(nullptr);
+        return memory ? memory : ::operator new(size);
+    }
+    static void operator delete(void *memory)
+    {
+        void *none = nullptr;
+        if (!spare.compare_exchange_strong(none, memory))
+            ::operator delete(memory);
+    }
+    static std::atomic<void *> spare;
+};
+
+std::atomic<void *> RecycledArea::spare{nullptr};
+
+// A page view on which the user draws 50 x 50 areas at the page's corner.
+class DrawingPage : public GGlyphImageViewer
+{
+public:
+    using GGlyphImageViewer::GGlyphImageViewer;
+    GSelectItem *Draw()
+    {
+        auto *area = new RecycledArea(GetGraphicsView(), QPointF(0, 0));
+        auto style = qvariant_cast<GSelectAreaProp>(StyleRegistry::Get(StyleKey::Rectangle));
+        style.size = QSizeF(50, 50);
+        StyleBag bag;
+        bag.Set(StyleKey::Rectangle, QVariant::fromValue(style));
+        area->ApplySettings(&bag);
+        areas.push_back(area);
+        ConnectActions(area, this);
+        return area;
+    }
 };
 
 // Holds a worker at the engine's pause point until the test lets it go.
@@ -175,6 +231,7 @@ private Q_SLOTS:
     {
         graphics.reset();
         qGlyphManager::Release();
+        ::operator delete(RecycledArea::spare.exchange(nullptr));
     }
 
     void waitsForTheJobs_data()
@@ -286,10 +343,11 @@ private Q_SLOTS:
     }
 
     // The page closes and goes with its area while a job on that area waits to check it, and
-    // the document is shown on a new page before the job asks. The new page does not hold the
-    // area: the job is dropped without touching the freed area or posting anything for it.
-    // When the GUI thread cannot answer in time, the job runs as before, but without the area
-    // nobody could vouch for. The new page keeps its own area either way.
+    // the document is shown on a new page, where the user draws an area, before the job asks.
+    // The new area may well have the freed one's address, but it is not the job's: the job is
+    // dropped without touching it or posting anything for it. When the GUI thread cannot
+    // answer in time, the job runs as before, but without the area nobody could vouch for.
+    // The new page keeps its own area either way.
     void reopenedPageDropsTheJob()
     {
         QFETCH(bool, guiSilent);
@@ -298,8 +356,9 @@ private Q_SLOTS:
         ActionRecorder posted({ActionRemoveArea, ActionRecognizeStatus, ActionEngineError});
         int documentsDeleted = 0;
         auto *document = new PageDocument(&documentsDeleted);
-        auto *page = new GGlyphImageViewer(nullptr, document);
-        GSelectItem *area = page->AddSelectArea(QPointF(0, 0), QSizeF(50, 50));
+        auto *page = new DrawingPage(nullptr, document);
+        GSelectItem *area = page->Draw();
+        const void *freed = area;
         const int languageSets = ocr.languageSets.load();
         Gate::Instance().Reset();
         qGlyphEngine::SetPageCheckPause(&Gate::Pause);
@@ -307,29 +366,34 @@ private Q_SLOTS:
         QTRY_VERIFY(Gate::Instance().Reached());
 
         // Closing the tab and opening it again; the old page's area is idle, so the deferred
-        // deletion lets the page go. The new area is made first: it cannot take the old one's
-        // address.
+        // deletion lets the page go. Then the user draws an area where the old one was, and it
+        // gets the old one's address. The page hears what the engine posts for the document,
+        // as the tab bar would tell it.
         document->SetTab(nullptr);
-        auto reopened = std::make_unique<GGlyphImageViewer>(nullptr, document);
-        GSelectItem *own = reopened->AddSelectArea(QPointF(0, 0), QSizeF(50, 50));
+        auto reopened = std::make_unique<DrawingPage>(nullptr, document);
+        posted.SetForward([&reopened](const Action &action) { reopened->HandleAction(action); });
         Queue(QVariant::fromValue(static_cast<GWidget *>(page)));
         window.RunGC();
         QCOMPARE(window.QueuedForDeletion(), 0);
+        GSelectItem *own = reopened->Draw();
+        QCOMPARE(static_cast<const void *>(own), freed);
 
         Gate::Instance().Open();
         if (guiSilent) {
-            QThread::msleep(GEventManager::WaitTimeoutMs + 500);
-            ocr.release.release(); // the job's OCR then fails at once
+            // The GUI thread stays away until the job has gone on past its admission; the
+            // job's OCR then fails at once.
+            QVERIFY(ocr.WaitForLanguageSets(languageSets));
+            ocr.release.release();
         }
         QTRY_VERIFY(!qGlyphEngine::HasRunningJobs());
         qGlyphEngine::SetPageCheckPause(nullptr);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(ocr.languageSets.load(), languageSets + (guiSilent ? 1 : 0));
-        QCOMPARE(posted.Kinds(),
-                 guiSilent ? (QList<int>{ActionRemoveArea, ActionRecognizeStatus}) : QList<int>());
+        QCOMPARE(posted.Kinds(), guiSilent ? QList<int>{ActionRecognizeStatus} : QList<int>());
         QCOMPARE(reopened->Areas().size(), size_t(1));
         QCOMPARE(reopened->Areas().front(), own);
         QCOMPARE(own->SelectionState(), int(SelectionIdle));
+        posted.SetForward(nullptr);
         reopened.reset();
         Queue(QVariant::fromValue(static_cast<GCobject *>(document)));
         QTRY_COMPARE_WITH_TIMEOUT(documentsDeleted, 1, 5000);

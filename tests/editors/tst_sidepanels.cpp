@@ -17,6 +17,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace {
 
 // Translates from English, so the recognition panel offers Translate for it.
@@ -34,6 +37,48 @@ public:
         *count = 1;
         return new const char *[2] { "French", nullptr };
     }
+};
+
+// Stands in for the engine: keeps every recognition and erasure sent in the pool until the
+// test ends them, as a job keeps its request (and its done callback waits) until it is over.
+class HeldJobs : public GObject
+{
+public:
+    HeldJobs()
+    {
+        for (int kind : {ActionRecognize, ActionEraseText})
+            GEventManager::Instance()->Subscribe(kind, this, true);
+    }
+    ~HeldJobs() override
+    {
+        for (int kind : {ActionRecognize, ActionEraseText})
+            GEventManager::Instance()->Unsubscribe(kind, this);
+        EndAll();
+    }
+    void HandleAction(const Action &) override {}
+    bool HandleActionAsync(const Action &) override
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return ending; });
+        return false;
+    }
+    // Ends every job sent so far; returns once their requests are freed.
+    void EndAll()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ending = true;
+            changed.notify_all();
+        }
+        QVERIFY(GEventManager::WaitForAsync(this, 10000));
+        std::lock_guard<std::mutex> lock(mutex);
+        ending = false;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ending = false;
 };
 
 void Deliver()
@@ -99,9 +144,11 @@ private Q_SLOTS:
     void removeChoosesAreaOverTranslation();
 };
 
-// Steps: tab<kind>, start (12), area (13), remove (15), clear (16), closed (3), gone (1),
-// recognize/erase (clicks), status<hex> (38), done<code> (46), located (43, null record),
-// erased (75, null record). Buttons: locate, select, recognize, erase, translate, source list.
+// Steps: tab<kind>, start (12), area (13), remove (15), clear (16), closed (3), gone (1, the
+// page's document), goneOther (1, another document), recognize/erase (clicks; the jobs stay
+// in the engine), ended (the engine is done with every job sent: ran, refused or dropped),
+// status<hex> (38), done<code> (46), located (43, null record), erased (75, null record).
+// Buttons: locate, select, recognize, erase, translate, source list.
 void tst_SidePanels::recognitionStates_data()
 {
     QTest::addColumn<QString>("steps");
@@ -177,6 +224,25 @@ void tst_SidePanels::recognitionStates_data()
         << "tab10 area recognize closed status50000"
         << "110000"
         << "Select\nText" << 0;
+    QTest::newRow("status after its document went: silent")
+        << "tab10 area recognize gone status50000"
+        << "110000"
+        << "Select\nText" << 0;
+    // Another document going leaves the reports of this page alone.
+    QTest::newRow("other document gone, status still told")
+        << "tab10 area recognize goneOther status50000"
+        << "110000"
+        << "Select\nText" << 1;
+    // A job the engine dropped (its page closed, its area gone or busy) posts no status: it
+    // is forgotten when it ends, and nothing of it is left to swallow a later report.
+    QTest::newRow("dropped job forgotten")
+        << "tab10 area recognize ended goneOther area recognize status50000"
+        << "110000"
+        << "Select\nText" << 1;
+    QTest::newRow("dropped job, then another's failure told once")
+        << "tab10 area recognize ended status4000000 status4000000"
+        << "110000"
+        << "Select\nText" << 1;
     QTest::newRow("missing data resets, silent") << "tab10 area recognize statusD000000"
                                                  << "110000"
                                                  << "Select\nText" << 0;
@@ -205,9 +271,11 @@ void tst_SidePanels::recognitionStates()
     QFETCH(int, messages);
 
     PageFixture page(QSize(200, 120), {});
+    std::unique_ptr<Image> other(PageDocument(QString()));
     AnsweringPresenter presenter;
     // Messages shown once are remembered until a form closes.
     Utils::Instance()->HandleAction(Action(ActionFormClosed, static_cast<GObject *>(nullptr)));
+    HeldJobs engine;
     GLanguageDialog panel;
     auto *ui = panel.Widgets();
     GSelectItem *area = page.viewer.AddSelectArea(QPointF(20, 20), QSizeF(60, 40));
@@ -226,7 +294,14 @@ void tst_SidePanels::recognitionStates()
         } else if (step == QLatin1String("closed")) {
             Post(ActionProjectClosed);
         } else if (step == QLatin1String("gone")) {
-            Post(ActionDocumentRemoved);
+            Post(ActionDocumentRemoved,
+                 QVariant::fromValue(static_cast<ProjectDocument *>(page.document.get())));
+        } else if (step == QLatin1String("goneOther")) {
+            Post(ActionDocumentRemoved,
+                 QVariant::fromValue(static_cast<ProjectDocument *>(other.get())));
+        } else if (step == QLatin1String("ended")) {
+            engine.EndAll();
+            Deliver();
         } else if (step == QLatin1String("recognize")) {
             // Not delivered yet: the view answers a queued area at once.
             page.viewer.kind = TabImageDocument;

@@ -845,7 +845,8 @@ private Q_SLOTS:
                       new GlyphRecognize(english, document, Area(QRectF(0, 0, 10, 10)), nullptr));
         QCOMPARE(Sequence(Settle()), QString());
         QVERIFY(qGlyphEngine::WaitForJobs(1000));
-        QCOMPARE(item->SelectionState(), int(SelectionAccepted));
+        // Not admitted either: the area is left as it was.
+        QCOMPARE(item->SelectionState(), int(SelectionQueued));
         QCOMPARE(ocr.setLanguageCalls, 0);
     }
 };
