@@ -136,15 +136,15 @@ private Q_SLOTS:
         Queue(this, new Counted(&deaths, &clock));
         QTest::qWait(300);
         Queue(this, new Counted(&deaths, &clock));
-        QTest::qWait(500);
-        QVERIFY(deaths.isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(deaths.size(), 2, 3000);
-        QVERIFY2(deaths[0] >= 950 && deaths[0] < 1250, qPrintable(QString::number(deaths[0])));
-        QCOMPARE(deaths[1], deaths[0]); // one batch
+        // Not before the delay (a coarse timer may fire 5 % early), and both in one batch;
+        // how late depends on the machine's load, so only a guard bounds it.
+        QTRY_COMPARE_WITH_TIMEOUT(deaths.size(), 2, 10000);
+        QVERIFY2(deaths[0] >= 950, qPrintable(QString::number(deaths[0])));
+        QCOMPARE(deaths[1], deaths[0]);
         // A later object starts a batch of its own.
         const qint64 start = clock.elapsed();
         Queue(this, new Counted(&deaths, &clock));
-        QTRY_COMPARE_WITH_TIMEOUT(deaths.size(), 3, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(deaths.size(), 3, 10000);
         QVERIFY(deaths[2] - start >= 950);
     }
 

@@ -404,14 +404,16 @@ void TestQNorvaneAccount::loginRacesTheGuiReading()
     m_service.thumb = DataUrl("png", "PNG", QSize(16, 16));
     Settings::Instance()->SetTranslateOption("GoogleKey", "k");
     std::atomic<bool> done{false};
-    std::thread worker([this, &done] {
-        for (int i = 0; i < 200; ++i) {
+    std::atomic<int> reads{0};
+    // The worker goes on until the GUI thread has read often enough, however the two
+    // threads are scheduled: the reads overlap the logins.
+    std::thread worker([this, &done, &reads] {
+        for (int i = 0; i < 200 || reads < 50; ++i) {
             m_account->Login(i % 2 ? "alice" : "bob", "d");
             m_account->Logout();
         }
         done = true;
     });
-    int reads = 0;
     while (!done) {
         // What the views and the settings read on the GUI thread meanwhile.
         const QString user = m_account->User()->User();
@@ -423,7 +425,6 @@ void TestQNorvaneAccount::loginRacesTheGuiReading()
         ++reads;
     }
     worker.join();
-    QVERIFY(reads > 0);
     QCOMPARE(m_account->User()->Status(), int(GlyphUser::LoggedOut));
 }
 
