@@ -136,11 +136,12 @@ private Q_SLOTS:
         Queue(this, new Counted(&deaths, &clock));
         QTest::qWait(300);
         Queue(this, new Counted(&deaths, &clock));
-        // Not before the delay (a coarse timer may fire 5 % early), and both in one batch;
-        // how late depends on the machine's load, so only a guard bounds it.
-        QTRY_COMPARE_WITH_TIMEOUT(deaths.size(), 2, 10000);
+        // Not before the delay (a coarse timer may fire 5 % early), and both in one batch:
+        // the first time the loop sees a death, both have died. How late depends on the
+        // machine's load, so only a guard bounds it.
+        QTRY_VERIFY_WITH_TIMEOUT(!deaths.isEmpty(), 10000);
+        QCOMPARE(deaths.size(), 2);
         QVERIFY2(deaths[0] >= 950, qPrintable(QString::number(deaths[0])));
-        QCOMPARE(deaths[1], deaths[0]);
         // A later object starts a batch of its own.
         const qint64 start = clock.elapsed();
         Queue(this, new Counted(&deaths, &clock));
