@@ -36,27 +36,9 @@
 
 #include <memory>
 
-#include <X11/Xlib.h>
+#include "closerequest.h"
 
 namespace {
-
-// What the close button of a window manager's frame sends.
-void SendCloseRequest(WId window)
-{
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return;
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-    XCloseDisplay(display);
-}
 
 // Answers each real message box once it shows, the way it was told.
 class Answerer : public QObject

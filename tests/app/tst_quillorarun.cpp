@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <X11/Xlib.h>
+#include "closerequest.h"
 
 #include "maker.h"
 
@@ -61,22 +61,6 @@ bool HasInk(const QImage &image, int from, int to, int top, int bottom)
         }
     }
     return false;
-}
-
-void SendClose(unsigned long window)
-{
-    Display *display = XOpenDisplay(nullptr);
-    QVERIFY(display);
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-    XCloseDisplay(display);
 }
 
 } // namespace
@@ -141,7 +125,7 @@ private Q_SLOTS:
         // The menu bar on top.
         QVERIFY(HasInk(shot, 0, 300, 0, 22));
 
-        SendClose(window.id);
+        QVERIFY(SendCloseRequest(window.id));
         QVERIFY(run.waitForFinished(60000));
         QCOMPARE(run.exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.exitCode(), 0);

@@ -1,0 +1,24 @@
+#pragma once
+
+// What the close button of a window manager's frame sends: WM_DELETE_WINDOW of the
+// WM_PROTOCOLS, as a client message to the window. False when there is no display.
+
+#include <X11/Xlib.h>
+
+inline bool SendCloseRequest(unsigned long window)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
+    return true;
+}
