@@ -1,10 +1,12 @@
 #include "commonhelpers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -93,6 +95,12 @@ float ImageDifference(const QImage *a, const QImage *b)
     }
     count += std::llabs(bytesA - bytesB) / 4;
     return float(count) / float(std::min(bytesA, bytesB));
+}
+
+bool OnGuiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
 }
 
 QString DefaultProjectFolder()

@@ -48,6 +48,9 @@ const char *OnlineTranslatorUrl(int kind);
 // Null or empty images give 0.
 float ImageDifference(const QImage *a, const QImage *b);
 
+// Whether the caller runs on the application's own (GUI) thread; false without an application.
+bool OnGuiThread();
+
 // Where projects go unless the user chooses another folder: "Quillora" in the user's
 // documents folder. Each user has their own, and the program's own folder, which an
 // installed program may not write and all users share, is never offered.

@@ -1,12 +1,11 @@
 #include "results.h"
 
 #include "action.h"
+#include "commonhelpers.h"
 #include "gdialog.h"
 #include "gpresenter.h"
 #include "styleregistry.h"
 
-#include <QCoreApplication>
-#include <QThread>
 
 namespace {
 
@@ -44,8 +43,7 @@ constexpr TextEntry messageIndex[] = {
 // Boxes belong to the GUI thread; a worker reports its code through an action instead.
 bool onGuiThread()
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread())
+    if (OnGuiThread())
         return true;
     qWarning("Result messages can only be shown on the GUI thread");
     return false;

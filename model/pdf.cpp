@@ -1,10 +1,8 @@
 #include "pdf.h"
 
+#include "commonhelpers.h"
 #include "exportedpdf.h"
 #include "gpdfium.h"
-
-#include <QCoreApplication>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -15,12 +13,6 @@ const char *const ExportedPdf::TypeName = "exportedpdf";
 namespace {
 
 std::atomic<Pdf::VisibleAreaReader> s_visibleArea{nullptr};
-
-bool OnGuiThread()
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
 
 // Where a page lies when the one before it ended at top: its rectangle, with top moved to
 // where the next page begins.

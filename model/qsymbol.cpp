@@ -1,5 +1,6 @@
 #include "qsymbol.h"
 
+#include "commonhelpers.h"
 #include "resourcetable.h"
 
 #include <QBuffer>
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QThread>
 
 #include <climits>
 #include <cstdint>
@@ -32,12 +32,6 @@ const int symbolIdMetaType = qRegisterMetaType<Norvane::Symbol::SymbolId>("Symbo
 
 // The placeholder's picture in the resource table.
 constexpr int NoSymbolResource = 12;
-
-bool OnGuiThread()
-{
-    const QCoreApplication *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
 
 struct Span
 {
