@@ -6,7 +6,6 @@
 #include "gpresenter.h"
 #include "styleregistry.h"
 
-
 namespace {
 
 struct TextEntry
