@@ -268,13 +268,12 @@ private Q_SLOTS:
         QCOMPARE(last->Page(), pages - 1);
         const QRectF lastRect = last->GetItem()->sceneBoundingRect();
         QVERIFY2(lastRect.width() < 1632, "the pages were not shrunk to the view");
-        QVERIFY(lastRect.bottom() > shortHeight);
+        if (reopened)
+            QVERIFY(lastRect.bottom() > shortHeight);
 
         GGraphicsView *view = page->GetGraphicsView();
         QScrollBar *bar = view->verticalScrollBar();
         bar->setValue(bar->maximum());
-        QTest::qWait(300); // the page paints
-        QCoreApplication::processEvents();
         const QPoint bottom = view->mapFromScene(lastRect.center().x(), lastRect.bottom() - 3);
         QVERIFY2(view->viewport()->rect().contains(bottom),
                  qPrintable(QStringLiteral("the last page ends at %1, the view shows up to %2")

@@ -12,8 +12,8 @@
 #include "menudriver.h"
 #include "programrun.h"
 #include "project.h"
+#include "qglyphengine.h"
 #include "quillora.h"
-#include "settings.h"
 #include "startup.h"
 #include "ui_glanguagedialog.h"
 #include "ui_quillora.h"
@@ -27,8 +27,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollBar>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -174,6 +172,13 @@ private:
         return Project::Current()->IsModified();
     }
 
+    // Once the question has been answered and its box has gone.
+    static bool QuestionGone()
+    {
+        return QTest::qWaitFor(
+            [] { return !qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); }, 10000);
+    }
+
     static QString Name()
     {
         const char *name = Project::Current() ? Project::Current()->Value("NAME") : nullptr;
@@ -290,9 +295,6 @@ private Q_SLOTS:
             ChangedProject(name, road == "recognition" ? TextPage(26) : TextPage(2, 800), &path));
         QPointer<GImageViewer> page = PageOf(path);
         QVERIFY(page);
-        GGraphicsView *view = page->GetGraphicsView();
-        const QPoint onPage
-            = view->viewport()->mapTo(window.get(), view->viewport()->rect().center());
         if (road == "list") {
             QVERIFY(DrawArea(page, QRect(100, 100, 1000, 400)));
             QVERIFY(ListWheelEscape());
@@ -306,22 +308,23 @@ private Q_SLOTS:
         }
 
         Answerer answerer(Answerer::Escape);
-        if (road == "recognition") {
-            QTest::qWait(150);
-            QVERIFY(!page->Areas().empty());
-            QVERIFY(page->Areas().front()->SelectionState() >= SelectionQueued); // a job on it
-        }
+        // The close request comes while the recognition runs.
+        if (road == "recognition")
+            QTRY_VERIFY_WITH_TIMEOUT(qGlyphEngine::HasRunningJobs(), 10000);
         SendCloseRequest(window->winId());
         if (road == "recognition") {
             // A click on the page soon after, as a person does while waiting; it goes through
-            // the window system's road, where a modal window holds it back.
+            // the window system's road, where a modal window holds it back. The delay is the
+            // person's, not a wait for anything: the question must come whenever it lands.
             QTest::qWait(400);
-            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, onPage);
+            QWidget *port = page->GetGraphicsView()->viewport();
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              port->mapTo(window.get(), port->rect().center()));
         }
         QTRY_COMPARE_WITH_TIMEOUT(answerer.asked, 1, 10000);
         QVERIFY2(answerer.texts.startsWith(QLatin1String("Your project has changed")),
                  qPrintable(answerer.texts));
-        QTest::qWait(300);
+        QVERIFY(QuestionGone());
         QVERIFY(window->isVisible());
         QCOMPARE(Name(), name);
         QVERIFY(Project::Current()->IsModified());
@@ -379,11 +382,13 @@ private Q_SLOTS:
         } else {
             QVERIFY(Choose(f->menuProject, f->actionClose_Project));
         }
-        QTest::qWait(300);
-        QCoreApplication::sendPostedEvents();
-        QCOMPARE(answerer.asked, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.asked, 1, 10000);
         QVERIFY2(answerer.texts.startsWith(QLatin1String("Your project has changed")),
                  qPrintable(answerer.texts));
+        // A box closed through the window system goes later than the answer was sent.
+        QVERIFY(QuestionGone());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(answerer.asked, 1);
         QCOMPARE(QFileInfo(file).isFile(), saved);
         if (kept) {
             QVERIFY(window->isVisible());

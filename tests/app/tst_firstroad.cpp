@@ -29,7 +29,6 @@
 #include "qglyphtranslation.h"
 #include "qimagearea.h"
 #include "quillora.h"
-#include "settings.h"
 #include "startup.h"
 #include "ui_glanguagedialog.h"
 #include "ui_gtranslationdialog.h"
@@ -44,7 +43,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -20,7 +20,6 @@
 #include "project.h"
 #include "quillora.h"
 #include "results.h"
-#include "settings.h"
 #include "startup.h"
 #include "textfit.h"
 #include "ui_glogindialog.h"
@@ -35,7 +34,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPropertyAnimation>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>

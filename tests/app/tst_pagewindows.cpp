@@ -7,7 +7,6 @@
 #include "apptestsupport.h"
 #include "gglyphitem.h"
 #include "ggraphicsview.h"
-#include "glyphdocument.h"
 #include "gpresenter.h"
 #include "gquillora.h"
 #include "gworditem.h"
@@ -20,7 +19,6 @@
 #include "qglyphmanager.h"
 #include "qglyphword.h"
 #include "quillora.h"
-#include "settings.h"
 #include "startup.h"
 #include "textfit.h"
 #include "ui_quillora.h"
@@ -32,7 +30,6 @@
 #include <QGraphicsItem>
 #include <QPainter>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -86,7 +83,7 @@ QStringList EveryTab(QWidget *window, const char *tabBox, const QString &name)
         Click(bar, bar->tabRect(i).center());
         if (tabs->currentIndex() != i)
             return cut << QStringLiteral("%1: tab %2 does not open").arg(name).arg(i);
-        QTest::qWait(300); // the look animations settle
+        QCoreApplication::sendPostedEvents(); // the opened page's layout
         window->grab().save(
             QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/%1-%2.png").arg(name).arg(i));
         cut += TextFit::Problems(window);

@@ -21,6 +21,7 @@
 #include "qlanguage.h"
 #include "qnorvaneaccount.h"
 #include "quillora.h"
+#include "results.h"
 #include "settings.h"
 #include "startup.h"
 #include "styleregistry.h"
@@ -31,6 +32,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -261,7 +263,14 @@ private Q_SLOTS:
         Settle();
         QCOMPARE(Project::Current(), changed);
         QVERIFY(changed->IsModified());
-        QCOMPARE(presenter.texts.size(), 2); // the question, then why the save failed
+        // The question, then why the save failed.
+        QCOMPARE(presenter.texts.size(), 2);
+        QCOMPARE(presenter.texts[0],
+                 StyleRegistry::ErrorText(ResultMessageIndex(ResultProjectChanged)));
+        const int failure = changed->Save();
+        QVERIFY(failure != 0);
+        QCOMPARE(presenter.texts[1], StyleRegistry::ErrorText(ResultMessageIndex(
+                                         unsigned(failure) & ResultConditionMask)));
     }
 
     // OK on the defaults of New Project keeps the project in the user's documents folder,
@@ -272,6 +281,8 @@ private Q_SLOTS:
         QTemporaryDir home;
         const QByteArray homeBefore = qgetenv("HOME");
         qputenv("HOME", QFile::encodeName(home.path()));
+        // Put back also when a check fails: the later tests must not live in a gone folder.
+        const auto restoreHome = qScopeGuard([&homeBefore] { qputenv("HOME", homeBefore); });
         window.reset(); // one window at a time
         window = std::make_unique<Quillora>();
         const QDir program(QCoreApplication::applicationDirPath());
@@ -297,7 +308,6 @@ private Q_SLOTS:
         QCOMPARE(RowText(rows[0]), folder);
         create->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
         Settle();
-        qputenv("HOME", homeBefore);
 
         QCOMPARE(FilePath(), folder + "/Quillora.qxp");
         QVERIFY(QFileInfo(folder).isDir());
@@ -646,8 +656,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("blocker"); // a file made first, relative to the folder
         QTest::addColumn<QString>("refused"); // the folder named by the warning; empty: made
         QTest::newRow("missing folders") << "made/deeper" << QString() << QString();
-        QTest::newRow("file in the way") << "file/below" << "file" << "file/below";
-        QTest::newRow("location is a file") << "plain" << "plain" << "plain";
+        QTest::newRow("file in the way") << "file/below"
+                                         << "file"
+                                         << "file/below";
+        QTest::newRow("location is a file") << "plain"
+                                            << "plain"
+                                            << "plain";
     }
     void newProjectMakesItsFolder()
     {

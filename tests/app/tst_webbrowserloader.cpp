@@ -56,6 +56,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
+        QFile notElf(dir.filePath(QStringLiteral("quillora_webbrowser.so")));
+        QVERIFY(notElf.open(QIODevice::WriteOnly));
+        QVERIFY(notElf.write("This file stands where the browser module should be, but it holds "
+                             "only text.\n")
+                > 0);
+        notElf.close();
         forward = qInstallMessageHandler(RecordWarning);
         const QStringList fonts = TextFit::AddEmbeddedFonts() + TextFit::MissingFonts();
         QVERIFY2(fonts.isEmpty(), qPrintable(fonts.join(QLatin1Char('\n'))));
@@ -69,12 +75,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("no such file") << dir.filePath(QStringLiteral("gone/quillora_webbrowser.so"))
                                       << QStringLiteral("No such file or directory");
-        const QString text = dir.filePath(QStringLiteral("quillora_webbrowser.so"));
-        QFile notElf(text);
-        if (notElf.open(QIODevice::WriteOnly))
-            notElf.write(QByteArray(
-                "This file stands where the browser module should be, but it holds only text.\n"));
-        QTest::newRow("not a library") << text << QStringLiteral("invalid ELF header");
+        QTest::newRow("not a library") << dir.filePath(QStringLiteral("quillora_webbrowser.so"))
+                                       << QStringLiteral("invalid ELF header");
         QTest::newRow("unresolved symbol")
             << QStringLiteral(UNRESOLVED_MODULE)
             << QStringLiteral("undefined symbol: QuilloraNoSuchFunction");
@@ -126,8 +128,6 @@ private Q_SLOTS:
     void loadsOnFirstNeed()
     {
         warnings.clear();
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
         QFile page(dir.filePath(QStringLiteral("page.html")));
         QVERIFY(page.open(QIODevice::WriteOnly));
         page.write("<!DOCTYPE html><html><body><p id=\"x\">hello</p></body></html>");
