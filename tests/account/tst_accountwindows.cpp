@@ -113,11 +113,13 @@ void tst_AccountWindows::firstLook()
     QVERIFY(shot.save(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/") + window + ".png"));
     QStringList cut = TextFit::Problems(shown);
     if (auto *tabs = shown->findChild<QTabWidget *>(QStringLiteral("tbExportSettings"))) {
+        // The tab it opens on is checked above.
+        const int first = tabs->currentIndex();
         for (int tab = 0; tab < tabs->count(); ++tab) {
-            if (tab == tabs->currentIndex())
+            if (tab == first)
                 continue;
             tabs->setCurrentIndex(tab);
-            QTest::qWait(100);
+            QCoreApplication::sendPostedEvents(); // the opened page's layout
             QVERIFY(shown->grab().save(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/") + window
                                        + QStringLiteral("-%1.png").arg(tab)));
             cut += TextFit::Problems(shown);

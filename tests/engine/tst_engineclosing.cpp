@@ -13,7 +13,6 @@
 #include "settings.h"
 #include "styleregistry.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
@@ -192,16 +191,13 @@ private Q_SLOTS:
                 QVERIFY(gate.WaitReached());
 
             // The window's closing action, then the wait with the GUI thread blocked.
-            QElapsedTimer clock;
-            clock.start();
             engine->HandleAction(Action(ActionAppClosing, static_cast<GObject *>(nullptr)));
             gate.Open();
             QVERIFY(qGlyphEngine::WaitForJobs(30000));
-            qInfo("the jobs ended %lld ms after the closing action", clock.elapsed());
             QCOMPARE(areaRequestsFreed.load(), 3);
 
-            // Nothing more comes of them once the GUI thread runs again.
-            QTest::qWait(200);
+            // Nothing more comes of them once the GUI thread runs again: every job is over,
+            // so all they posted is in the queue.
             QCoreApplication::sendPostedEvents();
             for (GSelectArea *area : qAsConst(areas))
                 QCOMPARE(area->SelectionState(), int(SelectionQueued));

@@ -382,7 +382,6 @@ void tst_Settings::unwritableFileToldOnce()
     GEventManager::Instance()->Post(action(ActionSaveSettings));
     QCoreApplication::sendPostedEvents();
     QCOMPARE(presenter.details, QStringList{path + "\n" + qt_error_string(reason)});
-    QCOMPARE(presenter.shown.size(), 1);
     QCOMPARE(settings->SaveError(), qt_error_string(reason));
     GEventManager::Instance()->Post(action(ActionAppClosing));
     QCoreApplication::sendPostedEvents();

@@ -43,6 +43,9 @@ QByteArray TruncatedPng()
 // A sign picture of the test program's own resources (64 x 64).
 const char ShippedPicture[] = ":/pictures/G1.png";
 
+// Where a sign picture comes from when it is added.
+enum Source { Bytes, File, ShippedBytes, ShippedPath };
+
 // Hands the shipped picture's bytes over where they lie, as the hieroglyph pack does.
 int AddShippedBytes(qSymbol *symbol, unsigned short key)
 {
@@ -251,7 +254,6 @@ void tst_Language::pictures()
 
 void tst_Language::pictureSources_data()
 {
-    enum Source { Bytes, File, ShippedBytes, ShippedPath };
     QTest::addColumn<int>("source");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("result");
@@ -283,7 +285,6 @@ void tst_Language::pictureSources_data()
 // they do not decode; the program's own stay encoded until first shown.
 void tst_Language::pictureSources()
 {
-    enum Source { Bytes, File, ShippedBytes, ShippedPath };
     QFETCH(int, source);
     QFETCH(QByteArray, bytes);
     QFETCH(int, result);

@@ -1,8 +1,8 @@
 #include "collector.h"
 #include "exportedpdf.h"
-#include "gpdfium.h"
 #include "geventmanager.h"
 #include "gobject.h"
+#include "gpdfium.h"
 #include "gpresenter.h"
 #include "kindtab.h"
 #include "pdf.h"
@@ -12,10 +12,10 @@
 #include "qglyph.h"
 #include "xmlprovider.h"
 
+#include "threadrun.h"
 #include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include "threadrun.h"
 #include <QtTest>
 
 #include <atomic>
@@ -341,7 +341,8 @@ private Q_SLOTS:
         QCOMPARE(pdf->GetZoom(), 1000.0 / 816);
         QCOMPARE(pdf->RenderPage(0, 1, 1).width(), 1000);
         QCOMPARE(pdf->PageRect(2).bottom(), double(whole.height()));
-        QCOMPARE(QByteArray(pdf->Value("VIEW")), QByteArray("1000 3902"));
+        QCOMPARE(QByteArray(pdf->Value("VIEW")),
+                 QStringLiteral("%1 %2").arg(whole.width()).arg(whole.height()).toLatin1());
 
         std::unique_ptr<Pdf> broken(Pdf::Create(nullptr));
         ProjectDocument::SetNameFields(broken.get(), "/nonexistent/x.pdf");

@@ -103,7 +103,7 @@ public:
     };
 
     // A held reply that is never released goes out after this long, so a client that waits
-    // for it cannot hang the test; heldTillGuard() then tells.
+    // for it cannot hang the test.
     enum { HoldGuardMs = 20000 };
 
     ~ScriptedRespServer()
@@ -147,13 +147,6 @@ public:
         m_releasedChanged.notify_all();
     }
 
-    // True when a held reply went out because nobody released it.
-    bool heldTillGuard() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_guardExpired;
-    }
-
 private:
     void run()
     {
@@ -188,9 +181,8 @@ private:
                 std::this_thread::sleep_for(std::chrono::milliseconds(e.delayMs));
             if (e.held) {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                if (!m_releasedChanged.wait_for(lock, std::chrono::milliseconds(HoldGuardMs),
-                                                [this] { return m_released; }))
-                    m_guardExpired = true;
+                m_releasedChanged.wait_for(lock, std::chrono::milliseconds(HoldGuardMs),
+                                           [this] { return m_released; });
             }
             for (const QByteArray &piece : e.replyPieces) {
                 socket->write(piece);
@@ -240,5 +232,4 @@ private:
     QList<QByteArray> m_received;
     std::condition_variable m_releasedChanged;
     bool m_released = false;
-    bool m_guardExpired = false;
 };

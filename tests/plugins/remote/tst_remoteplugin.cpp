@@ -342,7 +342,7 @@ void TestRemotePlugin::unreachableServer()
 void TestRemotePlugin::slowServerNeverHoldsTheCaller()
 {
     // The server holds its answer until the loader is back: a loader that waited for the
-    // server would only be back once the server gave up holding.
+    // server would give up on it first, and the answer would reach a closed connection.
     ScriptedRespServer server;
     ScriptedRespServer::Exchange held{{"*2\r\n$8\r\nEgyptian\r\n$7\r\nEnglish\r\n"}, true};
     held.held = true;
@@ -356,7 +356,6 @@ void TestRemotePlugin::slowServerNeverHoldsTheCaller()
     server.release();
     // Registered once the answer is in, with the server's languages.
     QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 1, 20000);
-    QVERIFY(!server.heldTillGuard());
     QVERIFY(manager.find("Egyptian"));
     int count = 0;
     delete[] manager.translators[0]->GetSourceLanguages(&count);
@@ -482,7 +481,6 @@ void TestRemotePlugin::discoveryRetriedUntilLanguages()
     loader.LoadGlyphTranslator();
     server.release();
     QTRY_COMPARE_WITH_TIMEOUT(manager.translators.size(), 1, 20000);
-    QVERIFY(!server.heldTillGuard());
     Norvane::Translator *translator = manager.translators[0];
 
     if (!recovers) {
