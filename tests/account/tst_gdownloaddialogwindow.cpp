@@ -55,16 +55,19 @@ void tst_GDownloadDialogWindow::firstLook()
     QVERIFY(
         !dialog.findChild<QLabel *>(QStringLiteral("lbIcon"))->pixmap(Qt::ReturnByValue).isNull());
 
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
     const QPixmap shot = dialog.screen()->grabWindow(dialog.winId());
     QVERIFY(!shot.isNull());
     QDir().mkpath(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts"));
     QVERIFY(shot.save(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/gdownloaddialog.png")));
     QStringList cut = TextFit::Problems(&dialog);
     // Unpacking: the transfer's line, bar and the unpacking line show too.
-    for (const char *shown : {"lbAction", "prgDownload", "lbExtract"})
-        dialog.findChild<QWidget *>(QLatin1String(shown))->show();
-    QTest::qWait(50);
+    for (const char *shown : {"lbAction", "prgDownload", "lbExtract"}) {
+        QWidget *widget = dialog.findChild<QWidget *>(QLatin1String(shown));
+        QVERIFY2(widget, shown);
+        widget->show();
+    }
+    QCoreApplication::sendPostedEvents();
     QVERIFY(dialog.grab().save(
         QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/gdownloaddialog-unpacking.png")));
     cut += TextFit::Problems(&dialog);

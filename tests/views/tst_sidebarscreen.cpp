@@ -42,7 +42,8 @@ private Q_SLOTS:
         QGraphicsProxyWidget *proxy = open->dialogItem->Proxy();
         QTRY_COMPARE(proxy->pos(), QPointF(5, 100));
         QTRY_COMPARE(open->dialogItem->Zvalue(), 5.0);
-        QTest::qWait(600); // the fade ends
+        for (ButtonDialog *bd : bar.Records()) // the panels' fade ends
+            QTRY_VERIFY(bd->dialogItem->OpacityAnimation()->state() != QAbstractAnimation::Running);
 
         const QImage shot = bar.grab().toImage();
         QDir().mkpath(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts"));
