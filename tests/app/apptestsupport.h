@@ -12,6 +12,7 @@
 #include "quillora.h"
 #include "webdocument.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QStringList>
 
@@ -89,6 +90,16 @@ public:
     QList<int> kinds;
     QList<Action> received;
 };
+
+// A shown window of the class named; null when none is shown.
+inline QWidget *ShownWindow(const char *className)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->inherits(className))
+            return top;
+    }
+    return nullptr;
+}
 
 // The main window's page showing the picture file at path; null when none does.
 inline GImageViewer *PageOf(const QString &path)

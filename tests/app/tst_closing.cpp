@@ -10,6 +10,7 @@
 #include "glanguagedialog.h"
 #include "gselectitem.h"
 #include "menudriver.h"
+#include "pagedriver.h"
 #include "programrun.h"
 #include "project.h"
 #include "qglyphengine.h"
@@ -83,31 +84,6 @@ private:
     QTimer timer;
     QPointer<QMessageBox> answered;
 };
-
-void SendMouse(QWidget *target, QEvent::Type type, QPoint at)
-{
-    QMouseEvent event(type, at, target->mapToGlobal(at),
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
-
-void Click(QWidget *target, QPoint at)
-{
-    SendMouse(target, QEvent::MouseMove, at);
-    SendMouse(target, QEvent::MouseButtonPress, at);
-    SendMouse(target, QEvent::MouseButtonRelease, at);
-}
-
-GLanguageDialog *RecognitionPanel()
-{
-    for (QWidget *w : QApplication::allWidgets()) {
-        if (auto *panel = qobject_cast<GLanguageDialog *>(w))
-            return panel;
-    }
-    return nullptr;
-}
 
 // Where a point of a widget on a side-bar panel lies in the side bar's viewport.
 QPoint InSideBar(QWidget *widget, QPoint at, QGraphicsView **view)
@@ -183,33 +159,6 @@ private:
     {
         const char *name = Project::Current() ? Project::Current()->Value("NAME") : nullptr;
         return name ? QString::fromUtf8(name) : QString();
-    }
-
-    // Draws an area with the recognition panel's Select Text: a click on each corner, the
-    // page scrolled in between when the second corner is out of sight.
-    bool DrawArea(GImageViewer *page, const QRect &area)
-    {
-        window->Form()->actionRecognizeWords->trigger();
-        GLanguageDialog *panel = RecognitionPanel();
-        if (!panel
-            || !QTest::qWaitFor([panel] { return panel->Widgets()->btnSelect->isEnabled(); }, 5000))
-            return false;
-        panel->Widgets()->btnSelect->click();
-        if (!QTest::qWaitFor([page] { return page->Drawing(); }, 5000))
-            return false;
-        GGraphicsView *view = page->GetGraphicsView();
-        QWidget *port = view->viewport();
-        view->ensureVisible(QRectF(area.topLeft(), QSizeF(1, 1)));
-        Click(port, view->mapFromScene(area.topLeft()));
-        view->ensureVisible(QRectF(area.bottomRight(), QSizeF(1, 1)));
-        const QPoint to = view->mapFromScene(area.bottomRight());
-        for (int i = 10; i >= 0; --i) {
-            SendMouse(port, QEvent::MouseMove, to - QPoint(i, i) * 10);
-            QTest::qWait(10);
-        }
-        SendMouse(port, QEvent::MouseButtonPress, to);
-        SendMouse(port, QEvent::MouseButtonRelease, to);
-        return QTest::qWaitFor([panel] { return panel->SelectedItem() != nullptr; }, 5000);
     }
 
     // The road: open the source-language list of the recognition panel, turn the wheel over
@@ -296,10 +245,10 @@ private Q_SLOTS:
         QPointer<GImageViewer> page = PageOf(path);
         QVERIFY(page);
         if (road == "list") {
-            QVERIFY(DrawArea(page, QRect(100, 100, 1000, 400)));
+            QVERIFY(DrawArea(window.get(), page, QRect(100, 100, 1000, 400)));
             QVERIFY(ListWheelEscape());
         } else if (road == "recognition") {
-            QVERIFY(DrawArea(page, QRect(2, 2, 2475, 3503)));
+            QVERIFY(DrawArea(window.get(), page, QRect(2, 2, 2475, 3503)));
             RecognitionPanel()->Widgets()->btnRecognize->click();
         } else {
             Ui::Quillora *f = window->Form();

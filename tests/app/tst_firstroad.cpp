@@ -22,6 +22,7 @@
 #include "image.h"
 #include "norvane/records.h"
 #include "norvane/symbol.h"
+#include "pagedriver.h"
 #include "programrun.h"
 #include "project.h"
 #include "property.h"
@@ -67,28 +68,6 @@ private:
     std::vector<QString *> pointers;
 };
 
-template<class T> T *AnyWidget()
-{
-    for (QWidget *w : QApplication::allWidgets()) {
-        if (auto *found = qobject_cast<T *>(w))
-            return found;
-    }
-    return nullptr;
-}
-
-GLanguageDialog *RecognitionPanel()
-{
-    return AnyWidget<GLanguageDialog>();
-}
-
-void SendMouse(QWidget *target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, at, target->mapToGlobal(at),
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
-
 QString Words(QString text)
 {
     return text.replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
@@ -127,6 +106,8 @@ private:
     AnsweringPresenter presenter;
     std::unique_ptr<Quillora> window;
 
+    // A picture of the window for people to look at; the checks never read it, so a fade
+    // still under way spoils only the picture.
     void Grab(const char *name)
     {
         QTest::qWait(300);
@@ -149,40 +130,6 @@ private:
                 10000))
             return nullptr;
         return PageOf(path);
-    }
-
-    // Presses Select on the recognition panel and draws the area with the mouse on the page.
-    bool DrawArea(GImageViewer *page, const QRect &area)
-    {
-        // The recognition panel slides out of the side bar as the Recognize command opens it.
-        window->Form()->actionRecognizeWords->trigger();
-        GLanguageDialog *panel = RecognitionPanel();
-        if (!panel
-            || !QTest::qWaitFor([panel] { return panel->Widgets()->btnSelect->isEnabled(); },
-                                5000)) {
-            qWarning("no recognition panel to select with: %p kind %d", (void *)panel, page->kind);
-            return false;
-        }
-        panel->Widgets()->btnSelect->click();
-        if (!QTest::qWaitFor([page] { return page->Drawing(); }, 5000)) {
-            qWarning("the page did not start drawing");
-            return false;
-        }
-        GGraphicsView *view = page->GetGraphicsView();
-        QWidget *port = view->viewport();
-        const QPoint from = view->mapFromScene(area.topLeft());
-        const QPoint to = view->mapFromScene(area.bottomRight() + QPoint(1, 1));
-        // A click places the first corner, the pointer sizes the area, a second click ends it.
-        SendMouse(port, QEvent::MouseMove, from, Qt::NoButton);
-        SendMouse(port, QEvent::MouseButtonPress, from, Qt::LeftButton);
-        SendMouse(port, QEvent::MouseButtonRelease, from, Qt::NoButton);
-        for (int i = 1; i <= 10; ++i) {
-            SendMouse(port, QEvent::MouseMove, from + (to - from) * i / 10, Qt::NoButton);
-            QTest::qWait(10);
-        }
-        SendMouse(port, QEvent::MouseButtonPress, to, Qt::LeftButton);
-        SendMouse(port, QEvent::MouseButtonRelease, to, Qt::NoButton);
-        return QTest::qWaitFor([panel] { return panel->SelectedItem() != nullptr; }, 5000);
     }
 
     bool ChooseLanguage(const QString &name)
@@ -267,7 +214,7 @@ private Q_SLOTS:
         GImageViewer *page
             = OpenPage(QStringLiteral("Letters"), picture, QStringLiteral("letters.png"));
         QVERIFY(page);
-        QVERIFY(DrawArea(page, QRect(40, 80, 800, 160)));
+        QVERIFY(DrawArea(window.get(), page, QRect(40, 80, 800, 160)));
         QVERIFY(ChooseLanguage(QStringLiteral("English")));
         GLanguageDialog *panel = RecognitionPanel();
         QVERIFY(panel->Widgets()->btnRecognize->isEnabled());
@@ -341,7 +288,7 @@ private Q_SLOTS:
         GImageViewer *page
             = OpenPage(QStringLiteral("Label"), picture, QStringLiteral("label.png"));
         QVERIFY(page);
-        QVERIFY(DrawArea(page, QRect(30, 50, 520, 90)));
+        QVERIFY(DrawArea(window.get(), page, QRect(30, 50, 520, 90)));
         QVERIFY(ChooseLanguage(QStringLiteral("English")));
         RecognitionPanel()->Widgets()->btnRecognize->click();
         QVERIFY(Processed(page));
@@ -371,13 +318,10 @@ private Q_SLOTS:
         QVERIFY(label && label->widget());
         GGraphicsView *view = page->GetGraphicsView();
         view->ensureVisible(label);
-        QTest::qWait(100);
         const QRectF box = label->sceneBoundingRect();
         const QPoint at = view->mapFromScene(box.left() + 10, box.bottom() - 6);
         QWidget *port = view->viewport();
-        SendMouse(port, QEvent::MouseMove, at, Qt::NoButton);
-        SendMouse(port, QEvent::MouseButtonPress, at, Qt::LeftButton);
-        SendMouse(port, QEvent::MouseButtonRelease, at, Qt::NoButton);
+        Click(port, at);
         QTRY_VERIFY(panel->Widgets()->btnEdit->isEnabled());
         panel->Widgets()->btnEdit->click();
         QTRY_VERIFY(AnyWidget<GTranslationSelection>());
@@ -392,7 +336,6 @@ private Q_SLOTS:
         builder->findChild<QPushButton *>(QStringLiteral("btnClose"))->click();
         QTRY_VERIFY(builder.isNull());
         QCoreApplication::sendPostedEvents();
-        QTest::qWait(200);
         Grab("first_road_edited_translation.png");
 
         const TranslationText *text = translation->GetText(nullptr);
@@ -458,9 +401,7 @@ private Q_SLOTS:
         for (GSelectItem *area : located) {
             // A click on the located box chooses it for the panel.
             const QPoint at = view->mapFromScene(page->GetSelectionRect(area).center());
-            SendMouse(port, QEvent::MouseMove, at, Qt::NoButton);
-            SendMouse(port, QEvent::MouseButtonPress, at, Qt::LeftButton);
-            SendMouse(port, QEvent::MouseButtonRelease, at, Qt::NoButton);
+            Click(port, at);
             QTRY_COMPARE(panel->SelectedItem(), area);
             QVERIFY(ChooseLanguage(QStringLiteral("English")));
             const int before = doc->Translations().size();
@@ -510,7 +451,8 @@ private Q_SLOTS:
         GImageViewer *page
             = OpenPage(QStringLiteral("Signs"), picture, QStringLiteral("signs.png"));
         QVERIFY(page);
-        QVERIFY(DrawArea(page, QRect(40, 60, picture.width() - 80, metrics.height() + 80)));
+        QVERIFY(DrawArea(window.get(), page,
+                         QRect(40, 60, picture.width() - 80, metrics.height() + 80)));
         QVERIFY(ChooseLanguage(QStringLiteral("HieroGlyph")));
         RecognitionPanel()->Widgets()->btnRecognize->click();
         QVERIFY(Processed(page));
@@ -560,7 +502,7 @@ private Q_SLOTS:
             = OpenPage(QStringLiteral("Ground"), picture, QStringLiteral("ground.png"));
         QVERIFY(page);
         const QRect area(40, 80, 520, 80);
-        QVERIFY(DrawArea(page, area));
+        QVERIFY(DrawArea(window.get(), page, area));
         QVERIFY(ChooseLanguage(QStringLiteral("English")));
         RecognitionPanel()->Widgets()->btnErase->click();
         QVERIFY(Processed(page));

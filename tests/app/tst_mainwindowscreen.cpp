@@ -111,16 +111,6 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(resting(), 10000);
     }
 
-    // A shown window of the class named.
-    static QWidget *TopLevel(const QString &className)
-    {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (top->isVisible() && top->inherits(className.toLatin1().constData()))
-                return top;
-        }
-        return nullptr;
-    }
-
     QStringList Keep(QWidget *shown, const QString &name)
     {
         QDir().mkpath(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts"));
@@ -313,18 +303,18 @@ private Q_SLOTS:
         QVERIFY(action);
         QVERIFY(MenuDriver::Choose(this->window.get(), f->menuAbout, action));
         QWidget *shown = nullptr;
-        QTRY_VERIFY((shown = TopLevel(window)));
+        QTRY_VERIFY((shown = ShownWindow(qPrintable(window))));
         QVERIFY(QTest::qWaitForWindowExposed(shown));
         QStringList cut = Keep(shown, QStringLiteral("main_") + window);
         if (auto *tabs = shown->findChild<QTabWidget *>()) {
             for (int tab = 0; tab < tabs->count(); ++tab) {
                 tabs->setCurrentIndex(tab);
-                QTest::qWait(100);
+                QCoreApplication::sendPostedEvents(); // the opened page's layout
                 cut += Keep(shown, QStringLiteral("main_%1-%2").arg(window).arg(tab));
             }
         }
         shown->close();
-        QTRY_VERIFY(!TopLevel(window));
+        QTRY_VERIFY(!ShownWindow(qPrintable(window)));
         QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
     }
 

@@ -39,15 +39,6 @@
 
 namespace {
 
-QWidget *ShownWindow(const char *className)
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->isVisible() && top->inherits(className))
-            return top;
-    }
-    return nullptr;
-}
-
 QWidget *AnyWidget(const char *className)
 {
     for (QWidget *widget : QApplication::allWidgets()) {

@@ -2,9 +2,9 @@
 // page added, the project saved, closed and opened again.
 
 #include "apptestsupport.h"
-#include "documentfield.h"
 #include "dbprovider.h"
 #include "document.h"
+#include "documentfield.h"
 #include "gimageviewer.h"
 #include "ginputdialog.h"
 #include "gpresenter.h"

@@ -1,0 +1,84 @@
+#pragma once
+
+// Drawing on a page of the real main window as a person does: the pointer's events sent to
+// the page view, the recognition panel's Select Text first.
+
+#include "ggraphicsview.h"
+#include "gimageviewer.h"
+#include "glanguagedialog.h"
+#include "quillora.h"
+#include "ui_glanguagedialog.h"
+#include "ui_quillora.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+// The first widget of the class among all there are; null when there is none.
+template<class T> T *AnyWidget()
+{
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *found = qobject_cast<T *>(w))
+            return found;
+    }
+    return nullptr;
+}
+
+inline GLanguageDialog *RecognitionPanel()
+{
+    return AnyWidget<GLanguageDialog>();
+}
+
+// One pointer event as the window system hands it to the widget: the left button pressed
+// or released, or a move with the buttons held.
+inline void SendMouse(QWidget *target, QEvent::Type type, QPoint at,
+                      Qt::MouseButtons buttons = Qt::NoButton)
+{
+    QMouseEvent event(type, at, target->mapToGlobal(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+inline void Click(QWidget *target, QPoint at)
+{
+    SendMouse(target, QEvent::MouseMove, at);
+    SendMouse(target, QEvent::MouseButtonPress, at);
+    SendMouse(target, QEvent::MouseButtonRelease, at);
+}
+
+// Presses Select on the recognition panel and draws the area (page pixels, both corners
+// inside) with the mouse: a click places the first corner, the pointer sizes the area, a
+// second click ends it. The page scrolls to the second corner when it is out of sight.
+inline bool DrawArea(Quillora *window, GImageViewer *page, const QRect &area)
+{
+    // The recognition panel slides out of the side bar as the Recognize command opens it.
+    window->Form()->actionRecognizeWords->trigger();
+    GLanguageDialog *panel = RecognitionPanel();
+    if (!panel
+        || !QTest::qWaitFor([panel] { return panel->Widgets()->btnSelect->isEnabled(); }, 5000)) {
+        qWarning("no recognition panel to select with");
+        return false;
+    }
+    panel->Widgets()->btnSelect->click();
+    if (!QTest::qWaitFor([page] { return page->Drawing(); }, 5000)) {
+        qWarning("the page did not start drawing");
+        return false;
+    }
+    GGraphicsView *view = page->GetGraphicsView();
+    QWidget *port = view->viewport();
+    const QPointF first = area.topLeft();
+    const QPointF second = area.bottomRight() + QPoint(1, 1);
+    view->ensureVisible(QRectF(first, QSizeF(1, 1)));
+    Click(port, view->mapFromScene(first));
+    view->ensureVisible(QRectF(second, QSizeF(1, 1)));
+    const QPoint from = view->mapFromScene(first);
+    const QPoint to = view->mapFromScene(second);
+    for (int i = 1; i <= 10; ++i) {
+        SendMouse(port, QEvent::MouseMove, from + (to - from) * i / 10);
+        QTest::qWait(10);
+    }
+    SendMouse(port, QEvent::MouseButtonPress, to);
+    SendMouse(port, QEvent::MouseButtonRelease, to);
+    return QTest::qWaitFor([panel] { return panel->SelectedItem() != nullptr; }, 5000);
+}
