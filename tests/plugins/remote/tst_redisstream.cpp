@@ -8,6 +8,11 @@
 #include <QHostAddress>
 #include <QtTest>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 namespace {
 
 // Sends a command built from texts and receives its reply.
@@ -202,6 +207,10 @@ void TestRedisStream::hostNames_data()
         << QByteArray("translator.test") << QStringList{"127.0.0.2", "127.0.0.1"} << true;
     QTest::newRow("no address") << QByteArray("translator.test") << QStringList() << false;
     QTest::newRow("system resolver") << QByteArray("localhost") << QStringList{"system"} << true;
+    // The lookup counts into the connection's time: a resolver that never answers does not
+    // hold the caller past it.
+    QTest::newRow("lookup never ends")
+        << QByteArray("translator.test") << QStringList{"hang"} << false;
 }
 
 void TestRedisStream::hostNames()
@@ -209,7 +218,22 @@ void TestRedisStream::hostNames()
     QFETCH(QByteArray, host);
     QFETCH(QStringList, addresses);
     QFETCH(bool, connects);
-    if (addresses != QStringList{"system"}) {
+    struct Held
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+        bool answered = false;
+    };
+    const auto held = std::make_shared<Held>();
+    if (addresses == QStringList{"hang"}) {
+        RedisStream::SetHostLookup([held](const QByteArray &) {
+            std::unique_lock<std::mutex> lock(held->mutex);
+            held->changed.wait_for(lock, std::chrono::seconds(20), [&] { return held->released; });
+            held->answered = true;
+            return QList<QHostAddress>{QHostAddress::LocalHost};
+        });
+    } else if (addresses != QStringList{"system"}) {
         RedisStream::SetHostLookup([addresses](const QByteArray &name) {
             QList<QHostAddress> found;
             for (const QString &address : addresses)
@@ -221,6 +245,13 @@ void TestRedisStream::hostNames()
     RedisStream stream;
     const int opened = stream.Open(&e);
     RedisStream::SetHostLookup(nullptr);
+    {
+        // Released only now: the stream gave up while the lookup still ran.
+        std::lock_guard<std::mutex> lock(held->mutex);
+        QVERIFY(!held->answered);
+        held->released = true;
+    }
+    held->changed.notify_all();
     QCOMPARE(opened, connects ? 0 : 0x50000);
     QCOMPARE(stream.IsConnected(), connects);
     if (connects) {
