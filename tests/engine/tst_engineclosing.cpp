@@ -12,6 +12,7 @@
 #include "qglyphmanager.h"
 #include "settings.h"
 #include "styleregistry.h"
+#include "threadrun.h"
 
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -91,6 +92,20 @@ struct AdmissionGate
         open = true;
         changed.notify_all();
     }
+};
+
+// Keeps the turns a worker hands to the GUI thread from running, and tells that one came.
+class TurnCatcher : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() < QEvent::User)
+            return false;
+        seen = true;
+        return true;
+    }
+    bool seen = false;
 };
 
 std::atomic<int> areaRequestsFreed{0};
@@ -208,6 +223,25 @@ private Q_SLOTS:
             // Only the cancelled page recognition reports, with its OCR failure.
             QCOMPARE(kinds, QStringList{QStringLiteral("38=0x8000000")});
         }
+    }
+
+    // A worker already waiting for the GUI thread when the close comes gives up then, not at
+    // the end of its wait: the GUI thread is about to wait for it.
+    void stopWakesAWorkerWaitingForTheGui()
+    {
+        QVERIFY(qGlyphManager::Instance()); // the engine comes with it
+        qGlyphEngine *engine = qGlyphEngine::Instance();
+        TurnCatcher catcher;
+        engine->installEventFilter(&catcher);
+        std::atomic<bool> ran{false};
+        ThreadRun<bool> worker(
+            [engine, &ran] { return engine->RunOnGui([&ran] { ran = true; }, 60000); });
+        QTRY_VERIFY_WITH_TIMEOUT(catcher.seen, 20000); // handed over: the worker waits
+        engine->Stop();
+        QTRY_VERIFY_WITH_TIMEOUT(worker.Finished(), 20000);
+        QCOMPARE(worker.Wait(), false);
+        QVERIFY(!ran);
+        engine->removeEventFilter(&catcher);
     }
 };
 
