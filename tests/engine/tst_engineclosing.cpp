@@ -6,6 +6,7 @@
 
 #include "enginefixture.h"
 
+#include "gevent.h"
 #include "ggraphicsview.h"
 #include "glyphrecognize.h"
 #include "qglyphengine.h"
@@ -102,6 +103,7 @@ public:
     {
         if (event->type() < QEvent::User)
             return false;
+        tsanAcquire(event); // handed over through Qt's queue, as the engine itself marks it
         seen = true;
         return true;
     }
