@@ -3,9 +3,12 @@
 // Drawing on a page of the real main window as a person does: the pointer's events sent to
 // the page view, the recognition panel's Select Text first.
 
+#include "apptestsupport.h"
 #include "ggraphicsview.h"
 #include "gimageviewer.h"
 #include "glanguagedialog.h"
+#include "menudriver.h"
+#include "project.h"
 #include "quillora.h"
 #include "ui_glanguagedialog.h"
 #include "ui_quillora.h"
@@ -13,6 +16,29 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+
+// A new project named name in folder with the picture file as its page, made through the
+// Project and Image menus; the page once it is the current tab, else null.
+inline GImageViewer *NewProjectWithPage(Quillora *window, const QString &folder,
+                                        const QString &name, const QString &picture)
+{
+    Ui::Quillora *f = window->Form();
+    const Project *before = Project::Current();
+    if (!MenuDriver::Choose(window, f->menuProject, f->actionNew_Project)
+        || !MenuDriver::Fill({folder, name}))
+        return nullptr;
+    if (!QTest::qWaitFor([before] { return Project::Current() && Project::Current() != before; },
+                         5000))
+        return nullptr;
+    if (!MenuDriver::Choose(window, f->menuImage, f->actionAddImage)
+        || !MenuDriver::Fill({picture}))
+        return nullptr;
+    if (!QTest::qWaitFor(
+            [&] { return PageOf(picture) && Quillora::TabBar()->CurrentTab() == PageOf(picture); },
+            10000))
+        return nullptr;
+    return PageOf(picture);
+}
 
 // The first widget of the class among all there are; null when there is none.
 template<class T> T *AnyWidget()

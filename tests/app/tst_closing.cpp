@@ -134,14 +134,7 @@ private:
         const QString path = dir.filePath(name + QStringLiteral(".png"));
         if (!picture.save(path))
             return false;
-        Ui::Quillora *f = window->Form();
-        if (!Choose(f->menuProject, f->actionNew_Project) || !MenuDriver::Fill({dir.path(), name}))
-            return false;
-        if (!QTest::qWaitFor([&] { return Project::Current() && Name() == name; }, 5000))
-            return false;
-        if (!Choose(f->menuImage, f->actionAddImage) || !MenuDriver::Fill({path}))
-            return false;
-        if (!QTest::qWaitFor([&] { return PageOf(path) != nullptr; }, 10000))
+        if (!NewProjectWithPage(window.get(), dir.path(), name, path) || Name() != name)
             return false;
         if (page)
             *page = path;

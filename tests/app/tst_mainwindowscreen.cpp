@@ -16,6 +16,7 @@
 #include "gwelcome.h"
 #include "gwizarddialog.h"
 #include "menudriver.h"
+#include "pagedriver.h"
 #include "programrun.h"
 #include "project.h"
 #include "quillora.h"
@@ -130,14 +131,7 @@ private:
         }
         const QString page = dir.filePath(QStringLiteral("stele.png"));
         QVERIFY(picture.save(page));
-        Ui::Quillora *f = window->Form();
-        QVERIFY(MenuDriver::Choose(window.get(), f->menuProject, f->actionNew_Project));
-        QVERIFY(MenuDriver::Fill({dir.path(), QStringLiteral("Stones")}));
-        QTRY_VERIFY(Project::Current());
-        QVERIFY(MenuDriver::Choose(window.get(), f->menuImage, f->actionAddImage));
-        QVERIFY(MenuDriver::Fill({page}));
-        QTRY_VERIFY(PageOf(page));
-        QTRY_COMPARE(Quillora::TabBar()->CurrentTab(), static_cast<GTab *>(PageOf(page)));
+        QVERIFY(NewProjectWithPage(window.get(), dir.path(), QStringLiteral("Stones"), page));
     }
 
 private Q_SLOTS:

@@ -13,6 +13,7 @@
 #include "menudriver.h"
 #include "norvane/language.h"
 #include "norvane/records.h"
+#include "pagedriver.h"
 #include "programrun.h"
 #include "project.h"
 #include "qglyph.h"
@@ -46,11 +47,6 @@ QWidget *AnyWidget(const char *className)
             return widget;
     }
     return nullptr;
-}
-
-void Click(QWidget *widget, QPoint at)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 // Clicks the item where a person sees it in the view.
@@ -121,15 +117,8 @@ private Q_SLOTS:
         }
         const QString path = dir.filePath(QStringLiteral("shrine.png"));
         QVERIFY(picture.save(path));
-        Ui::Quillora *f = window->Form();
-        QVERIFY(Choose(f->menuProject, f->actionNew_Project));
-        QVERIFY(MenuDriver::Fill({dir.path(), QStringLiteral("Shrine")}));
-        QTRY_VERIFY(Project::Current());
-        QVERIFY(Choose(f->menuImage, f->actionAddImage));
-        QVERIFY(MenuDriver::Fill({path}));
-        QTRY_VERIFY(PageOf(path));
-        QTRY_COMPARE(Quillora::TabBar()->CurrentTab(), static_cast<GTab *>(PageOf(path)));
-        page = qobject_cast<GQuillora *>(PageOf(path));
+        page = qobject_cast<GQuillora *>(
+            NewProjectWithPage(window.get(), dir.path(), QStringLiteral("Shrine"), path));
         QVERIFY(page);
 
         // What recognition would have found there: two signs, the first best read as the altar
