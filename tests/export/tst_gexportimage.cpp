@@ -107,6 +107,13 @@ QMap<QString, QByteArray> Files(const QString &folder)
     return files;
 }
 
+// Frees the page an export opens, which the tests do not show.
+QVariantMap DropDocument(const Action &action)
+{
+    delete action.data.value<Document *>();
+    return QVariantMap();
+}
+
 } // namespace
 
 class tst_GExportImage : public QObject
@@ -705,10 +712,7 @@ private Q_SLOTS:
         Presenter presenter;
         // Plays the tab bar that takes the exported page.
         ActionRecorder opened({ActionOpenWebDocument});
-        opened.SetCopier(ActionOpenWebDocument, [](const Action &action) {
-            delete action.data.value<Document *>();
-            return QVariantMap();
-        });
+        opened.SetCopier(ActionOpenWebDocument, DropDocument);
         auto owned = Dialog(GExportImage::ModeHtml);
         owned->show();
         QPointer<GExportImage> dialog(owned.release());
@@ -859,10 +863,7 @@ private Q_SLOTS:
         Presenter presenter;
         presenter.answer = QMessageBox::No;
         ActionRecorder opened({ActionOpenWebDocument});
-        opened.SetCopier(ActionOpenWebDocument, [](const Action &action) {
-            delete action.data.value<Document *>();
-            return QVariantMap();
-        });
+        opened.SetCopier(ActionOpenWebDocument, DropDocument);
         auto owned = Dialog(GExportImage::ModeImage);
         owned->show();
         QPointer<GExportImage> dialog(owned.release());
@@ -913,10 +914,7 @@ private Q_SLOTS:
         Presenter presenter;
         presenter.answer = QMessageBox::No;
         ActionRecorder opened({ActionOpenWebDocument});
-        opened.SetCopier(ActionOpenWebDocument, [](const Action &action) {
-            delete action.data.value<Document *>();
-            return QVariantMap();
-        });
+        opened.SetCopier(ActionOpenWebDocument, DropDocument);
         auto owned = Dialog(GExportImage::ModeHtml);
         owned->show();
         QPointer<GExportImage> dialog(owned.release());
@@ -970,10 +968,7 @@ private Q_SLOTS:
 
         Presenter presenter;
         ActionRecorder opened({ActionOpenWebDocument});
-        opened.SetCopier(ActionOpenWebDocument, [](const Action &action) {
-            delete action.data.value<Document *>();
-            return QVariantMap();
-        });
+        opened.SetCopier(ActionOpenWebDocument, DropDocument);
         GExportImage *dialog = new GExportImage(&pdfView, GExportImage::ModePdf, nullptr);
         QPointer<GExportImage> guard(dialog);
         Ui::GExportImage *ui = dialog->Form();
@@ -1025,10 +1020,7 @@ private Q_SLOTS:
         ShowView();
         Presenter presenter;
         ActionRecorder opened({ActionOpenWebDocument});
-        opened.SetCopier(ActionOpenWebDocument, [](const Action &action) {
-            delete action.data.value<Document *>();
-            return QVariantMap();
-        });
+        opened.SetCopier(ActionOpenWebDocument, DropDocument);
         auto owned = Dialog(GExportImage::ModePdf);
         QPointer<GExportImage> dialog(owned.release());
         for (QCheckBox *box : {dialog->Form()->chkWords, dialog->Form()->chkTranslations})
