@@ -240,6 +240,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("changed");
         QTest::newRow("password prompt, changed project") << "password" << true;
         QTest::newRow("password prompt, nothing unsaved") << "password" << false;
+        QTest::newRow("path dialog") << "path" << true;
         QTest::newRow("folder chooser") << "chooser" << true;
         QTest::newRow("question of New Project") << "new" << true;
         QTest::newRow("question of Open Project") << "open" << true;
@@ -267,7 +268,7 @@ private Q_SLOTS:
         // The command that opens the modal window; it must run in the program's own loop.
         QAction *command = modal == "password"                    ? f->actionOpenPdf
                            : modal == "chooser" || modal == "new" ? f->actionNew_Project
-                           : modal == "open"                      ? f->actionOpen_Project
+                           : modal == "open" || modal == "path"   ? f->actionOpen_Project
                                                                   : f->actionClose_Project;
         const QStringList rows = modal == "password" ? QStringList{pdf}
                                  : modal == "new"    ? QStringList{dir.path(), "Next"}
@@ -304,7 +305,7 @@ private Q_SLOTS:
                 QWidget *shown = QApplication::activeModalWidget();
                 if (!shown || !shown->isVisible())
                     return false;
-                if (modal == "password")
+                if (modal == "password" || modal == "path")
                     return qobject_cast<gInputDialog *>(shown) != nullptr;
                 if (modal == "chooser")
                     return qobject_cast<QFileDialog *>(shown) != nullptr;
@@ -325,8 +326,8 @@ private Q_SLOTS:
             }),
                            "the modal window was not brought to the front with the keyboard");
             findings.Check(at.Ask<bool>(modalShown), "the modal window went");
-            findings.Check(at.Ask<int>([] { return ShownBoxes(); })
-                               == (modal == "password" || modal == "chooser" ? 0 : 1),
+            const bool question = modal == "new" || modal == "open" || modal == "close";
+            findings.Check(at.Ask<int>([] { return ShownBoxes(); }) == (question ? 1 : 0),
                            "a second box came");
             findings.Check(at.Ask<bool>([this, project] {
                 return window->isVisible() && Project::Current() == project;
@@ -347,6 +348,8 @@ private Q_SLOTS:
                 at.Click(ok);
                 findings.Check(at.WaitFor([pdf] { return PageOf(pdf) != nullptr; }),
                                "the PDF was not added once its password was given");
+            } else if (modal == "path") {
+                at.Do([] { MenuDriver::OpenInputDialog()->reject(); });
             } else if (modal == "chooser") {
                 at.Do([] {
                     if (auto *chooser = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
