@@ -1,5 +1,6 @@
 #include "quillora.h"
 
+#include "closinglog.h"
 #include "commonhelpers.h"
 #include "document.h"
 #include "gbuttonview.h"
@@ -36,6 +37,8 @@
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QTimer>
+#include <QWindow>
+#include <QX11Info>
 
 #include <cstdlib>
 #include <cstring>
@@ -67,25 +70,24 @@ struct CloseAtoms
     xcb_atom_t deleteWindow = XCB_ATOM_NONE;
 };
 
-// Atoms are the server's, so a short connection of our own learns the numbers Qt's uses.
+// The numbers of the close request's atoms on the connection Qt reads its events from.
 const CloseAtoms &WindowManagerAtoms()
 {
     static const CloseAtoms atoms = [] {
         CloseAtoms found;
-        xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-        if (!xcb_connection_has_error(connection)) {
-            auto intern = [connection](const char *name) {
-                xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-                    connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name),
-                    nullptr);
-                const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-                std::free(reply);
-                return atom;
-            };
-            found.protocols = intern("WM_PROTOCOLS");
-            found.deleteWindow = intern("WM_DELETE_WINDOW");
-        }
-        xcb_disconnect(connection);
+        xcb_connection_t *connection = QX11Info::isPlatformX11() ? QX11Info::connection() : nullptr;
+        if (!connection)
+            return found;
+        auto intern = [connection](const char *name) {
+            xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+                connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name),
+                nullptr);
+            const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            std::free(reply);
+            return atom;
+        };
+        found.protocols = intern("WM_PROTOCOLS");
+        found.deleteWindow = intern("WM_DELETE_WINDOW");
         return found;
     }();
     return atoms;
@@ -460,32 +462,98 @@ bool Quillora::event(QEvent *event)
 
 bool Quillora::nativeEvent(const QByteArray &eventType, void *message, long *result)
 {
-    // Qt drops a close request for a window that a modal window blocks, visible or not; a
-    // person who asked to close must get the question or the end of the program.
-    if (blockedByModal && IsCloseRequest(eventType, message, internalWinId())) {
-        AnswerBlockedCloseRequest();
+    if (IsCloseRequest(eventType, message, internalWinId())) {
+        AnswerCloseRequest();
         return true;
     }
     return GMainWindow::nativeEvent(eventType, message, result);
 }
 
-void Quillora::AnswerBlockedCloseRequest()
+void Quillora::AnswerCloseRequest()
 {
+    qCDebug(closingLog) << "close request received";
+    if (HoldCloseRequest())
+        return;
+    // The window closes itself rather than through Qt, which drops a request for a window
+    // it takes as blocked by a modal window. Not from inside the window system's event: the
+    // close may ask in an event loop of its own; by then a modal window may have come.
+    QTimer::singleShot(0, this, [this] {
+        if (HoldCloseRequest())
+            return;
+        qCDebug(closingLog) << "closing";
+        close();
+    });
+}
+
+bool Quillora::HoldCloseRequest()
+{
+    QWindow *modal = QGuiApplication::modalWindow();
+    qCDebug(closingLog) << "modal window:" << (modal ? modal->objectName() : QStringLiteral("none"))
+                        << "blocked:" << blockedByModal << "closing:" << closing
+                        << "project question:" << Project::Asking()
+                        << "project commands running:" << projectCommands;
+    if (modal) {
+        // Whatever the modal window waits for decides first; closing beneath it would pull
+        // its data away while it still runs.
+        BringToFront(modal);
+        qCDebug(closingLog) << "modal window brought to the front";
+        return true;
+    }
     if (closing) {
-        // The close under way is asking already: its question comes to the front.
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            modal->raise();
-            modal->activateWindow();
-        }
+        // This window's own close is under way (it waits for running work): it ends anyway.
+        qCDebug(closingLog) << "close already under way";
+        return true;
+    }
+    if (projectCommands > 0 || Project::Asking()) {
+        // A project command waits for running work before it saves: the close follows it.
+        closeWhenCommandsEnd = true;
+        qCDebug(closingLog) << "close deferred until the project command ends";
+        return true;
+    }
+    return false;
+}
+
+void Quillora::BringToFront(QWindow *modal)
+{
+    QWidget *widget = QApplication::activeModalWidget();
+    if (widget && widget->windowHandle() == modal) {
+        widget->raise();
+        widget->activateWindow();
+        // A window shown without a focus widget still takes the keys.
+        if (!widget->focusWidget())
+            widget->setFocus(Qt::ActiveWindowFocusReason);
         return;
     }
-    // Not from inside the window system's event: the close may ask in an event loop of its
-    // own. close() itself is not held back by the modal window.
-    QTimer::singleShot(0, this, [this] { close(); });
+    modal->raise();
+    modal->requestActivate();
+}
+
+Quillora::ProjectCommand::ProjectCommand(Quillora *window)
+    : window(window)
+{
+    ++window->projectCommands;
+}
+
+Quillora::ProjectCommand::~ProjectCommand()
+{
+    if (--window->projectCommands > 0 || !window->closeWhenCommandsEnd)
+        return;
+    window->closeWhenCommandsEnd = false;
+    qCDebug(closingLog) << "project command ended: the close asked for meanwhile goes on";
+    QTimer::singleShot(0, window, [w = window] { w->close(); });
 }
 
 void Quillora::closeEvent(QCloseEvent *event)
 {
+    qCDebug(closingLog) << "close event; spontaneous:" << event->spontaneous();
+    if (projectCommands > 0 || Project::Asking()) {
+        // Closing now would take the project from the command that is asking about it or
+        // waiting for its work; the close follows the command.
+        closeWhenCommandsEnd = true;
+        event->ignore();
+        qCDebug(closingLog) << "close deferred until the project command ends";
+        return;
+    }
     const QScopedValueRollback<bool> asking(closing, true);
     if (Project::Current()) {
         const int result = Project::Close(false);
@@ -495,11 +563,13 @@ void Quillora::closeEvent(QCloseEvent *event)
             if (result != ResultCancelled)
                 ShowResult(result, this);
             event->ignore();
+            qCDebug(closingLog) << "close refused; result" << Qt::hex << result;
             return;
         }
     }
     GEventManager::Instance()->Post(Action(ActionAppClosing, static_cast<GMainWindow *>(this)));
     event->accept();
+    qCDebug(closingLog) << "close accepted";
 }
 
 void Quillora::on_gTabImage_destroyed() {}

@@ -17,6 +17,7 @@ class GExportedHTML;
 class GHideButtonView;
 class GImageViewer;
 class QAction;
+class QWindow;
 class GLoginDialog;
 class GTab;
 class GTabBar;
@@ -117,8 +118,29 @@ private:
     };
 
     void BuildSideBar(Ui::Quillora *ui);
-    // A close request that reached the window while a modal window blocks it.
-    void AnswerBlockedCloseRequest();
+    // Answers every close request of the window system: the modal window, if one shows,
+    // comes to the front; a close while a project command runs follows the command; else
+    // the window closes, asking first.
+    void AnswerCloseRequest();
+    // True when the request must not close the window now (and was seen to).
+    bool HoldCloseRequest();
+    // Raises a modal window and gives it the keyboard focus.
+    static void BringToFront(QWindow *modal);
+
+    // Held by the project commands (new, open, close, add document) while they run: they
+    // may wait in event loops of their own (questions, prompts, running work), beneath
+    // which the window must not close. A close asked for meanwhile follows the command.
+    class ProjectCommand
+    {
+    public:
+        explicit ProjectCommand(Quillora *window);
+        ~ProjectCommand();
+        ProjectCommand(const ProjectCommand &) = delete;
+        ProjectCommand &operator=(const ProjectCommand &) = delete;
+
+    private:
+        Quillora *window;
+    };
     // Whether an entry must wait for a later pass: its object is still in use by a job.
     static bool StillInUse(const QVariant &entry);
 
@@ -134,6 +156,8 @@ private:
     bool blockedByModal = false;
     // closeEvent is running (and may be asking about the project).
     bool closing = false;
+    int projectCommands = 0;
+    bool closeWhenCommandsEnd = false;
 
     // Helpers of the command slots.
     struct PathRow

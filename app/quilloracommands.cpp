@@ -168,6 +168,7 @@ void Quillora::GlyphSearch(GtextInput *gSearch, QString data)
 
 void Quillora::NewProject(QString *const *paths, uint32_t size)
 {
+    const ProjectCommand command(this);
     const QString path = JoinRows(paths, size);
     if (path.isEmpty()) {
         ShowResult(PathInvalid, this);
@@ -203,6 +204,7 @@ void Quillora::NewProject(QString *const *paths, uint32_t size)
 
 void Quillora::OpenProject(QString *const *paths, uint32_t size)
 {
+    const ProjectCommand command(this);
     QString path = JoinRows(paths, size);
     if (path.startsWith(QLatin1String(AppPrefix)))
         path.replace(0, int(sizeof(AppPrefix) - 1), QCoreApplication::applicationDirPath());
@@ -225,6 +227,7 @@ void Quillora::OpenProject(QString *const *paths, uint32_t size)
 
 void Quillora::AddDocumentAt(QString *const *paths, uint32_t size, const char *type)
 {
+    const ProjectCommand command(this);
     const QString path = JoinRows(paths, size);
     if (path.isEmpty()) {
         ShowResult(PathInvalid, this);
@@ -324,6 +327,7 @@ void Quillora::on_actionSave_Project_triggered()
 
 void Quillora::on_actionClose_Project_triggered()
 {
+    const ProjectCommand command(this);
     const int code = Project::Close(true);
     // A failed save keeps the project open; the user is told why.
     if (code && code != ResultNoProject && code != ResultCancelled)

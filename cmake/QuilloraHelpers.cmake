@@ -51,26 +51,35 @@ file(CHMOD ${QUILLORA_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_W
 set(QUILLORA_TEST_HOME_DIR ${CMAKE_BINARY_DIR}/test-home)
 
 # quillora_add_test(<name> SOURCES <files...> LINK <libs...> [GUI] [XVFB]
-#                   [LABELS <labels...>] [TIMEOUT <s>] [ENV <VAR=value...>])
+#                   [LABELS <labels...>] [TIMEOUT <s>] [ENV <VAR=value...>]
+#                   [EXECUTABLE <test target>] [ARGS <arguments...>])
 # GUI: a widget test run on the offscreen platform (the default for all tests);
 # XVFB: the test needs a real window and runs under xvfb-run.
+# EXECUTABLE runs a test executable made by an earlier call (no SOURCES then), with ARGS
+# (test functions and rows, say) in a process of its own.
 function(quillora_add_test name)
-    cmake_parse_arguments(ARG "GUI;XVFB" "TIMEOUT" "SOURCES;LINK;LABELS;ENV" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LINK})
-    target_include_directories(${name} PRIVATE ${QUILLORA_TEST_SUPPORT_DIR})
-    target_compile_definitions(${name} PRIVATE
-        QUILLORA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
-        QUILLORA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    cmake_parse_arguments(ARG "GUI;XVFB" "TIMEOUT;EXECUTABLE" "SOURCES;LINK;LABELS;ENV;ARGS" ${ARGN})
+    if(ARG_EXECUTABLE)
+        set(_target ${ARG_EXECUTABLE})
+    else()
+        set(_target ${name})
+        add_executable(${name} ${ARG_SOURCES})
+        target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LINK})
+        target_include_directories(${name} PRIVATE ${QUILLORA_TEST_SUPPORT_DIR})
+        target_compile_definitions(${name} PRIVATE
+            QUILLORA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+            QUILLORA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    endif()
     # Each run starts from an empty home of the test's own (HOME, XDG_CONFIG_HOME).
     set(_home sh ${PROJECT_SOURCE_DIR}/cmake/fresh-home.sh ${QUILLORA_TEST_HOME_DIR}/${name})
     if(ARG_XVFB)
         find_program(XVFB_RUN xvfb-run REQUIRED)
         add_test(NAME ${name}
-            COMMAND ${_home} ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+            COMMAND ${_home} ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${_target}>
+                ${ARG_ARGS})
         set(_platform xcb)
     else()
-        add_test(NAME ${name} COMMAND ${_home} $<TARGET_FILE:${name}>)
+        add_test(NAME ${name} COMMAND ${_home} $<TARGET_FILE:${_target}> ${ARG_ARGS})
         set(_platform offscreen)
     endif()
     if(NOT ARG_TIMEOUT)

@@ -194,14 +194,15 @@ void GLanguageDialog::HandleAction(const Action &action)
             break;
         UpdateButtons();
         // A page gone is nobody's business; missing language data opens its download
-        // instead (action 79).
-        if (gone || code == DataMissing)
+        // instead (action 79). An area without text is no failure: the page shows that
+        // nothing was found there.
+        if (gone || code == DataMissing || code == NothingFound)
             break;
         if (ours) {
             ShowResult(static_cast<int>(code), GMainWindowAccess::Window());
-        } else if (code != NothingFound) {
+        } else {
             // Another panel's job (an area translation recognizes first, one status per
-            // region): its failure is told once, an empty region not at all.
+            // region): its failure is told once.
             Utils::Instance()->ShowResultOnce(static_cast<int>(code), true, true);
         }
         break;

@@ -24,6 +24,7 @@
 #include "norvane/language.h"
 #include "norvane/ocrrecords.h"
 #include "norvane/translator.h"
+#include "project.h"
 #include "qglyph.h"
 #include "qglyphmanager.h"
 #include "qglyphtranslation.h"
@@ -238,6 +239,8 @@ qGlyphEngine *qGlyphEngine::Instance()
 void qGlyphEngine::Register()
 {
     qGlyphManager::SetEngineFactory([]() -> QObject * { return qGlyphEngine::Instance(); });
+    // Work queued or running for a project's document is work the project has not saved.
+    Project::SetWorkCheck(&qGlyphEngine::HasJobsFor);
 }
 
 qGlyphEngine::qGlyphEngine()

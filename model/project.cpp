@@ -1,6 +1,7 @@
 #include "project.h"
 
 #include "action.h"
+#include "closinglog.h"
 #include "commonhelpers.h"
 #include "dbprovider.h"
 #include "gcobject.h"
@@ -15,14 +16,19 @@
 #include "results.h"
 #include "xmlprovider.h"
 
+#include "savefile.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QCursor>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSaveFile>
+#include <QScopedValueRollback>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
-#include "savefile.h"
 
 const char *const Project::ElementTag = "Quillora";
 const char *const Project::SheetSuffix = ".erase.png";
@@ -38,6 +44,9 @@ const bool metaTypesRegistered = [] {
 }();
 
 Project *s_current = nullptr;
+bool (*s_workPending)(const Document *) = nullptr;
+// The save question is showing, or its Yes waits for the project's work.
+bool s_asking = false;
 // The file Open is reading, so the project learns where it really lives before its
 // documents ask for the sheet.
 QString s_opening;
@@ -129,6 +138,16 @@ void Project::Retire(Project *project)
     for (ProjectDocument *document : documents)
         project->PostDocumentRemoved(document);
     project->m_watcher.reset();
+    if (project->m_adding > 0) {
+        // AddDocument is waiting for the user inside it: it deletes the project on its way out.
+        project->m_retired = true;
+        return;
+    }
+    DeleteLater(project);
+}
+
+void Project::DeleteLater(Project *project)
+{
     // Deleted by the queued call, or with it when the queue is dropped unrun at exit.
     std::shared_ptr<Project> holder(project);
     if (QCoreApplication *app = QCoreApplication::instance())
@@ -147,18 +166,70 @@ void Project::MarkChanged()
         s_current->m_modified = true;
 }
 
+void Project::SetWorkCheck(bool (*pending)(const Document *document))
+{
+    s_workPending = pending;
+}
+
+bool Project::HasPendingWork() const
+{
+    if (!s_workPending)
+        return false;
+    return std::any_of(m_documents.begin(), m_documents.end(),
+                       [](const ProjectDocument *document) { return s_workPending(document); });
+}
+
+bool Project::Asking()
+{
+    return s_asking;
+}
+
+void Project::WaitForPendingWork() const
+{
+    qCDebug(closingLog) << "waiting for the project's work";
+    const bool cursor = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (cursor)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    // The jobs post their results and their waits for the GUI thread to this loop; the
+    // user's input waits until they are done, so nothing new is started meanwhile.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
+        if (!HasPendingWork())
+            loop.quit();
+    });
+    poll.start(20);
+    if (HasPendingWork())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The results the last jobs posted reach their documents before anything is saved.
+    QCoreApplication::sendPostedEvents();
+    if (cursor)
+        QGuiApplication::restoreOverrideCursor();
+    qCDebug(closingLog) << "the project's work has ended";
+}
+
 int Project::AskToSave(Project *project)
 {
-    if (!project->m_modified)
+    const bool working = project->HasPendingWork();
+    if (!project->m_modified && !working)
         return 0;
+    const QScopedValueRollback<bool> asking(s_asking, true);
+    qCDebug(closingLog) << "asking to save; changed:" << project->m_modified
+                        << "work running:" << working;
     const int answer = ShowResult(int(ResultAskSave | ResultProjectChanged));
+    qCDebug(closingLog) << "save question answered:"
+                        << (answer == 0                 ? "Yes"
+                            : answer == ResultCancelled ? "Cancel"
+                                                        : "No");
     // Cancel keeps the project open and changed; No lets it go unsaved.
     if (answer == ResultCancelled)
         return answer;
     if (answer != 0)
         return 0;
-    // The user asked to keep the work: a save that failed keeps the project open, and the
-    // caller shows why.
+    // The user asked to keep the work, the work still running included.
+    if (project->HasPendingWork())
+        project->WaitForPendingWork();
+    // A save that failed keeps the project open, and the caller shows why.
     return project->Save();
 }
 
@@ -355,7 +426,17 @@ int Project::AddDocument(const char *path, const char *type)
     // password was not given stays, as it does when a project file names it. The view later
     // uses the wrapper opened here, so the password is asked once.
     if (auto *pdf = dynamic_cast<Pdf *>(document)) {
+        // Loading may ask for the password in a modal prompt of its own.
+        ++m_adding;
         const int pages = pdf->Load();
+        --m_adding;
+        if (m_retired || s_current != this) {
+            // The project was closed while the prompt showed: the document joins none.
+            delete document;
+            if (m_retired && m_adding == 0)
+                DeleteLater(this);
+            return ResultNoProject;
+        }
         GPdfium *wrapper = pdf->Wrapper(false);
         const bool unreadable = wrapper && !wrapper->IsLoaded() && !wrapper->LockedOut();
         // A file the library opens without a single page is no better.

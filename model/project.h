@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class Document;
 class PngSpriteEngine;
 class ProjectDocument;
 class ProjectChangeWatcher;
@@ -51,8 +52,18 @@ public:
     // 0x2000 without a current project. A changed project asks whether to save first; when
     // the user cancels the question (ResultCancelled), or wants the project saved and the
     // save fails (the save's result), the project stays open and changed, and New, Open and
-    // Close return that code.
+    // Close return that code. Work still queued or running for its documents counts as a
+    // change: Yes waits for it to end (serving the GUI thread meanwhile) and saves its
+    // results, No drops it, Cancel leaves it running.
     static int Close(bool notify);
+    // Tells whether a document still has work queued or running for it (the processing
+    // engine installs it); without one, no document ever has.
+    static void SetWorkCheck(bool (*pending)(const Document *document));
+    // Whether work is queued or running for any document of the project.
+    bool HasPendingWork() const;
+    // True while the question about a changed project is showing, or a Yes to it waits for
+    // the project's work to end: nothing may close the project meanwhile.
+    static bool Asking();
 
     // Writes the erased-area sheet and then the project file naming it (null: where it was
     // opened from or created for; "${app}" stands for the application folder), then removes
@@ -113,8 +124,13 @@ private:
     void PostDocumentRemoved(ProjectDocument *document);
     static int AskToSave(Project *project);
     // Takes the project out of use now (documents announced as removed) and deletes it once
-    // the actions already queued, which may name it, have been delivered.
+    // the actions already queued, which may name it, have been delivered; a project that
+    // AddDocument is still filling goes when AddDocument returns.
     static void Retire(Project *project);
+    static void DeleteLater(Project *project);
+    // Runs the event loop, showing that the program waits, until no work is left for the
+    // project's documents.
+    void WaitForPendingWork() const;
     QString SheetPath(const QString &projectFile, QString *digest) const;
     static void RemoveOldSheets(const QString &projectFile, const QString &keep);
 
@@ -127,6 +143,9 @@ private:
     qint64 m_sheetBudget = 0;    // pixels the cells of one read may still copy
     QString m_fileName;
     std::unique_ptr<ProjectChangeWatcher> m_watcher;
+    // AddDocument may wait for the user (a PDF's password) while the project is retired.
+    int m_adding = 0;
+    bool m_retired = false;
 };
 
 Q_DECLARE_METATYPE(Project *)

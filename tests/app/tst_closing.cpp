@@ -226,7 +226,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("road");
         QTest::newRow("after a list's wheel and Escape") << "list";
         QTest::newRow("during a recognition") << "recognition";
-        QTest::newRow("under an open dialog") << "dialog";
     }
     void closeRequestIsAnswered()
     {
@@ -240,13 +239,9 @@ private Q_SLOTS:
         if (road == "list") {
             QVERIFY(DrawArea(window.get(), page, QRect(100, 100, 1000, 400)));
             QVERIFY(ListWheelEscape());
-        } else if (road == "recognition") {
+        } else {
             QVERIFY(DrawArea(window.get(), page, QRect(2, 2, 2475, 3503)));
             RecognitionPanel()->Widgets()->btnRecognize->click();
-        } else {
-            Ui::Quillora *f = window->Form();
-            QVERIFY(Choose(f->menuProject, f->actionOpen_Project));
-            QTRY_VERIFY(MenuDriver::OpenInputDialog());
         }
 
         Answerer answerer(Answerer::Escape);

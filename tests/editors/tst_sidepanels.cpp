@@ -217,9 +217,14 @@ void tst_SidePanels::recognitionStates_data()
                                                      << "110000"
                                                      << "Select\nText" << 0;
     QTest::newRow("erase, then recognize: one status is ours")
-        << "tab10 area erase erased area recognize status50 status50"
+        << "tab10 area erase erased area recognize status50000 status50"
         << "110000"
         << "Select\nText" << 1;
+    // An area without text is no failure, nor a "Generic Error" box in the way of what the
+    // user does next.
+    QTest::newRow("own nothing found: silent") << "tab10 area recognize status50"
+                                               << "110000"
+                                               << "Select\nText" << 0;
     QTest::newRow("status after project closed: silent")
         << "tab10 area recognize closed status50000"
         << "110000"

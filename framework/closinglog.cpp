@@ -1,0 +1,3 @@
+#include "closinglog.h"
+
+Q_LOGGING_CATEGORY(closingLog, "quillora.closing", QtInfoMsg)

@@ -1,0 +1,558 @@
+// The program runs its own event loop (QApplication::exec) as main runs it, on a real display,
+// while a person at the display (a thread of the test, with real X input) asks it to close the
+// way a window manager does: beneath each modal window, beneath the question about the
+// project, while work runs, and many times over. The program is started as main starts it,
+// with the shipped OCR data.
+//
+// Closing the window stops the processing engine for good, so each road that ends with the
+// window closed runs in a process of its own (ctest names the function and row).
+
+#include "apptestsupport.h"
+#include "closinglog.h"
+#include "ggraphicsview.h"
+#include "gimageviewer.h"
+#include "ginputdialog.h"
+#include "glanguagedialog.h"
+#include "glyphdocument.h"
+#include "gtextinput.h"
+#include "menudriver.h"
+#include "pagedriver.h"
+#include "pdffixtures.h"
+#include "programrun.h"
+#include "project.h"
+#include "qglyphengine.h"
+#include "quillora.h"
+#include "startup.h"
+#include "ui_glanguagedialog.h"
+#include "ui_quillora.h"
+#include "xperson.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+const char *const Closing = "quillora.closing";
+
+// What went wrong on the person's side, kept for the test's checks.
+class Findings
+{
+public:
+    bool Check(bool holds, const QString &what)
+    {
+        if (!holds) {
+            std::lock_guard<std::mutex> lock(mutex);
+            list << what;
+        }
+        return holds;
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        list.clear();
+    }
+    QString Text() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return list.join(QLatin1Char('\n'));
+    }
+
+private:
+    mutable std::mutex mutex;
+    QStringList list;
+};
+
+// English lines as a scanner makes them, 300 dpi, A4 wide; the first lines of a page.
+QImage TextPage(int lines, int height = 3508)
+{
+    QImage picture(2480, height, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setPen(Qt::black);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(50);
+    painter.setFont(font);
+    for (int i = 0; i < lines; ++i)
+        painter.drawText(
+            250, 300 + i * 118,
+            QStringLiteral("Line %1 of the report on the old stone walls by the river").arg(i + 1));
+    return picture;
+}
+
+// On the GUI thread: the modal window shown, if any.
+QMessageBox *ShownBox()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    return box && box->isVisible() ? box : nullptr;
+}
+
+int ShownBoxes()
+{
+    int n = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        n += qobject_cast<QMessageBox *>(top) && top->isVisible();
+    return n;
+}
+
+QPoint Centre(QWidget *widget)
+{
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+} // namespace
+
+class tst_ClosingRun : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    std::unique_ptr<Quillora> window;
+    std::unique_ptr<LogKeeper> log;
+    Findings findings;
+    int made = 0;
+
+    // The program's own loop runs while the person plays the script; a script that leaves
+    // the window open ends the loop itself. The loop's exit code.
+    int Run(const std::function<void(XPerson &)> &script)
+    {
+        std::thread person([this, script] {
+            XPerson at;
+            if (!findings.Check(at.Ready(), QStringLiteral("no display")))
+                return;
+            script(at);
+            // The loop may still run: a road that keeps the window ends it here.
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        });
+        const int code = QApplication::exec();
+        person.join();
+        return code;
+    }
+
+    QString Closed() const
+    {
+        QString text = findings.Text();
+        if (!text.isEmpty())
+            text += QStringLiteral("\nclosing log:\n")
+                    + log->Lines().filter(QLatin1String(Closing)).join(QLatin1Char('\n'));
+        return text;
+    }
+
+    // A new project with one page added through the menus; saved when asked.
+    GImageViewer *ProjectWithPage(const QImage &picture, bool saved, QString *pagePath = nullptr)
+    {
+        const QString name = QStringLiteral("Road%1").arg(++made);
+        const QString path = dir.filePath(name + QStringLiteral(".png"));
+        if (!picture.save(path))
+            return nullptr;
+        GImageViewer *page = NewProjectWithPage(window.get(), dir.path(), name, path);
+        if (page && saved && Project::Current()->Save() != 0)
+            return nullptr;
+        if (pagePath)
+            *pagePath = path;
+        return page;
+    }
+
+    // Waits for the close request to have been seen by the window, whatever it did with it.
+    static bool Seen(XPerson &at, const LogKeeper &log, int before)
+    {
+        return at.WaitFor([&log, before] {
+            return log.Count(Closing, QStringLiteral("close request received")) > before;
+        });
+    }
+
+    // The question's button, clicked through the display.
+    static bool Answer(XPerson &at, QMessageBox::StandardButton button)
+    {
+        const QPoint where = at.Ask<QPoint>([button] {
+            QMessageBox *box = ShownBox();
+            return box && box->button(button) ? Centre(box->button(button)) : QPoint(-1, -1);
+        });
+        if (where.x() < 0)
+            return false;
+        at.Click(where);
+        return at.WaitFor([] { return !ShownBox(); });
+    }
+
+    static QString BoxText(XPerson &at)
+    {
+        return at.Ask<QString>([] { return ShownBox() ? ShownBox()->text() : QString(); });
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QLoggingCategory::setFilterRules(QStringLiteral("quillora.closing.debug=true"));
+        log = std::make_unique<LogKeeper>();
+        StartProgram(dir.filePath(QStringLiteral("settings.xml")));
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void init()
+    {
+        findings.Clear();
+        if (!window || !window->isVisible()) {
+            window.reset();
+            window.reset(Startup::CreateMainWindow());
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        }
+    }
+
+    void cleanup()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!qGlyphEngine::HasRunningJobs(), 120000);
+        if (Project::Current()) {
+            Project::Current()->SetModified(false);
+            Project::Close(true);
+        }
+        QCoreApplication::sendPostedEvents();
+    }
+
+    void cleanupTestCase()
+    {
+        StopProgram(window);
+        log.reset();
+    }
+
+    // A close request while a modal window is open brings that window to the front, with the
+    // keyboard, and does nothing else: the program never closes beneath it. What the modal
+    // window was for then goes on as if nothing had been asked.
+    void modalWindowKeepsTheProgram_data()
+    {
+        QTest::addColumn<QString>("modal");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("password prompt, changed project") << "password" << true;
+        QTest::newRow("password prompt, nothing unsaved") << "password" << false;
+        QTest::newRow("path dialog") << "path" << true;
+        QTest::newRow("folder chooser") << "chooser" << true;
+        QTest::newRow("question of New Project") << "new" << true;
+        QTest::newRow("question of Open Project") << "open" << true;
+        QTest::newRow("question of Close Project") << "close" << true;
+    }
+    void modalWindowKeepsTheProgram()
+    {
+        QFETCH(QString, modal);
+        QFETCH(bool, changed);
+        QVERIFY(ProjectWithPage(TextPage(2, 800), !changed));
+        Project *project = Project::Current();
+        const QString pdf = dir.filePath(QStringLiteral("locked%1.pdf").arg(made));
+        if (modal == "password") {
+            const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+            QVERIFY(PdfFixtures::WritePdf(plain, {QSizeF(612, 792)}));
+            QVERIFY(PdfFixtures::Encrypt(plain, pdf, "sesame"));
+        }
+        Ui::Quillora *f = window->Form();
+        const QString stored = dir.filePath(QStringLiteral("Stored"));
+        if (modal == "open" && !QFile::exists(stored + QLatin1String(Project::FileSuffix))) {
+            // Written beside, without disturbing the open project.
+            Project other(stored.toUtf8().constData());
+            QCOMPARE(other.Save(), 0);
+        }
+        // The command that opens the modal window; it must run in the program's own loop.
+        QAction *command = modal == "password"                    ? f->actionOpenPdf
+                           : modal == "chooser" || modal == "new" ? f->actionNew_Project
+                           : modal == "open" || modal == "path"   ? f->actionOpen_Project
+                                                                  : f->actionClose_Project;
+        const QStringList rows = modal == "password" ? QStringList{pdf}
+                                 : modal == "new"    ? QStringList{dir.path(), "Next"}
+                                 : modal == "open"
+                                     ? QStringList{stored + QLatin1String(Project::FileSuffix)}
+                                     : QStringList();
+        const WId id = window->winId();
+        LogKeeper &log = *this->log;
+
+        const int code = Run([&](XPerson &at) {
+            at.Do([command] { QTimer::singleShot(0, command, &QAction::trigger); });
+            if (!rows.isEmpty() || modal == "chooser") {
+                if (!findings.Check(at.WaitFor([] { return MenuDriver::OpenInputDialog(); }),
+                                    "no path dialog"))
+                    return;
+                // The rows typed, then OK (or the folder button) pressed from the loop.
+                at.Do([rows, modal] {
+                    gInputDialog *dialog = MenuDriver::OpenInputDialog();
+                    const QList<GtextInput *> inputs = dialog->findChildren<GtextInput *>();
+                    for (int i = 0; i < rows.size() && i < inputs.size(); ++i)
+                        inputs[i]->findChild<QLineEdit *>()->setText(rows[i]);
+                    if (modal == "chooser") {
+                        QTimer::singleShot(0, inputs.first(), [field = inputs.first()] {
+                            Q_EMIT field->buttonPressed(field, *field->text());
+                        });
+                    } else {
+                        QPushButton *ok
+                            = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+                        QTimer::singleShot(0, ok, &QPushButton::click);
+                    }
+                });
+            }
+            auto modalShown = [modal] {
+                QWidget *shown = QApplication::activeModalWidget();
+                if (!shown || !shown->isVisible())
+                    return false;
+                if (modal == "password" || modal == "path")
+                    return qobject_cast<gInputDialog *>(shown) != nullptr;
+                if (modal == "chooser")
+                    return qobject_cast<QFileDialog *>(shown) != nullptr;
+                return qobject_cast<QMessageBox *>(shown) != nullptr;
+            };
+            if (!findings.Check(at.WaitFor(modalShown), "the modal window did not show"))
+                return;
+            // Something else takes the front first, as a person's other window would.
+            at.Do([this] { window->activateWindow(); });
+            const int before = log.Count(Closing, QStringLiteral("close request received"));
+            at.CloseRequest(id);
+            findings.Check(Seen(at, log, before), "the close request never reached the window");
+            findings.Check(at.WaitFor([] {
+                QWidget *shown = QApplication::activeModalWidget();
+                QWidget *focus = QApplication::focusWidget();
+                return shown && QApplication::activeWindow() == shown && focus
+                       && (focus == shown || shown->isAncestorOf(focus));
+            }),
+                           "the modal window was not brought to the front with the keyboard");
+            findings.Check(at.Ask<bool>(modalShown), "the modal window went");
+            const bool question = modal == "new" || modal == "open" || modal == "close";
+            findings.Check(at.Ask<int>([] { return ShownBoxes(); }) == (question ? 1 : 0),
+                           "a second box came");
+            findings.Check(at.Ask<bool>([this, project] {
+                return window->isVisible() && Project::Current() == project;
+            }),
+                           "the window or its project went beneath the modal window");
+
+            // Then the modal window's business goes on undisturbed.
+            if (modal == "password") {
+                at.Do([] {
+                    auto *prompt = qobject_cast<gInputDialog *>(QApplication::activeModalWidget());
+                    prompt->findChild<QLineEdit *>()->setText(QStringLiteral("sesame"));
+                });
+                const QPoint ok = at.Ask<QPoint>([] {
+                    auto *prompt = qobject_cast<gInputDialog *>(QApplication::activeModalWidget());
+                    return Centre(
+                        prompt->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
+                });
+                at.Click(ok);
+                findings.Check(at.WaitFor([pdf] { return PageOf(pdf) != nullptr; }),
+                               "the PDF was not added once its password was given");
+            } else if (modal == "path") {
+                at.Do([] { MenuDriver::OpenInputDialog()->reject(); });
+            } else if (modal == "chooser") {
+                at.Do([] {
+                    if (auto *chooser = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                        chooser->reject();
+                });
+                findings.Check(at.WaitFor([] {
+                    return !qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                }),
+                               "the chooser stayed");
+                at.Do([] {
+                    if (gInputDialog *dialog = MenuDriver::OpenInputDialog())
+                        dialog->reject();
+                });
+            } else {
+                findings.Check(Answer(at, QMessageBox::Cancel),
+                               "the question could not be cancelled");
+                findings.Check(at.Ask<bool>([project] {
+                    return Project::Current() == project && project->IsModified();
+                }),
+                               "Cancel did not keep the project");
+            }
+        });
+        QVERIFY2(findings.Text().isEmpty(), qPrintable(Closed()));
+        QCOMPARE(code, 0);
+        QVERIFY(window->isVisible());
+    }
+
+    // Work queued or running for the project is work not yet saved, even on a saved project:
+    // the close asks. Yes waits for it and saves its results; No ends at once; Cancel keeps
+    // the program and lets the work run. A recognition that finds nothing is no error in the
+    // way of the question.
+    void runningWorkIsAsked_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("erase, Yes") << "erase" << int(QMessageBox::Yes);
+        QTest::newRow("recognition, Yes") << "recognize" << int(QMessageBox::Yes);
+        QTest::newRow("recognition, No") << "recognize" << int(QMessageBox::No);
+        QTest::newRow("recognition, Cancel") << "recognize" << int(QMessageBox::Cancel);
+        QTest::newRow("three areas, one blank, No") << "three" << int(QMessageBox::No);
+        QTest::newRow("Close Project, Yes") << "closeProject" << int(QMessageBox::Yes);
+    }
+    void runningWorkIsAsked()
+    {
+        QFETCH(QString, work);
+        QFETCH(int, answer);
+        QString path;
+        GImageViewer *page = ProjectWithPage(TextPage(work == "erase" ? 4 : 26), true, &path);
+        QVERIFY(page);
+        auto *doc = dynamic_cast<GlyphDocument *>(page->GetDocument());
+        QVERIFY(doc);
+        const QString file = QString::fromUtf8(Project::Current()->Value("FILE_PATH"));
+        const QByteArray savedBefore = [&file] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QVERIFY(!savedBefore.isEmpty());
+        QVERIFY(!Project::Current()->IsModified());
+
+        GLanguageDialog *panel = RecognitionPanel();
+        QPushButton *start
+            = work == "erase" ? panel->Widgets()->btnErase : panel->Widgets()->btnRecognize;
+        if (work != "three") {
+            QVERIFY(
+                DrawArea(window.get(), page,
+                         work == "erase" ? QRect(200, 230, 2100, 420) : QRect(2, 2, 2475, 3503)));
+        }
+        const WId id = window->winId();
+        LogKeeper &log = *this->log;
+        QElapsedTimer answered;
+        QString asked;
+
+        const int code = Run([&](XPerson &at) {
+            if (work == "three") {
+                // Two areas of text and a blank margin, each sent off; the close comes right
+                // after the last.
+                at.Do([&] {
+                    for (const QRect &area :
+                         {QRect(200, 250, 2100, 300), QRect(200, 600, 2100, 300),
+                          QRect(2300, 3000, 150, 400)}) {
+                        findings.Check(DrawArea(window.get(), page, area), "an area not drawn");
+                        start->click();
+                    }
+                });
+            } else {
+                at.Do([start] { start->click(); });
+            }
+            findings.Check(at.WaitFor([] { return qGlyphEngine::HasRunningJobs(); }),
+                           "the work did not start");
+            at.Pause(150);
+            if (work == "closeProject") {
+                Ui::Quillora *f = window->Form();
+                at.Do([f] { QTimer::singleShot(0, f->actionClose_Project, &QAction::trigger); });
+            } else {
+                at.CloseRequest(id);
+            }
+            if (!findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, 15000),
+                                "no question while the work ran"))
+                return;
+            asked = BoxText(at);
+            answered.start();
+            findings.Check(Answer(at, QMessageBox::StandardButton(answer)),
+                           "the question could not be answered");
+            if (answer == QMessageBox::Cancel) {
+                findings.Check(at.Ask<bool>([this] { return window->isVisible(); }),
+                               "Cancel closed the window");
+                findings.Check(at.WaitFor([doc] { return !doc->Translations().empty(); }, 120000),
+                               "the work kept running did not bring its result");
+                findings.Check(at.Ask<bool>([] { return Project::Current()->IsModified(); }),
+                               "the result is not counted as a change");
+                return;
+            }
+            if (work == "closeProject") {
+                findings.Check(at.WaitFor([] { return !Project::Current(); }, 120000),
+                               "Close Project did not go on after the work");
+                findings.Check(at.Ask<bool>([this] { return window->isVisible(); }),
+                               "Close Project closed the window");
+                return;
+            }
+            // Yes waits for the work and saves it before the window goes.
+            findings.Check(at.WaitFor([this] { return !window->isVisible(); }, 120000),
+                           "the window did not close");
+            (void)log;
+        });
+        QVERIFY2(findings.Text().isEmpty(), qPrintable(Closed()));
+        QVERIFY2(asked.startsWith(QLatin1String("Your project has changed")), qPrintable(asked));
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray after = saved.readAll();
+        if (answer == QMessageBox::Yes) {
+            // Saved after the work: its results are in the file.
+            const char *result = work == "erase" ? "<ImageArea" : "<Translation";
+            QVERIFY2(after.contains(result), after.left(2000).constData());
+        } else {
+            QCOMPARE(after, savedBefore);
+        }
+        if (answer == QMessageBox::No) {
+            // No ends without waiting for the work: the window goes at once, and a recognition
+            // under way is given at most the engine's closing wait to let go.
+            QVERIFY2(answered.elapsed() < qGlyphEngine::ClosingLockWaitMs + 2000,
+                     qPrintable(QString::number(answered.elapsed())));
+        }
+        const bool windowClosed = answer != QMessageBox::Cancel && work != "closeProject";
+        QCOMPARE(window->isVisible(), !windowClosed);
+        QCOMPARE(code, 0);
+    }
+
+    // Every close request is answered: requests answered in turn with Escape and Cancel, with
+    // a click on the page now and then, each get the question. QUILLORA_CLOSE_REQUESTS sets how
+    // many (a few hundred to hunt for a rare drop).
+    void everyCloseRequestIsAnswered()
+    {
+        const int requests = qEnvironmentVariableIsSet("QUILLORA_CLOSE_REQUESTS")
+                                 ? qEnvironmentVariableIntValue("QUILLORA_CLOSE_REQUESTS")
+                                 : 24;
+        QString path;
+        GImageViewer *page = ProjectWithPage(TextPage(3, 800), false, &path);
+        QVERIFY(page);
+        const WId id = window->winId();
+        int questions = 0;
+        QStringList dropped;
+        LogKeeper &log = *this->log;
+
+        const int code = Run([&](XPerson &at) {
+            const QPoint onPage
+                = at.Ask<QPoint>([page] { return Centre(page->GetGraphicsView()->viewport()); });
+            for (int i = 0; i < requests; ++i) {
+                const int before = log.Count(Closing, QStringLiteral("close request received"));
+                at.CloseRequest(id);
+                if (!at.WaitFor([] { return ShownBox() != nullptr; }, 3000)) {
+                    const QStringList lines = log.Lines().filter(QLatin1String(Closing));
+                    dropped << QStringLiteral("request %1 (seen: %2): %3")
+                                   .arg(i + 1)
+                                   .arg(log.Count(Closing, QStringLiteral("close request received"))
+                                        > before)
+                                   .arg(lines.mid(qMax(0, lines.size() - 4))
+                                            .join(QLatin1String(" | ")));
+                    continue;
+                }
+                ++questions;
+                if (i % 2 == 0) {
+                    // The box holds the keyboard: Escape goes to it through the display.
+                    at.WaitFor([] { return QApplication::activeWindow() == ShownBox(); });
+                    at.Key(XK_Escape);
+                    if (!at.WaitFor([] { return !ShownBox(); }))
+                        Answer(at, QMessageBox::Cancel);
+                } else {
+                    Answer(at, QMessageBox::Cancel);
+                }
+                if (i % 3 == 2)
+                    at.Click(onPage);
+            }
+        });
+        qInfo("%d close requests, %d questions, %d dropped", requests, questions,
+              int(dropped.size()));
+        QVERIFY2(dropped.isEmpty(), qPrintable(dropped.join(QLatin1Char('\n'))));
+        QVERIFY2(findings.Text().isEmpty(), qPrintable(Closed()));
+        QCOMPARE(questions, requests);
+        QCOMPARE(code, 0);
+        QVERIFY(window->isVisible());
+        QVERIFY(Project::Current() && Project::Current()->IsModified());
+    }
+};
+
+QTEST_MAIN(tst_ClosingRun)
+#include "tst_closingrun.moc"
