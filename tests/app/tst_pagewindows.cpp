@@ -2,7 +2,7 @@
 // language packs the program ships: the glyph properties form (a click on a glyph), the word
 // builder (a click on a word), the translation builder (the translation tools' New
 // Translation) and the three export dialogs (the Publish menu). Every tab of each shows its
-// texts whole and is kept as a picture.
+// texts whole and is kept as a picture. Also the side panels' lists.
 
 #include "apptestsupport.h"
 #include "gglyphitem.h"
@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGraphicsItem>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QTabBar>
@@ -76,6 +77,40 @@ QStringList EveryTab(QWidget *window, const char *tabBox, const QString &name)
         cut += TextFit::Problems(window);
     }
     return cut;
+}
+
+// The colour a closed list's text is drawn in: of the pixels of its edit field, the one
+// farthest from the field's ground beside the text.
+QColor TextColour(QComboBox *list)
+{
+    const QImage shot = list->grab().toImage();
+    // Inside the box's frame, which may reach into the edit field.
+    const QRect field = (list->lineEdit() ? list->lineEdit()->geometry() : list->rect())
+                            .adjusted(2, 2, -2, -2)
+                            .intersected(list->rect().adjusted(2, 2, -2, -2));
+    const QColor ground = shot.pixelColor(field.left(), field.center().y());
+    QColor text = ground;
+    int farthest = -1;
+    for (int y = field.top(); y <= field.bottom(); ++y) {
+        for (int x = field.left(); x <= field.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            const int distance = qAbs(c.red() - ground.red()) + qAbs(c.green() - ground.green())
+                                 + qAbs(c.blue() - ground.blue());
+            if (distance > farthest) {
+                farthest = distance;
+                text = c;
+            }
+        }
+    }
+    return text;
+}
+
+// The gray of a disabled control's text, and not the white, black, red or blue of a ready one.
+bool Gray(const QColor &c)
+{
+    const int high = qMax(c.red(), qMax(c.green(), c.blue()));
+    const int low = qMin(c.red(), qMin(c.green(), c.blue()));
+    return low >= 100 && high <= 170 && high - low <= 16;
 }
 
 } // namespace
@@ -258,6 +293,63 @@ private Q_SLOTS:
         dialog->close();
         QTRY_VERIFY(dialog.isNull());
     }
+
+    // A list that cannot be opened shows its text gray, one that can in its own colour: the
+    // language lists of the side panels and the lists of the glyph properties form.
+    void disabledListsLookDisabled_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("command"); // that opens the panel
+        QTest::newRow("recognition panel") << "GLanguageDialog"
+                                           << "actionRecognizeWords";
+        QTest::newRow("account panel") << "GLoginDialog"
+                                       << "actionTranslateDocument";
+        QTest::newRow("export panel") << "GGlyphSelectionDialog"
+                                      << "actionTranslateMultipleLanguages";
+        QTest::newRow("glyph properties form") << "GGlyphSelection" << QString();
+    }
+
+    void disabledListsLookDisabled()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, command);
+        QPointer<QWidget> shown = AnyWidget(place.toLatin1().constData());
+        const bool form = command.isEmpty();
+        if (!form) {
+            auto *action = window->findChild<QAction *>(command);
+            QVERIFY(action);
+            action->trigger();
+            QTRY_VERIFY(shown && shown->isEnabled());
+        } else {
+            ClickItem(page->GetGraphicsView(), page->GlyphItems().value(glyph));
+            QTRY_VERIFY(ShownWindow("GGlyphSelection"));
+            shown = ShownWindow("GGlyphSelection");
+            QVERIFY(QTest::qWaitForWindowExposed(shown));
+        }
+        QVERIFY(shown);
+        const QList<QComboBox *> lists = shown->findChildren<QComboBox *>();
+        QVERIFY(!lists.isEmpty());
+        QStringList wrong;
+        for (QComboBox *list : lists) {
+            const bool was = list->isEnabled();
+            list->setEnabled(false);
+            const QColor disabled = TextColour(list);
+            list->setEnabled(true);
+            const QColor enabled = TextColour(list);
+            list->setEnabled(was);
+            if (!Gray(disabled) || Gray(enabled))
+                wrong << QStringLiteral("%1 \"%2\": %3 disabled, %4 enabled")
+                             .arg(list->objectName(), list->currentText(), disabled.name(),
+                                  enabled.name());
+        }
+        if (form) {
+            auto *close = shown->findChild<QAbstractButton *>(QStringLiteral("btnClose"));
+            Click(close, close->rect().center());
+            QTRY_VERIFY(shown.isNull());
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1String("; "))));
+    }
+
 };
 
 QTEST_MAIN(tst_PageWindows)
