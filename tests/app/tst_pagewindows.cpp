@@ -79,6 +79,44 @@ QStringList EveryTab(QWidget *window, const char *tabBox, const QString &name)
     return cut;
 }
 
+// Which way an arrow picture points: to the side of its middle that holds more of its drawing,
+// where its head is. -1 left, 1 right, 0 no drawing.
+int Pointing(const QAbstractButton *button)
+{
+    const QImage picture = button->icon()
+                               .pixmap(button->iconSize())
+                               .toImage()
+                               .convertToFormat(QImage::Format_ARGB32);
+    qint64 left = 0;
+    qint64 right = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const int ink = qAlpha(picture.pixel(x, y));
+            if (2 * x + 1 < picture.width())
+                left += ink;
+            else if (2 * x + 1 > picture.width())
+                right += ink;
+        }
+    }
+    return left == right ? 0 : left > right ? -1 : 1;
+}
+
+// The button that goes back must show an arrow to the left, the one that goes on an arrow to
+// the right; empty when both do.
+QString ArrowsFault(QWidget *window, const char *back, const char *forward)
+{
+    auto *previous = window->findChild<QAbstractButton *>(QLatin1String(back));
+    auto *next = window->findChild<QAbstractButton *>(QLatin1String(forward));
+    if (!previous || !next)
+        return QStringLiteral("no buttons %1 and %2")
+            .arg(QLatin1String(back), QLatin1String(forward));
+    if (Pointing(previous) != -1 || Pointing(next) != 1)
+        return QStringLiteral("%1 points %2, %3 points %4")
+            .arg(QLatin1String(back), Pointing(previous) < 0 ? "left" : "right",
+                 QLatin1String(forward), Pointing(next) > 0 ? "right" : "left");
+    return QString();
+}
+
 // The colour a closed list's text is drawn in: of the pixels of its edit field, the one
 // farthest from the field's ground beside the text.
 QColor TextColour(QComboBox *list)
@@ -215,6 +253,8 @@ private Q_SLOTS:
         QCOMPARE(category->currentText(), QStringLiteral("Temple furniture and sacred emblems"));
         const QStringList cut = EveryTab(form, "tbGlyphSettings", QStringLiteral("pageglyphform"));
         QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
+        const QString arrows = ArrowsFault(form, "bntPrevious", "btnNext");
+        QVERIFY2(arrows.isEmpty(), qPrintable(arrows));
         auto *close = form->findChild<QAbstractButton *>(QStringLiteral("btnClose"));
         Click(close, close->rect().center());
         QTRY_VERIFY(form.isNull());
@@ -228,6 +268,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(form));
         const QStringList cut = EveryTab(form, "tbWord", QStringLiteral("pagewordbuilder"));
         QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
+        const QString arrows = ArrowsFault(form, "btnPrev", "btnNext");
+        QVERIFY2(arrows.isEmpty(), qPrintable(arrows));
         auto *close = form->findChild<QAbstractButton *>(QStringLiteral("btnClose"));
         Click(close, close->rect().center());
         QTRY_VERIFY(form.isNull());
@@ -259,6 +301,8 @@ private Q_SLOTS:
         const QStringList cut
             = EveryTab(form, "tbTrSettings", QStringLiteral("pagetranslationbuilder"));
         QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
+        const QString arrows = ArrowsFault(form, "btnPrev", "btnNext");
+        QVERIFY2(arrows.isEmpty(), qPrintable(arrows));
         auto *close = form->findChild<QAbstractButton *>(QStringLiteral("btnClose"));
         Click(close, close->rect().center());
         QTRY_VERIFY(form.isNull());
@@ -290,6 +334,8 @@ private Q_SLOTS:
             = EveryTab(dialog, "tbExportSettings",
                        QStringLiteral("pageexport-%1").arg(QLatin1String(QTest::currentDataTag())));
         QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
+        const QString arrows = ArrowsFault(dialog, "bntPrevious", "btnNext");
+        QVERIFY2(arrows.isEmpty(), qPrintable(arrows));
         dialog->close();
         QTRY_VERIFY(dialog.isNull());
     }
