@@ -14,6 +14,7 @@
 #include "gtextinput.h"
 #include "gwebenginebrowser.h"
 #include "image.h"
+#include "imagepreviewresult.h"
 #include "kindtab.h"
 #include "pagescript.h"
 #include "projectdocument.h"
@@ -186,6 +187,51 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(dialog->grab().save(Artifact(shot)));
         const QStringList cut = TextFit::Problems(dialog.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
+    }
+
+    // The encoded size beside "Quality Degradation:" leaves the label whole, however long.
+    void sizeBesideDegradation_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::newRow("33MB 249KB") << qint64(33 * 1024 * 1024 + 249 * 1024 + 17);
+        QTest::newRow("1023MB 1023KB") << qint64(1024) * 1024 * 1024 - 1;
+    }
+
+    void sizeBesideDegradation()
+    {
+        QFETCH(qint64, bytes);
+        QImage picture(320, 200, QImage::Format_RGB32);
+        picture.fill(QColor(240, 230, 200));
+        const QString source = dir.filePath(QStringLiteral("sized.png"));
+        QVERIFY(picture.save(source));
+        std::unique_ptr<Image> image(Image::Create(nullptr));
+        ProjectDocument::SetNameFields(image.get(), source.toUtf8().constData());
+        GGlyphImageViewer viewer(nullptr, image.get());
+        viewer.ownsDocument = false;
+        viewer.resize(400, 300);
+        viewer.SetActive(true);
+        GExportImage dialog(&viewer, GExportImage::ModeImage, nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_VERIFY(dialog.LastSerial() != 0);
+        // The answer to the dialog's preview: a large picture, much changed by its encoding.
+        ImagePreviewResult result;
+        result.image = picture;
+        result.quality = 100;
+        result.byteSize = bytes;
+        result.difference = 1.0f;
+        result.serial = dialog.LastSerial();
+        dialog.HandleAction(Action(ActionImagePreviewResult, static_cast<GObject *>(nullptr),
+                                   QVariant::fromValue(&result)));
+        QCOMPARE(dialog.Form()->lbSize->text(), GExportImage::SizeText(bytes));
+        QCOMPARE(dialog.Form()->lbDegradation->text(), QStringLiteral("100%"));
+        // The row's layout: a text that wraps gets its height in a second pass.
+        QLabel *size = dialog.Form()->lbSize;
+        QTRY_VERIFY(size->height() >= size->heightForWidth(size->width()));
+        QVERIFY(dialog.grab().save(
+            Artifact(QStringLiteral("exportdialog-size-%1.png").arg(QTest::currentDataTag()))));
+        const QStringList cut = TextFit::Problems(&dialog);
         QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
     }
 
