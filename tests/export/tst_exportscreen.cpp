@@ -9,6 +9,7 @@
 #include "gexportimage.h"
 #include "gglyphimageviewer.h"
 #include "gglyphselectiondialog.h"
+#include "gpdfiumviewer.h"
 #include "gpresenter.h"
 #include "gtab.h"
 #include "gtextinput.h"
@@ -17,6 +18,8 @@
 #include "imagepreviewresult.h"
 #include "kindtab.h"
 #include "pagescript.h"
+#include "pdf.h"
+#include "pdffixtures.h"
 #include "projectdocument.h"
 #include "qglyph.h"
 #include "qglyphmanager.h"
@@ -157,36 +160,65 @@ private Q_SLOTS:
     }
 
     // The picture and PDF modes show what the web page mode hides: the PDF mode the page
-    // range and the layout, the picture mode its format without a template.
+    // range and the layout, the picture mode its format without a template. A PDF document
+    // shows the page navigator above the tabs, which leave the web page mode's SEO boxes less
+    // room.
     void imageAndPdfDialogs_data()
     {
         QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("pdf");
         QTest::addColumn<QString>("shot");
-        QTest::newRow("image") << int(GExportImage::ModeImage) << "exportdialog-image.png";
-        QTest::newRow("pdf") << int(GExportImage::ModePdf) << "exportdialog-pdf.png";
+        QTest::newRow("image") << int(GExportImage::ModeImage) << false << "exportdialog-image";
+        QTest::newRow("pdf") << int(GExportImage::ModePdf) << false << "exportdialog-pdf";
+        QTest::newRow("html of a pdf")
+            << int(GExportImage::ModeHtml) << true << "exportdialog-htmlofpdf";
     }
 
     void imageAndPdfDialogs()
     {
         QFETCH(int, mode);
+        QFETCH(bool, pdf);
         QFETCH(QString, shot);
-        QImage picture(320, 200, QImage::Format_RGB32);
-        picture.fill(QColor(240, 230, 200));
-        const QString source = dir.filePath(QStringLiteral("plain.png"));
-        QVERIFY(picture.save(source));
-        std::unique_ptr<Image> image(Image::Create(nullptr));
-        ProjectDocument::SetNameFields(image.get(), source.toUtf8().constData());
-        GGlyphImageViewer viewer(nullptr, image.get());
-        viewer.ownsDocument = false;
-        viewer.resize(400, 300);
-        viewer.SetActive(true);
-        std::unique_ptr<GExportImage> dialog(new GExportImage(&viewer, mode, nullptr));
+        std::unique_ptr<Document> document;
+        std::unique_ptr<GImageViewer> viewer;
+        if (pdf) {
+            // Deep enough for its path to take a few lines beside the navigator.
+            const QString folder
+                = QStringLiteral("Documents/Quillora/Excavations/Thebes/East bank/Karnak");
+            QVERIFY(QDir(dir.path()).mkpath(folder));
+            const QString source
+                = dir.filePath(folder + QStringLiteral("/Temple of Amun at Karnak.pdf"));
+            QVERIFY(PdfFixtures::WritePdf(source, QVector<QSizeF>(3, QSizeF(300, 400)).toList()));
+            document.reset(Pdf::Create(nullptr));
+            ProjectDocument::SetNameFields(document.get(), source.toUtf8().constData());
+            viewer = std::make_unique<GPdfiumViewer>(nullptr, document.get());
+        } else {
+            QImage picture(320, 200, QImage::Format_RGB32);
+            picture.fill(QColor(240, 230, 200));
+            const QString source = dir.filePath(QStringLiteral("plain.png"));
+            QVERIFY(picture.save(source));
+            document.reset(Image::Create(nullptr));
+            ProjectDocument::SetNameFields(document.get(), source.toUtf8().constData());
+            viewer = std::make_unique<GGlyphImageViewer>(nullptr, document.get());
+        }
+        viewer->ownsDocument = false;
+        viewer->resize(400, 300);
+        viewer->SetActive(true);
+        std::unique_ptr<GExportImage> dialog(new GExportImage(viewer.get(), mode, nullptr));
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-        QCOMPARE(dialog->Form()->tbExportSettings->count(), 1);
-        QTest::qWait(200);
-        QVERIFY(dialog->grab().save(Artifact(shot)));
-        const QStringList cut = TextFit::Problems(dialog.get());
+        // The window takes the size its rows need.
+        QTRY_VERIFY(dialog->height() >= dialog->minimumHeight());
+        QTabWidget *tabs = dialog->Form()->tbExportSettings;
+        QCOMPARE(tabs->count(), mode == GExportImage::ModeHtml ? 2 : 1);
+        QCOMPARE(dialog->Form()->frPage->isHidden(), !pdf);
+        QStringList cut;
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            QCoreApplication::sendPostedEvents(); // the opened page's layout
+            QVERIFY(dialog->grab().save(Artifact(shot + QStringLiteral("-%1.png").arg(tab))));
+            cut += TextFit::Problems(dialog.get());
+        }
         QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
     }
 
