@@ -2,7 +2,8 @@
 // language packs the program ships: the glyph properties form (a click on a glyph), the word
 // builder (a click on a word), the translation builder (the translation tools' New
 // Translation) and the three export dialogs (the Publish menu). Every tab of each shows its
-// texts whole and is kept as a picture. Also the side panels' lists.
+// texts whole and is kept as a picture. Also the side panels' lists and the project path
+// dialogs.
 
 #include "apptestsupport.h"
 #include "gglyphitem.h"
@@ -394,6 +395,36 @@ private Q_SLOTS:
             QTRY_VERIFY(shown.isNull());
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1String("; "))));
+    }
+
+    // The project commands' dialogs show a usual location whole: the documents folder in the
+    // home folder of a user with a name of twelve letters.
+    void projectLocation_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("new project") << "actionNew_Project";
+        QTest::newRow("open project") << "actionOpen_Project";
+    }
+
+    void projectLocation()
+    {
+        QFETCH(QString, entry);
+        auto *action = window->findChild<QAction *>(entry);
+        QVERIFY(action);
+        QVERIFY(Choose(window->Form()->menuProject, action));
+        QTRY_VERIFY(MenuDriver::OpenInputDialog());
+        QPointer<gInputDialog> box = MenuDriver::OpenInputDialog();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        GtextInput *location = box->findChildren<GtextInput *>().value(0);
+        QVERIFY(location);
+        location->setText(QStringLiteral("/home/bartholomews/Documents/Quillora"));
+        QDir().mkpath(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts"));
+        box->grab().save(
+            QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/pagelocation-%1.png").arg(entry));
+        const QStringList cut = TextFit::Problems(box);
+        box->reject();
+        QTRY_VERIFY(!MenuDriver::OpenInputDialog());
+        QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
     }
 
 };
