@@ -2,8 +2,8 @@
 // language packs the program ships: the glyph properties form (a click on a glyph), the word
 // builder (a click on a word), the translation builder (the translation tools' New
 // Translation) and the three export dialogs (the Publish menu). Every tab of each shows its
-// texts whole and is kept as a picture. Also the side panels' lists and the project path
-// dialogs.
+// texts whole and is kept as a picture. Also the side panels' lists, the project path dialogs
+// and the settings dialog's grid of languages.
 
 #include "apptestsupport.h"
 #include "gglyphitem.h"
@@ -33,8 +33,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -427,6 +429,52 @@ private Q_SLOTS:
         QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
     }
 
+    // The settings dialog's grid of automatic translation languages shows every language the
+    // packs bring whole, without scrolling.
+    void translationLanguages()
+    {
+        window->Form()->actionNorvaneAccount->trigger();
+        QTRY_VERIFY(ShownWindow("GAccountSettings"));
+        QPointer<QWidget> settings = ShownWindow("GAccountSettings");
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        auto *tabs = settings->findChild<QTabWidget *>(QStringLiteral("tbExportSettings"));
+        QVERIFY(tabs);
+        Click(tabs->tabBar(), tabs->tabBar()->tabRect(2).center());
+        QTRY_COMPARE(tabs->currentIndex(), 2);
+        QCoreApplication::sendPostedEvents(); // the opened page's layout
+        QDir().mkpath(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts"));
+        settings->grab().save(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/pagesettings-2.png"));
+        QStringList cut = TextFit::Problems(settings);
+        auto *grid = settings->findChild<QTableWidget *>(QStringLiteral("tbLanguages"));
+        QVERIFY(grid);
+        QVERIFY(grid->rowCount() > 5);
+        const QScrollBar *scroll = grid->verticalScrollBar();
+        if (scroll->maximum() > scroll->minimum())
+            cut << QStringLiteral("tbLanguages scrolls from %1 to %2")
+                       .arg(scroll->minimum())
+                       .arg(scroll->maximum());
+        const QRect view = grid->viewport()->rect();
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            for (int column = 0; column < grid->columnCount(); ++column) {
+                QWidget *box = grid->cellWidget(row, column);
+                if (!box)
+                    continue;
+                const QRect at(box->mapTo(grid->viewport(), QPoint(0, 0)), box->size());
+                if (!view.contains(at))
+                    cut << QStringLiteral("%1: lies at %2,%3 to %4,%5 in a %6 x %7 view")
+                               .arg(box->property("text").toString())
+                               .arg(at.left())
+                               .arg(at.top())
+                               .arg(at.right() + 1)
+                               .arg(at.bottom() + 1)
+                               .arg(view.width())
+                               .arg(view.height());
+            }
+        }
+        settings->close();
+        QTRY_VERIFY(settings.isNull());
+        QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
+    }
 };
 
 QTEST_MAIN(tst_PageWindows)
