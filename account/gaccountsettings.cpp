@@ -144,12 +144,16 @@ GAccountSettings::GAccountSettings(QWidget *parent, int page)
     }
     ui->tbLanguages->resizeColumnsToContents();
     // Every column shows without a sideways scroll: the table is at least as wide as its
-    // columns and the scroll bar beside them.
+    // columns and the scroll bar beside them. Every row shows too: the table is at least as
+    // high as its rows, whatever room the other tabs happen to leave its page.
     ensurePolished();
     const int columns = ui->tbLanguages->horizontalHeader()->length()
                         + ui->tbLanguages->verticalScrollBar()->sizeHint().width()
                         + 2 * ui->tbLanguages->frameWidth();
     ui->tbLanguages->setMinimumWidth(qMax(ui->tbLanguages->minimumWidth(), columns));
+    const int rows
+        = ui->tbLanguages->verticalHeader()->length() + 2 * ui->tbLanguages->frameWidth();
+    ui->tbLanguages->setMinimumHeight(qMax(ui->tbLanguages->minimumHeight(), rows));
     SelectStored(ui->cbLanguage, Stored(settings, "source"));
     SelectStored(ui->cbTargetLanguage, Stored(settings, "target"));
 

@@ -60,10 +60,14 @@ GGlyphSelection::GGlyphSelection(QWidget *parent)
         if (names)
             ui->cbLanguage->addItems(*names);
     }
+    // The texts cannot be typed over, and a click on them reaches the box. The edit fields stay
+    // enabled: a disabled one would draw its text in the colour of a disabled box.
     for (QComboBox *box : {ui->cbLanguage, ui->cbCategory}) {
         if (QLineEdit *edit = box->lineEdit()) {
             edit->setAlignment(Qt::AlignCenter);
-            edit->setEnabled(false);
+            edit->setReadOnly(true);
+            edit->setAttribute(Qt::WA_TransparentForMouseEvents);
+            edit->setFocusPolicy(Qt::NoFocus);
         }
     }
 

@@ -45,6 +45,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QSaveFile>
 #include <QStyleOptionGraphicsItem>
 #include <QTabBar>
@@ -296,6 +297,21 @@ GExportImage::~GExportImage()
     GEventManager::Instance()->Unsubscribe(ActionImagePreviewResult, this);
     delete form;
     previewItem = nullptr;
+}
+
+// A long source path wraps beside the page navigator to more lines than the window's minimum
+// height counts (a layout leaves wrapped texts out of it), and the tabs below would lose the
+// difference: the window keeps at least the height its rows need at its width.
+void GExportImage::resizeEvent(QResizeEvent *event)
+{
+    GDialog::resizeEvent(event);
+    QLayout *rows = layout();
+    if (!rows)
+        return;
+    const int need = qMax(rows->totalMinimumSize().height(),
+                          rows->hasHeightForWidth() ? rows->minimumHeightForWidth(width()) : 0);
+    if (need != minimumHeight())
+        setMinimumHeight(need);
 }
 
 GImageViewer *GExportImage::View() const

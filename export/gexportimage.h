@@ -112,6 +112,9 @@ public Q_SLOTS:
     void on_sldScale_valueChanged(int value);
     void on_rdOriginalImage_clicked();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     Document *CurrentDocument() const;
     void SetLayer(const char *key, bool on);

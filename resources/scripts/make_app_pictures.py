@@ -236,8 +236,9 @@ ICONS = {
     "glyph_button": lambda c: ankh(c),
     "glyph_image": lambda c: (picture(c, GOLD), ankh(c, BLUE)),
     "glyphsnew": lambda c: (ankh(c), letter(c, "*", RED, 0.5)),
-    "go_next_rtl": lambda c: arrow(c, GREEN),
-    "go_previous_rtl": lambda c: arrow(c, GREEN, left=True),
+    # Named for right-to-left text: "next" there points left, "previous" right.
+    "go_next_rtl": lambda c: arrow(c, GREEN, left=True),
+    "go_previous_rtl": lambda c: arrow(c, GREEN),
     "google-translate": lambda c: bubble(c, "G", BLUE),
     "hmtl5_export": lambda c: (badge(c, "5", ORANGE), arrow(c, (255, 255, 255))),
     "html5": lambda c: badge(c, "5", ORANGE),

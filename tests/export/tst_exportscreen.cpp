@@ -9,13 +9,17 @@
 #include "gexportimage.h"
 #include "gglyphimageviewer.h"
 #include "gglyphselectiondialog.h"
+#include "gpdfiumviewer.h"
 #include "gpresenter.h"
 #include "gtab.h"
 #include "gtextinput.h"
 #include "gwebenginebrowser.h"
 #include "image.h"
+#include "imagepreviewresult.h"
 #include "kindtab.h"
 #include "pagescript.h"
+#include "pdf.h"
+#include "pdffixtures.h"
 #include "projectdocument.h"
 #include "qglyph.h"
 #include "qglyphmanager.h"
@@ -156,22 +160,82 @@ private Q_SLOTS:
     }
 
     // The picture and PDF modes show what the web page mode hides: the PDF mode the page
-    // range and the layout, the picture mode its format without a template.
+    // range and the layout, the picture mode its format without a template. A PDF document
+    // shows the page navigator above the tabs, which leave the web page mode's SEO boxes less
+    // room.
     void imageAndPdfDialogs_data()
     {
         QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("pdf");
         QTest::addColumn<QString>("shot");
-        QTest::newRow("image") << int(GExportImage::ModeImage) << "exportdialog-image.png";
-        QTest::newRow("pdf") << int(GExportImage::ModePdf) << "exportdialog-pdf.png";
+        QTest::newRow("image") << int(GExportImage::ModeImage) << false << "exportdialog-image";
+        QTest::newRow("pdf") << int(GExportImage::ModePdf) << false << "exportdialog-pdf";
+        QTest::newRow("html of a pdf")
+            << int(GExportImage::ModeHtml) << true << "exportdialog-htmlofpdf";
     }
 
     void imageAndPdfDialogs()
     {
         QFETCH(int, mode);
+        QFETCH(bool, pdf);
         QFETCH(QString, shot);
+        std::unique_ptr<Document> document;
+        std::unique_ptr<GImageViewer> viewer;
+        if (pdf) {
+            // Deep enough for its path to take a few lines beside the navigator.
+            const QString folder
+                = QStringLiteral("Documents/Quillora/Excavations/Thebes/East bank/Karnak");
+            QVERIFY(QDir(dir.path()).mkpath(folder));
+            const QString source
+                = dir.filePath(folder + QStringLiteral("/Temple of Amun at Karnak.pdf"));
+            QVERIFY(PdfFixtures::WritePdf(source, QVector<QSizeF>(3, QSizeF(300, 400)).toList()));
+            document.reset(Pdf::Create(nullptr));
+            ProjectDocument::SetNameFields(document.get(), source.toUtf8().constData());
+            viewer = std::make_unique<GPdfiumViewer>(nullptr, document.get());
+        } else {
+            QImage picture(320, 200, QImage::Format_RGB32);
+            picture.fill(QColor(240, 230, 200));
+            const QString source = dir.filePath(QStringLiteral("plain.png"));
+            QVERIFY(picture.save(source));
+            document.reset(Image::Create(nullptr));
+            ProjectDocument::SetNameFields(document.get(), source.toUtf8().constData());
+            viewer = std::make_unique<GGlyphImageViewer>(nullptr, document.get());
+        }
+        viewer->ownsDocument = false;
+        viewer->resize(400, 300);
+        viewer->SetActive(true);
+        std::unique_ptr<GExportImage> dialog(new GExportImage(viewer.get(), mode, nullptr));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        // The window takes the size its rows need.
+        QTRY_VERIFY(dialog->height() >= dialog->minimumHeight());
+        QTabWidget *tabs = dialog->Form()->tbExportSettings;
+        QCOMPARE(tabs->count(), mode == GExportImage::ModeHtml ? 2 : 1);
+        QCOMPARE(dialog->Form()->frPage->isHidden(), !pdf);
+        QStringList cut;
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            QCoreApplication::sendPostedEvents(); // the opened page's layout
+            QVERIFY(dialog->grab().save(Artifact(shot + QStringLiteral("-%1.png").arg(tab))));
+            cut += TextFit::Problems(dialog.get());
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
+    }
+
+    // The encoded size beside "Quality Degradation:" leaves the label whole, however long.
+    void sizeBesideDegradation_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::newRow("33MB 249KB") << qint64(33 * 1024 * 1024 + 249 * 1024 + 17);
+        QTest::newRow("1023MB 1023KB") << qint64(1024) * 1024 * 1024 - 1;
+    }
+
+    void sizeBesideDegradation()
+    {
+        QFETCH(qint64, bytes);
         QImage picture(320, 200, QImage::Format_RGB32);
         picture.fill(QColor(240, 230, 200));
-        const QString source = dir.filePath(QStringLiteral("plain.png"));
+        const QString source = dir.filePath(QStringLiteral("sized.png"));
         QVERIFY(picture.save(source));
         std::unique_ptr<Image> image(Image::Create(nullptr));
         ProjectDocument::SetNameFields(image.get(), source.toUtf8().constData());
@@ -179,13 +243,27 @@ private Q_SLOTS:
         viewer.ownsDocument = false;
         viewer.resize(400, 300);
         viewer.SetActive(true);
-        std::unique_ptr<GExportImage> dialog(new GExportImage(&viewer, mode, nullptr));
-        dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-        QCOMPARE(dialog->Form()->tbExportSettings->count(), 1);
-        QTest::qWait(200);
-        QVERIFY(dialog->grab().save(Artifact(shot)));
-        const QStringList cut = TextFit::Problems(dialog.get());
+        GExportImage dialog(&viewer, GExportImage::ModeImage, nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_VERIFY(dialog.LastSerial() != 0);
+        // The answer to the dialog's preview: a large picture, much changed by its encoding.
+        ImagePreviewResult result;
+        result.image = picture;
+        result.quality = 100;
+        result.byteSize = bytes;
+        result.difference = 1.0f;
+        result.serial = dialog.LastSerial();
+        dialog.HandleAction(Action(ActionImagePreviewResult, static_cast<GObject *>(nullptr),
+                                   QVariant::fromValue(&result)));
+        QCOMPARE(dialog.Form()->lbSize->text(), GExportImage::SizeText(bytes));
+        QCOMPARE(dialog.Form()->lbDegradation->text(), QStringLiteral("100%"));
+        // The row's layout: a text that wraps gets its height in a second pass.
+        QLabel *size = dialog.Form()->lbSize;
+        QTRY_VERIFY(size->height() >= size->heightForWidth(size->width()));
+        QVERIFY(dialog.grab().save(
+            Artifact(QStringLiteral("exportdialog-size-%1.png").arg(QTest::currentDataTag()))));
+        const QStringList cut = TextFit::Problems(&dialog);
         QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
     }
 
