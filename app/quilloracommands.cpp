@@ -54,6 +54,9 @@ enum : int {
     OverwriteQuestion = 0x20000200,
 };
 
+// The error text for a folder given where a file is wanted.
+constexpr int FolderGivenText = 20;
+
 // The side-bar buttons by the panel they open.
 enum : int { OcrPanel = 0, ExportPanel = 1, TranslationPanel = 2, AccountPanel = 3, WordPanel = 5 };
 
@@ -78,6 +81,18 @@ QString FolderOf(const QString &path)
 {
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? path : path.left(slash);
+}
+
+// Why a path names no file that can be read, in the system's words; empty for a file.
+QString NoFileReason(const QFileInfo &file)
+{
+    if (file.isFile())
+        return QString();
+    if (file.isDir())
+        return qt_error_string(EISDIR);
+    if (!file.exists())
+        return qt_error_string(ENOENT);
+    return StyleRegistry::ErrorText(ResultMessageIndex(ResultFileInvalid));
 }
 
 // An address from the environment in place of a built-in one, for local servers.
@@ -233,15 +248,9 @@ void Quillora::AddDocumentAt(QString *const *paths, uint32_t size, const char *t
     const QFileInfo file(path);
     if (!file.isFile()) {
         // Name the path and why it is no file, so a folder given by mistake is seen as one.
-        QString reason;
-        if (file.isDir())
-            reason = qt_error_string(EISDIR);
-        else if (!file.exists())
-            reason = qt_error_string(ENOENT);
-        else
-            reason = StyleRegistry::ErrorText(ResultMessageIndex(ResultFileInvalid));
-        ShowWarning(StyleRegistry::ErrorText(ResultMessageIndex(FileMissing)),
-                    QDir::toNativeSeparators(path) + QLatin1Char('\n') + reason, this);
+        ShowWarning(StyleRegistry::ErrorText(file.isDir() ? FolderGivenText
+                                                          : ResultMessageIndex(FileMissing)),
+                    QDir::toNativeSeparators(path) + QLatin1Char('\n') + NoFileReason(file), this);
         return;
     }
     Project *project = Project::Current();

@@ -394,16 +394,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("pdf");
         QTest::addColumn<QString>("given"); // in the test's folder
         QTest::addColumn<int>("reason");    // the system's error number
-        QTest::newRow("image: folder") << false << "pages" << EISDIR;
-        QTest::newRow("pdf: folder") << true << "pages/" << EISDIR;
-        QTest::newRow("image: missing") << false << "pages/gone.png" << ENOENT;
-        QTest::newRow("pdf: missing") << true << "gone/b.pdf" << ENOENT;
+        QTest::addColumn<int>("text");      // the error text of the box's first line
+        const int folder = 20, missing = ResultMessageIndex(ResultFileMissing);
+        QTest::newRow("image: folder") << false << "pages" << EISDIR << folder;
+        QTest::newRow("pdf: folder") << true << "pages/" << EISDIR << folder;
+        QTest::newRow("image: missing") << false << "pages/gone.png" << ENOENT << missing;
+        QTest::newRow("pdf: missing") << true << "gone/b.pdf" << ENOENT << missing;
     }
     void addDocumentNamesWhatIsNoFile()
     {
         QFETCH(bool, pdf);
         QFETCH(QString, given);
         QFETCH(int, reason);
+        QFETCH(int, text);
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("pages")));
         Rows project({dir.path(), QStringLiteral("NoFile")});
         window->NewProject(project.data(), project.size());
@@ -422,7 +425,7 @@ private Q_SLOTS:
         Settle();
         QVERIFY(listener.received.isEmpty());
         QCOMPARE(Project::Current()->Documents().size(), size_t(0));
-        QCOMPARE(presenter.texts, QStringList{StyleRegistry::ErrorText(5)});
+        QCOMPARE(presenter.texts, QStringList{StyleRegistry::ErrorText(text)});
         QCOMPARE(presenter.details, QStringList{path + "\n" + qt_error_string(reason)});
         QCOMPARE(Quillora::CurrentFolder(), folderBefore);
     }
