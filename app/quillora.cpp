@@ -493,7 +493,7 @@ void Quillora::closeEvent(QCloseEvent *event)
         // closing, so the program stays.
         if (result && result != ResultNoProject) {
             if (result != ResultCancelled)
-                ShowResult(result, this);
+                ShowSaveFailure(Project::Current(), result);
             event->ignore();
             return;
         }

@@ -209,7 +209,7 @@ void Quillora::NewProject(QString *const *paths, uint32_t size)
     // A failed save of the open project keeps it open; the user is told why.
     if (const int code = Project::New(path.toUtf8().constData())) {
         if (code != ResultCancelled)
-            ShowResult(code, this);
+            ShowSaveFailure(Project::Current(), code);
         return;
     }
     currentFolder = FolderOf(path);
@@ -225,10 +225,16 @@ void Quillora::OpenProject(QString *const *paths, uint32_t size)
         ShowResult(PathInvalid, this);
         return;
     }
+    // The open project goes first. Cancelled at the save question, or kept because its save
+    // failed, it stays and the file is not read.
+    if (Project *open = Project::Current()) {
+        if (const int closed = Project::Close(true)) {
+            if (closed != ResultCancelled)
+                ShowSaveFailure(open, closed);
+            return;
+        }
+    }
     const int code = Project::Open(path.toUtf8().constData());
-    // Cancelled at the save question: the open project stays, the file is not read.
-    if (code == ResultCancelled)
-        return;
     if (code != 0)
         ShowResult(code, this);
     // A project read with some of its pictures missing is still open.
@@ -314,20 +320,27 @@ void Quillora::on_actionOpenPdf_triggered()
                    &Quillora::OpenPdf);
 }
 
+void Quillora::ShowSaveFailure(const Project *project, int code)
+{
+    // A failed save must not pass unnoticed: the user would believe the work kept.
+    // It names the file and the system's reason, so the user can mend the place.
+    if (!project) {
+        ShowResult(code, this);
+        return;
+    }
+    QString reason = project->SaveError();
+    if (reason.isEmpty())
+        reason = StyleRegistry::ErrorText(ResultMessageIndex(unsigned(code) & ResultConditionMask));
+    ShowWarning(StyleRegistry::ErrorText(1),
+                QDir::toNativeSeparators(project->SaveFileName()) + QLatin1Char('\n') + reason,
+                this);
+}
+
 void Quillora::on_actionSave_Project_triggered()
 {
     if (Project *project = Project::Current()) {
-        // A failed save must not pass unnoticed: the user would believe the work kept.
-        // It names the file and the system's reason, so the user can mend the place.
-        if (const int code = project->Save()) {
-            QString reason = project->SaveError();
-            if (reason.isEmpty())
-                reason = StyleRegistry::ErrorText(ResultMessageIndex(unsigned(code)));
-            ShowWarning(StyleRegistry::ErrorText(1),
-                        QDir::toNativeSeparators(project->SaveFileName()) + QLatin1Char('\n')
-                            + reason,
-                        this);
-        }
+        if (const int code = project->Save())
+            ShowSaveFailure(project, code);
     }
 }
 
@@ -336,7 +349,7 @@ void Quillora::on_actionClose_Project_triggered()
     const int code = Project::Close(true);
     // A failed save keeps the project open; the user is told why.
     if (code && code != ResultNoProject && code != ResultCancelled)
-        ShowResult(code, this);
+        ShowSaveFailure(Project::Current(), code);
 }
 
 void Quillora::on_actionRemoveImage_triggered()

@@ -238,13 +238,15 @@ private Q_SLOTS:
     }
 
     // Yes at the question about a changed project whose save then fails: the project stays
-    // open and changed, and the user is told why rather than left guessing.
+    // open and changed, and the user is told why, in the words of Save Project (the file and
+    // the system's reason) rather than left guessing.
     void failedSaveIsTold_data()
     {
         QTest::addColumn<QString>("command");
         QTest::newRow("Close Project") << "close";
         QTest::newRow("New Project") << "new";
         QTest::newRow("Open Project") << "open";
+        QTest::newRow("window close") << "window";
     }
     void failedSaveIsTold()
     {
@@ -258,8 +260,10 @@ private Q_SLOTS:
             window->Form()->actionClose_Project->trigger();
         else if (command == "new")
             window->NewProject(given.data(), given.size());
-        else
+        else if (command == "open")
             window->OpenProject(given.data(), given.size());
+        else
+            QVERIFY(!window->close());
         Settle();
         QCOMPARE(Project::Current(), changed);
         QVERIFY(changed->IsModified());
@@ -267,10 +271,12 @@ private Q_SLOTS:
         QCOMPARE(presenter.texts.size(), 2);
         QCOMPARE(presenter.texts[0],
                  StyleRegistry::ErrorText(ResultMessageIndex(ResultProjectChanged)));
-        const int failure = changed->Save();
-        QVERIFY(failure != 0);
-        QCOMPARE(presenter.texts[1], StyleRegistry::ErrorText(ResultMessageIndex(
-                                         unsigned(failure) & ResultConditionMask)));
+        window->Form()->actionSave_Project->trigger();
+        QCOMPARE(presenter.texts.size(), 3);
+        QVERIFY2(presenter.details[2].startsWith(changed->SaveFileName() + "\n"),
+                 qPrintable(presenter.details[2]));
+        QCOMPARE(presenter.texts[1], presenter.texts[2]);
+        QCOMPARE(presenter.details[1], presenter.details[2]);
     }
 
     // OK on the defaults of New Project keeps the project in the user's documents folder,
