@@ -200,15 +200,30 @@ void Quillora::NewProject(QString *const *paths, uint32_t size)
     if (file.startsWith(QLatin1String(AppPrefix)))
         file.replace(0, int(sizeof(AppPrefix) - 1), QCoreApplication::applicationDirPath());
     const QString folder = QFileInfo(file + QLatin1String(Project::FileSuffix)).path();
-    const QString reason = MakeWritableFolder(folder);
-    if (!reason.isEmpty()) {
+    const auto refuse = [this, &folder](const QString &reason) {
         ShowWarning(StyleRegistry::ErrorText(1),
                     QDir::toNativeSeparators(folder) + QLatin1Char('\n') + reason, this);
+    };
+    // A place that plainly cannot hold the project is refused before any question.
+    const QString refusal = WritableFolderRefusal(folder);
+    if (!refusal.isEmpty()) {
+        refuse(refusal);
         return;
     }
-    // A failed save of the open project keeps it open; the user is told why.
-    if (const int code = Project::New(path.toUtf8().constData())) {
-        if (code != ResultCancelled)
+    // The folder is made only once the question about the open project is answered: a
+    // cancelled command leaves nothing behind.
+    bool folderRefused = false;
+    const int code = Project::New(path.toUtf8().constData(), [&]() {
+        const QString reason = MakeWritableFolder(folder);
+        if (reason.isEmpty())
+            return 0;
+        folderRefused = true;
+        refuse(reason);
+        return int(PathInvalid);
+    });
+    if (code) {
+        // A failed save of the open project keeps it open; the user is told why.
+        if (!folderRefused && code != ResultCancelled)
             ShowSaveFailure(Project::Current(), code);
         return;
     }

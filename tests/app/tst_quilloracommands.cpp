@@ -664,19 +664,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("blocker"); // a file made first, relative to the folder
         QTest::addColumn<QString>("refused"); // the folder named by the warning; empty: made
-        QTest::newRow("missing folders") << "made/deeper" << QString() << QString();
+        QTest::addColumn<int>("answer");      // to the question about the open project
+        const int no = QMessageBox::No;
+        QTest::newRow("missing folders") << "made/deeper" << QString() << QString() << no;
         QTest::newRow("file in the way") << "file/below"
                                          << "file"
-                                         << "file/below";
+                                         << "file/below" << no;
         QTest::newRow("location is a file") << "plain"
                                             << "plain"
-                                            << "plain";
+                                            << "plain" << no;
+        // The open project stays, and the new one's folders are not made.
+        QTest::newRow("question cancelled")
+            << "made/deeper" << QString() << QString() << int(QMessageBox::Cancel);
     }
     void newProjectMakesItsFolder()
     {
         QFETCH(QString, location);
         QFETCH(QString, blocker);
         QFETCH(QString, refused);
+        QFETCH(int, answer);
         QTemporaryDir root;
         if (!blocker.isEmpty()) {
             QFile file(root.filePath(blocker));
@@ -687,10 +693,21 @@ private Q_SLOTS:
         Project *open = Project::Current();
         QVERIFY(open);
         open->SetModified(true); // a refusal must not even ask about it
-        presenter.answer = QMessageBox::No;
+        presenter.answer = QMessageBox::StandardButton(answer);
+        const QStringList entries
+            = QDir(root.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
 
         Rows rows({root.filePath(location), QStringLiteral("Book")});
         window->NewProject(rows.data(), rows.size());
+        if (answer == QMessageBox::Cancel) {
+            QCOMPARE(Project::Current(), open);
+            QVERIFY(open->IsModified());
+            QCOMPARE(presenter.texts, QStringList{StyleRegistry::ErrorText(
+                                          ResultMessageIndex(ResultProjectChanged))});
+            QCOMPARE(QDir(root.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), entries);
+            open->SetModified(false);
+            return;
+        }
         if (refused.isEmpty()) {
             QVERIFY(QFileInfo(root.filePath(location)).isDir());
             QVERIFY(Project::Current() != open);
