@@ -250,8 +250,19 @@ void Quillora::OpenProject(QString *const *paths, uint32_t size)
         }
     }
     const int code = Project::Open(path.toUtf8().constData());
-    if (code != 0)
+    if (code != 0 && !Project::Current()) {
+        // Nothing was read: say which file, and why when it is no file at all (a recent
+        // project whose file is gone, say).
+        QString details = QDir::toNativeSeparators(path);
+        const QString reason = NoFileReason(QFileInfo(path));
+        if (!reason.isEmpty())
+            details += QLatin1Char('\n') + reason;
+        ShowWarning(
+            StyleRegistry::ErrorText(ResultMessageIndex(unsigned(code) & ResultConditionMask)),
+            details, this);
+    } else if (code != 0) {
         ShowResult(code, this);
+    }
     // A project read with some of its pictures missing is still open.
     if (code == 0 || Project::Current()) {
         currentFolder = FolderOf(path);

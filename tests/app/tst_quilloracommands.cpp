@@ -350,6 +350,11 @@ private Q_SLOTS:
         if (opens) {
             QCOMPARE(FilePath(), projects + "/demo.qxp");
             QCOMPARE(Quillora::CurrentFolder(), projects);
+        } else {
+            // Which file, and why: a recent project whose file is gone is seen as such.
+            QCOMPARE(presenter.texts, QStringList{StyleRegistry::ErrorText(1)});
+            QCOMPARE(presenter.details,
+                     QStringList{projects + "/none.qxp\n" + qt_error_string(ENOENT)});
         }
         QCOMPARE(window->Form()->actionClose_Project->isEnabled(), opens);
     }
