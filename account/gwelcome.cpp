@@ -85,6 +85,7 @@ GWelcome::GWelcome(QWidget *parent)
     ui->lstImages->setItemDelegate(imagesDelegate);
     for (QListView *list : {ui->lstProject, ui->lstImages, ui->lstProjectImages})
         formMinimumHeights.insert(list, list->minimumHeight());
+    ui->lstProject->viewport()->installEventFilter(this);
     RefreshRecentTab();
 
     // Outside the layout and beneath the lists: its left half is transparent.
@@ -204,6 +205,8 @@ QString EntryPath(const QModelIndex &index)
 
 void GWelcome::on_lstProject_clicked(const QModelIndex &index)
 {
+    if (doubleClicking)
+        return;
     const QString path = EntryPath(index);
     if (!GMainWindowAccess::Window() || path.isEmpty())
         return;
@@ -315,6 +318,12 @@ bool GWelcome::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->tabNorvane && event->type() == QEvent::Resize)
         FitToTab();
+    // The first click of a double click opens the project and rebuilds the list; the view then
+    // takes the second press, on the new model, for a click of its own. It is no new request.
+    const bool press
+        = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (press && watched == ui->lstProject->viewport())
+        doubleClicking = event->type() == QEvent::MouseButtonDblClick;
     return GTab::eventFilter(watched, event);
 }
 

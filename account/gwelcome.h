@@ -80,4 +80,6 @@ private:
     GListItemDelegate *projectDelegate = nullptr;
     GListItemDelegate *imagesDelegate = nullptr;
     GListItemDelegate *projectImagesDelegate = nullptr;
+    // The last press on the recent projects was the second of a double click.
+    bool doubleClicking = false;
 };

@@ -561,7 +561,7 @@ void Quillora::closeEvent(QCloseEvent *event)
         // closing, so the program stays.
         if (result && result != ResultNoProject) {
             if (result != ResultCancelled)
-                ShowResult(result, this);
+                ShowSaveFailure(Project::Current(), result);
             event->ignore();
             qCDebug(closingLog) << "close refused; result" << Qt::hex << result;
             return;

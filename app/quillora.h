@@ -22,6 +22,7 @@ class GLoginDialog;
 class GTab;
 class GTabBar;
 class GtextInput;
+class Project;
 class StyleRegistry;
 
 namespace Ui {
@@ -171,6 +172,9 @@ private:
                         const QString &browseTitle, const QString &kind, const QString &extension,
                         void (Quillora::*accepted)(QString *const *, uint32_t));
     void AddDocumentAt(QString *const *paths, uint32_t size, const char *type);
+    // Tells that saving the project failed, naming its file and the system's reason: every
+    // command that saves (and the window's close) says it alike.
+    void ShowSaveFailure(const Project *project, int code);
     void EnableProjectActions();
     void ShowSideBarPanels(std::initializer_list<std::pair<int, bool>> toggles);
     void PostLanguage(const char *name);

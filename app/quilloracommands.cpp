@@ -54,6 +54,9 @@ enum : int {
     OverwriteQuestion = 0x20000200,
 };
 
+// The error text for a folder given where a file is wanted.
+constexpr int FolderGivenText = 20;
+
 // The side-bar buttons by the panel they open.
 enum : int { OcrPanel = 0, ExportPanel = 1, TranslationPanel = 2, AccountPanel = 3, WordPanel = 5 };
 
@@ -78,6 +81,18 @@ QString FolderOf(const QString &path)
 {
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? path : path.left(slash);
+}
+
+// Why a path names no file that can be read, in the system's words; empty for a file.
+QString NoFileReason(const QFileInfo &file)
+{
+    if (file.isFile())
+        return QString();
+    if (file.isDir())
+        return qt_error_string(EISDIR);
+    if (!file.exists())
+        return qt_error_string(ENOENT);
+    return StyleRegistry::ErrorText(ResultMessageIndex(ResultFileInvalid));
 }
 
 // An address from the environment in place of a built-in one, for local servers.
@@ -186,16 +201,31 @@ void Quillora::NewProject(QString *const *paths, uint32_t size)
     if (file.startsWith(QLatin1String(AppPrefix)))
         file.replace(0, int(sizeof(AppPrefix) - 1), QCoreApplication::applicationDirPath());
     const QString folder = QFileInfo(file + QLatin1String(Project::FileSuffix)).path();
-    const QString reason = MakeWritableFolder(folder);
-    if (!reason.isEmpty()) {
+    const auto refuse = [this, &folder](const QString &reason) {
         ShowWarning(StyleRegistry::ErrorText(1),
                     QDir::toNativeSeparators(folder) + QLatin1Char('\n') + reason, this);
+    };
+    // A place that plainly cannot hold the project is refused before any question.
+    const QString refusal = WritableFolderRefusal(folder);
+    if (!refusal.isEmpty()) {
+        refuse(refusal);
         return;
     }
-    // A failed save of the open project keeps it open; the user is told why.
-    if (const int code = Project::New(path.toUtf8().constData())) {
-        if (code != ResultCancelled)
-            ShowResult(code, this);
+    // The folder is made only once the question about the open project is answered: a
+    // cancelled command leaves nothing behind.
+    bool folderRefused = false;
+    const int code = Project::New(path.toUtf8().constData(), [&]() {
+        const QString reason = MakeWritableFolder(folder);
+        if (reason.isEmpty())
+            return 0;
+        folderRefused = true;
+        refuse(reason);
+        return int(PathInvalid);
+    });
+    if (code) {
+        // A failed save of the open project keeps it open; the user is told why.
+        if (!folderRefused && code != ResultCancelled)
+            ShowSaveFailure(Project::Current(), code);
         return;
     }
     currentFolder = FolderOf(path);
@@ -212,12 +242,29 @@ void Quillora::OpenProject(QString *const *paths, uint32_t size)
         ShowResult(PathInvalid, this);
         return;
     }
+    // The open project goes first. Cancelled at the save question, or kept because its save
+    // failed, it stays and the file is not read.
+    if (Project *open = Project::Current()) {
+        if (const int closed = Project::Close(true)) {
+            if (closed != ResultCancelled)
+                ShowSaveFailure(open, closed);
+            return;
+        }
+    }
     const int code = Project::Open(path.toUtf8().constData());
-    // Cancelled at the save question: the open project stays, the file is not read.
-    if (code == ResultCancelled)
-        return;
-    if (code != 0)
+    if (code != 0 && !Project::Current()) {
+        // Nothing was read: say which file, and why when it is no file at all (a recent
+        // project whose file is gone, say).
+        QString details = QDir::toNativeSeparators(path);
+        const QString reason = NoFileReason(QFileInfo(path));
+        if (!reason.isEmpty())
+            details += QLatin1Char('\n') + reason;
+        ShowWarning(
+            StyleRegistry::ErrorText(ResultMessageIndex(unsigned(code) & ResultConditionMask)),
+            details, this);
+    } else if (code != 0) {
         ShowResult(code, this);
+    }
     // A project read with some of its pictures missing is still open.
     if (code == 0 || Project::Current()) {
         currentFolder = FolderOf(path);
@@ -236,15 +283,9 @@ void Quillora::AddDocumentAt(QString *const *paths, uint32_t size, const char *t
     const QFileInfo file(path);
     if (!file.isFile()) {
         // Name the path and why it is no file, so a folder given by mistake is seen as one.
-        QString reason;
-        if (file.isDir())
-            reason = qt_error_string(EISDIR);
-        else if (!file.exists())
-            reason = qt_error_string(ENOENT);
-        else
-            reason = StyleRegistry::ErrorText(ResultMessageIndex(ResultFileInvalid));
-        ShowWarning(StyleRegistry::ErrorText(ResultMessageIndex(FileMissing)),
-                    QDir::toNativeSeparators(path) + QLatin1Char('\n') + reason, this);
+        ShowWarning(StyleRegistry::ErrorText(file.isDir() ? FolderGivenText
+                                                          : ResultMessageIndex(FileMissing)),
+                    QDir::toNativeSeparators(path) + QLatin1Char('\n') + NoFileReason(file), this);
         return;
     }
     Project *project = Project::Current();
@@ -308,20 +349,27 @@ void Quillora::on_actionOpenPdf_triggered()
                    &Quillora::OpenPdf);
 }
 
+void Quillora::ShowSaveFailure(const Project *project, int code)
+{
+    // A failed save must not pass unnoticed: the user would believe the work kept.
+    // It names the file and the system's reason, so the user can mend the place.
+    if (!project) {
+        ShowResult(code, this);
+        return;
+    }
+    QString reason = project->SaveError();
+    if (reason.isEmpty())
+        reason = StyleRegistry::ErrorText(ResultMessageIndex(unsigned(code) & ResultConditionMask));
+    ShowWarning(StyleRegistry::ErrorText(1),
+                QDir::toNativeSeparators(project->SaveFileName()) + QLatin1Char('\n') + reason,
+                this);
+}
+
 void Quillora::on_actionSave_Project_triggered()
 {
     if (Project *project = Project::Current()) {
-        // A failed save must not pass unnoticed: the user would believe the work kept.
-        // It names the file and the system's reason, so the user can mend the place.
-        if (const int code = project->Save()) {
-            QString reason = project->SaveError();
-            if (reason.isEmpty())
-                reason = StyleRegistry::ErrorText(ResultMessageIndex(unsigned(code)));
-            ShowWarning(StyleRegistry::ErrorText(1),
-                        QDir::toNativeSeparators(project->SaveFileName()) + QLatin1Char('\n')
-                            + reason,
-                        this);
-        }
+        if (const int code = project->Save())
+            ShowSaveFailure(project, code);
     }
 }
 
@@ -331,7 +379,7 @@ void Quillora::on_actionClose_Project_triggered()
     const int code = Project::Close(true);
     // A failed save keeps the project open; the user is told why.
     if (code && code != ResultNoProject && code != ResultCancelled)
-        ShowResult(code, this);
+        ShowSaveFailure(Project::Current(), code);
 }
 
 void Quillora::on_actionRemoveImage_triggered()

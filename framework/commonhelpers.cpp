@@ -134,3 +134,16 @@ QString MakeWritableFolder(const QString &folder)
         return qt_error_string(errno);
     return QString();
 }
+
+QString WritableFolderRefusal(const QString &folder)
+{
+    // The nearest part that is there decides: the rest would be made inside it.
+    QString existing = QFileInfo(folder).absoluteFilePath();
+    while (!QFileInfo::exists(existing) && existing != QFileInfo(existing).path())
+        existing = QFileInfo(existing).path();
+    if (!QFileInfo(existing).isDir())
+        return qt_error_string(ENOTDIR);
+    if (::access(QFile::encodeName(existing).constData(), W_OK) != 0)
+        return qt_error_string(errno);
+    return QString();
+}

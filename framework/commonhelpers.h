@@ -59,3 +59,6 @@ QString DefaultProjectFolder();
 // Makes the folder with every missing folder above it. Empty when it is then there and
 // writable; otherwise why not, in the system's words.
 QString MakeWritableFolder(const QString &folder);
+// Why MakeWritableFolder would refuse the folder, found without making anything: a file in
+// its way or a place that cannot be written. Empty when nothing speaks against it.
+QString WritableFolderRefusal(const QString &folder);

@@ -124,7 +124,7 @@ const MessagePair MessageTable[MessageTableSize] = {
     /* E17 */ {nullptr, nullptr},
     /* E18 */ {nullptr, nullptr},
     /* E19 */ {nullptr, nullptr},
-    /* E20 */ {nullptr, nullptr},
+    /* E20 */ QT_TRANSLATE_NOOP3("Quillora", "This is a folder, not a file", "Error text when a folder is given where a file is wanted"),
     /* E21 */ QT_TRANSLATE_NOOP3("Quillora", "\"%1\" is not a web address that can be linked. A link must be an http:// or https:// address.", "Error text when a typed or exported web link is refused; %1 is the address"),
     /* E22 */ QT_TRANSLATE_NOOP3("Quillora", "\"%1\" would be written twice by this export, or over the picture being exported. Please choose another destination.", "Error text when two files of one export, or a file and the source picture, are the same file; %1 is the file"),
     /* E23 */ QT_TRANSLATE_NOOP3("Quillora", "Updater Process encountered an error!", "Error text when the updater failed"),

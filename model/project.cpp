@@ -233,15 +233,20 @@ int Project::AskToSave(Project *project)
     return project->Save();
 }
 
-int Project::New(const char *path)
+int Project::New(const char *path, const std::function<int()> &ready)
 {
     if (!path)
         return ResultFileNotOpened;
-    if (Project *old = s_current) {
+    Project *old = s_current;
+    if (old) {
         if (const int result = AskToSave(old))
             return result;
-        Retire(old);
     }
+    if (ready) {
+        if (const int result = ready())
+            return result;
+    }
+    Retire(old);
     s_current = new Project(path);
     PostAction(ActionProjectOpened, QVariant::fromValue(s_current));
     return 0;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMetaType>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,7 +45,10 @@ public:
     static Project *Current();
 
     // Replaces the current project (asking to save a changed one) by a new, unsaved one.
-    static int New(const char *path);
+    // ready, when given, runs once the question is answered and before the current project
+    // goes: a non-zero result keeps it and is returned, so nothing is prepared for a new
+    // project the user then cancels.
+    static int New(const char *path, const std::function<int()> &ready = nullptr);
     // Closes the current project and reads the file; the result of the read. A file
     // without a project element, or with more than one, gives 0x500 and no project; 0x400
     // is OR-ed in when a picture the project names could not be read.

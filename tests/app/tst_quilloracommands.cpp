@@ -238,13 +238,15 @@ private Q_SLOTS:
     }
 
     // Yes at the question about a changed project whose save then fails: the project stays
-    // open and changed, and the user is told why rather than left guessing.
+    // open and changed, and the user is told why, in the words of Save Project (the file and
+    // the system's reason) rather than left guessing.
     void failedSaveIsTold_data()
     {
         QTest::addColumn<QString>("command");
         QTest::newRow("Close Project") << "close";
         QTest::newRow("New Project") << "new";
         QTest::newRow("Open Project") << "open";
+        QTest::newRow("window close") << "window";
     }
     void failedSaveIsTold()
     {
@@ -258,8 +260,10 @@ private Q_SLOTS:
             window->Form()->actionClose_Project->trigger();
         else if (command == "new")
             window->NewProject(given.data(), given.size());
-        else
+        else if (command == "open")
             window->OpenProject(given.data(), given.size());
+        else
+            QVERIFY(!window->close());
         Settle();
         QCOMPARE(Project::Current(), changed);
         QVERIFY(changed->IsModified());
@@ -267,10 +271,12 @@ private Q_SLOTS:
         QCOMPARE(presenter.texts.size(), 2);
         QCOMPARE(presenter.texts[0],
                  StyleRegistry::ErrorText(ResultMessageIndex(ResultProjectChanged)));
-        const int failure = changed->Save();
-        QVERIFY(failure != 0);
-        QCOMPARE(presenter.texts[1], StyleRegistry::ErrorText(ResultMessageIndex(
-                                         unsigned(failure) & ResultConditionMask)));
+        window->Form()->actionSave_Project->trigger();
+        QCOMPARE(presenter.texts.size(), 3);
+        QVERIFY2(presenter.details[2].startsWith(changed->SaveFileName() + "\n"),
+                 qPrintable(presenter.details[2]));
+        QCOMPARE(presenter.texts[1], presenter.texts[2]);
+        QCOMPARE(presenter.details[1], presenter.details[2]);
     }
 
     // OK on the defaults of New Project keeps the project in the user's documents folder,
@@ -344,6 +350,11 @@ private Q_SLOTS:
         if (opens) {
             QCOMPARE(FilePath(), projects + "/demo.qxp");
             QCOMPARE(Quillora::CurrentFolder(), projects);
+        } else {
+            // Which file, and why: a recent project whose file is gone is seen as such.
+            QCOMPARE(presenter.texts, QStringList{StyleRegistry::ErrorText(1)});
+            QCOMPARE(presenter.details,
+                     QStringList{projects + "/none.qxp\n" + qt_error_string(ENOENT)});
         }
         QCOMPARE(window->Form()->actionClose_Project->isEnabled(), opens);
     }
@@ -394,16 +405,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("pdf");
         QTest::addColumn<QString>("given"); // in the test's folder
         QTest::addColumn<int>("reason");    // the system's error number
-        QTest::newRow("image: folder") << false << "pages" << EISDIR;
-        QTest::newRow("pdf: folder") << true << "pages/" << EISDIR;
-        QTest::newRow("image: missing") << false << "pages/gone.png" << ENOENT;
-        QTest::newRow("pdf: missing") << true << "gone/b.pdf" << ENOENT;
+        QTest::addColumn<int>("text");      // the error text of the box's first line
+        const int folder = 20, missing = ResultMessageIndex(ResultFileMissing);
+        QTest::newRow("image: folder") << false << "pages" << EISDIR << folder;
+        QTest::newRow("pdf: folder") << true << "pages/" << EISDIR << folder;
+        QTest::newRow("image: missing") << false << "pages/gone.png" << ENOENT << missing;
+        QTest::newRow("pdf: missing") << true << "gone/b.pdf" << ENOENT << missing;
     }
     void addDocumentNamesWhatIsNoFile()
     {
         QFETCH(bool, pdf);
         QFETCH(QString, given);
         QFETCH(int, reason);
+        QFETCH(int, text);
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("pages")));
         Rows project({dir.path(), QStringLiteral("NoFile")});
         window->NewProject(project.data(), project.size());
@@ -422,7 +436,7 @@ private Q_SLOTS:
         Settle();
         QVERIFY(listener.received.isEmpty());
         QCOMPARE(Project::Current()->Documents().size(), size_t(0));
-        QCOMPARE(presenter.texts, QStringList{StyleRegistry::ErrorText(5)});
+        QCOMPARE(presenter.texts, QStringList{StyleRegistry::ErrorText(text)});
         QCOMPARE(presenter.details, QStringList{path + "\n" + qt_error_string(reason)});
         QCOMPARE(Quillora::CurrentFolder(), folderBefore);
     }
@@ -655,19 +669,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("blocker"); // a file made first, relative to the folder
         QTest::addColumn<QString>("refused"); // the folder named by the warning; empty: made
-        QTest::newRow("missing folders") << "made/deeper" << QString() << QString();
+        QTest::addColumn<int>("answer");      // to the question about the open project
+        const int no = QMessageBox::No;
+        QTest::newRow("missing folders") << "made/deeper" << QString() << QString() << no;
         QTest::newRow("file in the way") << "file/below"
                                          << "file"
-                                         << "file/below";
+                                         << "file/below" << no;
         QTest::newRow("location is a file") << "plain"
                                             << "plain"
-                                            << "plain";
+                                            << "plain" << no;
+        // The open project stays, and the new one's folders are not made.
+        QTest::newRow("question cancelled")
+            << "made/deeper" << QString() << QString() << int(QMessageBox::Cancel);
     }
     void newProjectMakesItsFolder()
     {
         QFETCH(QString, location);
         QFETCH(QString, blocker);
         QFETCH(QString, refused);
+        QFETCH(int, answer);
         QTemporaryDir root;
         if (!blocker.isEmpty()) {
             QFile file(root.filePath(blocker));
@@ -678,10 +698,21 @@ private Q_SLOTS:
         Project *open = Project::Current();
         QVERIFY(open);
         open->SetModified(true); // a refusal must not even ask about it
-        presenter.answer = QMessageBox::No;
+        presenter.answer = QMessageBox::StandardButton(answer);
+        const QStringList entries
+            = QDir(root.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
 
         Rows rows({root.filePath(location), QStringLiteral("Book")});
         window->NewProject(rows.data(), rows.size());
+        if (answer == QMessageBox::Cancel) {
+            QCOMPARE(Project::Current(), open);
+            QVERIFY(open->IsModified());
+            QCOMPARE(presenter.texts, QStringList{StyleRegistry::ErrorText(
+                                          ResultMessageIndex(ResultProjectChanged))});
+            QCOMPARE(QDir(root.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), entries);
+            open->SetModified(false);
+            return;
+        }
         if (refused.isEmpty()) {
             QVERIFY(QFileInfo(root.filePath(location)).isDir());
             QVERIFY(Project::Current() != open);

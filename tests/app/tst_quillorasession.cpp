@@ -11,18 +11,21 @@
 #include "gtabbar.h"
 #include "gtabwidget.h"
 #include "gtextinput.h"
+#include "gwelcome.h"
 #include "image.h"
 #include "menudriver.h"
 #include "project.h"
 #include "quillora.h"
 #include "settings.h"
 #include "startup.h"
+#include "styleregistry.h"
 #include "ui_quillora.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -33,6 +36,8 @@
 
 #include <memory>
 
+#include <cerrno>
+
 namespace {
 
 class AnsweringPresenter : public GPresenter
@@ -41,9 +46,11 @@ public:
     QMessageBox::StandardButton ShowMessage(const Message &message) override
     {
         texts << message.text;
+        details << message.informativeText;
         return message.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok;
     }
     QStringList texts;
+    QStringList details;
 };
 
 } // namespace
@@ -137,6 +144,53 @@ private Q_SLOTS:
         QDir().mkpath(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts"));
         QVERIFY(window->grab().save(
             QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/quillora_session.png")));
+    }
+
+    // A project made and never saved stays among the recent ones. A double click on its
+    // entry, given through the window system as a person gives it, tells once which file is
+    // gone; the entry stays, for the file may come back.
+    void goneRecentProjectToldOnce_data()
+    {
+        QTest::addColumn<int>("row"); // of the entry: 0 its name, 1 its file
+        QTest::newRow("name") << 0;
+        QTest::newRow("file") << 1;
+    }
+    void goneRecentProjectToldOnce()
+    {
+        QFETCH(int, row);
+        if (Project *open = Project::Current()) {
+            open->SetModified(false);
+            QCOMPARE(Project::Close(true), 0);
+        }
+        const QString file = dir.filePath(QStringLiteral("Gone.qxp"));
+        QCOMPARE(Project::New(dir.filePath(QStringLiteral("Gone")).toUtf8().constData()), 0);
+        QCOMPARE(Project::Close(true), 0);
+        int index = -1;
+        auto *welcome
+            = qobject_cast<GWelcome *>(Quillora::TabBar()->FindTabByKind(TabWelcome, &index));
+        QVERIFY(welcome);
+        Quillora::TabBar()->TabWidget()->setCurrentIndex(index);
+        auto *list = welcome->findChild<QListView *>(QStringLiteral("lstProject"));
+        QVERIFY(list);
+        // The newest entry comes first: its name, then its file.
+        const auto entryFile = [list] {
+            return list->model() ? list->model()->index(1, 0).data().toString() : QString();
+        };
+        QTRY_COMPARE(entryFile(), file);
+        QTRY_VERIFY(list->isVisible() && list->height() > 0);
+        presenter.texts.clear();
+        presenter.details.clear();
+
+        QWidget *port = list->viewport();
+        const QPoint at
+            = port->mapTo(window.get(), list->visualRect(list->model()->index(row, 0)).center());
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_VERIFY(!presenter.texts.isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(presenter.texts, QStringList{StyleRegistry::ErrorText(1)});
+        QCOMPARE(presenter.details, QStringList{file + "\n" + qt_error_string(ENOENT)});
+        QVERIFY(!Project::Current());
+        QTRY_COMPARE(entryFile(), file);
     }
 };
 
