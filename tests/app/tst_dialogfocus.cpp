@@ -6,6 +6,7 @@
 #include "apptestsupport.h"
 #include "gglyphitem.h"
 #include "ginputdialog.h"
+#include "gpdfiumviewer.h"
 #include "gpresenter.h"
 #include "gquillora.h"
 #include "gtextinput.h"
@@ -30,6 +31,7 @@
 #include <QGraphicsItem>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -89,6 +91,20 @@ void Type(const QString &keys)
         QTest::keyClick(QGuiApplication::focusWindow(), c.toLatin1());
 }
 
+bool WriteThreePages(const QString &path)
+{
+    QPdfWriter pdf(path);
+    QPainter painter;
+    if (!painter.begin(&pdf))
+        return false;
+    for (int page = 1; page <= 3; ++page) {
+        if (page > 1)
+            pdf.newPage();
+        painter.drawText(QPointF(100, 100), QStringLiteral("Page %1").arg(page));
+    }
+    return painter.end();
+}
+
 QWidget *Shown(const QString &className)
 {
     return ShownWindow(className.toLatin1().constData());
@@ -140,6 +156,18 @@ private:
             return Choose(f->menuPublish, f->actionExportAsHTML);
         if (how == QLatin1String("export pdf"))
             return Choose(f->menuPublish, f->actionExportAsPDF);
+        if (how == QLatin1String("export pages")) {
+            // A document of three pages: its export dialog shows the page number above the
+            // destination.
+            const QString pdf = dir.filePath(QStringLiteral("three.pdf"));
+            if (!WriteThreePages(pdf) || !Choose(f->menuImage, f->actionOpenPdf)
+                || !MenuDriver::Fill({pdf}))
+                return false;
+            if (!QTest::qWaitFor(
+                    [] { return qobject_cast<GPdfiumViewer *>(Quillora::TabBar()->CurrentTab()); }))
+                return false;
+            return Choose(f->menuPublish, f->actionExportAsImage);
+        }
         if (how == QLatin1String("settings"))
             return Choose(f->menuAbout, f->actionNorvaneAccount);
         if (how.startsWith(QLatin1String("glyph"))) {
@@ -328,6 +356,10 @@ private Q_SLOTS:
                                   << "GAccountSettings"
                                   << "wInputNorvane"
                                   << "zq" << appended << false;
+        QTest::newRow("export, three pages") << "export pages"
+                                             << "GExportImage"
+                                             << "gtxtDestination"
+                                             << "zq" << appended << false;
         // Last, as their Return opens another project in place of the page's.
         QTest::newRow("open project") << "open project"
                                       << "gInputDialog"
