@@ -5,7 +5,6 @@
 
 #include "apptestsupport.h"
 #include "gglyphitem.h"
-#include "ginputdialog.h"
 #include "gpdfiumviewer.h"
 #include "gpresenter.h"
 #include "gquillora.h"
@@ -27,7 +26,6 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QApplication>
-#include <QComboBox>
 #include <QGraphicsItem>
 #include <QLineEdit>
 #include <QPainter>
