@@ -91,6 +91,11 @@ GWelcome::GWelcome(QWidget *parent)
     // Outside the layout and beneath the lists: its left half is transparent.
     wizard = new GWizardDialog(ui->tabNorvane);
     wizard->lower();
+    // The headings span the whole tab and so lie over the wizard's half too, over its step
+    // links or its page wherever the lists above push them: drawn there, they leave the
+    // pointer to the wizard. The lists keep to the left half.
+    for (QWidget *heading : {ui->lbProjects, ui->lbImages, ui->lbProjectImages})
+        heading->setAttribute(Qt::WA_TransparentForMouseEvents);
     // The tab's own size settles after the page's: follow it directly.
     ui->tabNorvane->installEventFilter(this);
 

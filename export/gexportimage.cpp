@@ -253,6 +253,8 @@ GExportImage::GExportImage(GImageViewer *view, int mode, QWidget *parent)
     connect(form->gtxtDestination, &GtextInput::buttonPressed, this, &GExportImage::OpenDirectory);
     // Return in the destination neither opens the chooser nor starts an export.
     form->gtxtDestination->SetReturnPressesButton(false);
+    // Typing starts in the destination, not in the page number above it.
+    SetFirstField(form->gtxtDestination);
 
     const int pages = document->PageCount();
     if (pages > 1) {

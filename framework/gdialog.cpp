@@ -1,5 +1,6 @@
 #include "gdialog.h"
 
+#include "firstfield.h"
 #include "gevent.h"
 
 #include <QCloseEvent>
@@ -48,4 +49,14 @@ void GDialog::showEvent(QShowEvent *event)
 {
     m_closeRaised = false;
     QDialog::showEvent(event);
+}
+
+void GDialog::setVisible(bool visible)
+{
+    const bool showing = visible && !isVisible();
+    // After QDialog's own step, which would hand a field it found the focus as if by Tab and
+    // so select all its text: typing goes on after what the field holds.
+    QDialog::setVisible(visible);
+    if (showing && isVisible() && isWindow())
+        FirstField::GiveWhenShown(this, m_firstField);
 }

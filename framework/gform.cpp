@@ -1,7 +1,10 @@
 #include "gform.h"
 
+#include "firstfield.h"
+
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStyle>
 
 GForm::GForm(QWidget *parent)
@@ -16,4 +19,11 @@ void GForm::OpenModal()
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                         screen->availableGeometry()));
     show();
+}
+
+void GForm::showEvent(QShowEvent *event)
+{
+    GWidget::showEvent(event);
+    if (!event->spontaneous() && isWindow())
+        FirstField::GiveWhenShown(this);
 }

@@ -3,7 +3,8 @@
 #include "gwidget.h"
 
 // Base of the item-editing forms. A form loads its object in Open, commits and
-// raises its saved action and ActionFormClosed in Close, and closes only once.
+// raises its saved action and ActionFormClosed in Close, and closes only once. It opens as the
+// active window with the keyboard focus in the first field of the tab it shows (FirstField).
 class GForm : public GWidget
 {
     Q_OBJECT
@@ -20,6 +21,8 @@ public Q_SLOTS:
     void OpenModal();
 
 protected:
+    void showEvent(QShowEvent *event) override;
+
     // Set by the first Close of a concrete form.
     bool closed = false;
 };

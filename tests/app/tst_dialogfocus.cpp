@@ -1,0 +1,405 @@
+// Every dialog and form of the real main window, opened as a person opens it on a real display,
+// takes the keys typed as soon as it shows: they go to the active window, as the keyboard's do,
+// and must land in the window's first field; where the window accepts on Return, Return typed
+// next accepts it.
+
+#include "apptestsupport.h"
+#include "gglyphitem.h"
+#include "gpdfiumviewer.h"
+#include "gpresenter.h"
+#include "gquillora.h"
+#include "gtextinput.h"
+#include "gworditem.h"
+#include "menudriver.h"
+#include "norvane/language.h"
+#include "norvane/records.h"
+#include "pagedriver.h"
+#include "programrun.h"
+#include "project.h"
+#include "qglyph.h"
+#include "qglyphmanager.h"
+#include "qglyphword.h"
+#include "quillora.h"
+#include "startup.h"
+#include "ui_quillora.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QGraphicsItem>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+void ClickItem(QGraphicsView *view, const QGraphicsItem *item)
+{
+    view->ensureVisible(item);
+    Click(view->viewport(), view->mapFromScene(item->sceneBoundingRect().center()));
+}
+
+// The field a name stands for: the widget of that name, or the line edit of the first input
+// row in it (the window itself for an empty name).
+QWidget *FieldOf(QWidget *window, const QString &name)
+{
+    QWidget *named = name.isEmpty() ? window : window->findChild<QWidget *>(name);
+    if (!named)
+        return nullptr;
+    if (qobject_cast<QLineEdit *>(named) || qobject_cast<QAbstractSlider *>(named)
+        || qobject_cast<QPlainTextEdit *>(named) || qobject_cast<QTextEdit *>(named))
+        return named;
+    auto *row = qobject_cast<GtextInput *>(named);
+    if (!row) {
+        const QList<GtextInput *> rows = named->findChildren<GtextInput *>();
+        row = rows.isEmpty() ? nullptr : rows.first();
+    }
+    return row ? row->findChild<QLineEdit *>() : nullptr;
+}
+
+QString Content(QWidget *field)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(field))
+        return line->text();
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(field))
+        return plain->toPlainText();
+    if (auto *rich = qobject_cast<QTextEdit *>(field))
+        return rich->toPlainText();
+    if (auto *slider = qobject_cast<QAbstractSlider *>(field))
+        return QString::number(slider->value());
+    return QString();
+}
+
+// The keys, one by one, to whichever window is active, as the keyboard sends them.
+void Type(const QString &keys)
+{
+    if (keys == QLatin1String("Home")) {
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Home);
+        return;
+    }
+    for (QChar c : keys)
+        QTest::keyClick(QGuiApplication::focusWindow(), c.toLatin1());
+}
+
+bool WriteThreePages(const QString &path)
+{
+    QPdfWriter pdf(path);
+    QPainter painter;
+    if (!painter.begin(&pdf))
+        return false;
+    for (int page = 1; page <= 3; ++page) {
+        if (page > 1)
+            pdf.newPage();
+        painter.drawText(QPointF(100, 100), QStringLiteral("Page %1").arg(page));
+    }
+    return painter.end();
+}
+
+QWidget *Shown(const QString &className)
+{
+    return ShownWindow(className.toLatin1().constData());
+}
+
+// What the keys did in the window that opened.
+struct Seen
+{
+    QString problem; // where the road stopped, if it did
+    QString before;  // the first field's content as the window opened
+    QString after;   // and after the keys
+    bool returnClosed = false;
+};
+
+} // namespace
+
+class tst_DialogFocus : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    AnsweringPresenter presenter;
+    std::unique_ptr<Quillora> window;
+    GQuillora *page = nullptr;
+    qGlyph *glyph = nullptr;
+    qGlyphWord *word = nullptr;
+
+    bool Choose(QMenu *menu, QAction *entry)
+    {
+        return MenuDriver::Choose(window.get(), menu, entry);
+    }
+
+    // Opens the window of the row as a person does; false when the road to it failed.
+    bool Open(const QString &how)
+    {
+        Ui::Quillora *f = window->Form();
+        if (how == QLatin1String("new project"))
+            return Choose(f->menuProject, f->actionNew_Project);
+        if (how == QLatin1String("open project"))
+            return Choose(f->menuProject, f->actionOpen_Project);
+        if (how == QLatin1String("add image"))
+            return Choose(f->menuImage, f->actionAddImage);
+        if (how == QLatin1String("add pdf"))
+            return Choose(f->menuImage, f->actionOpenPdf);
+        if (how == QLatin1String("export image"))
+            return Choose(f->menuPublish, f->actionExportAsImage);
+        if (how == QLatin1String("export html"))
+            return Choose(f->menuPublish, f->actionExportAsHTML);
+        if (how == QLatin1String("export pdf"))
+            return Choose(f->menuPublish, f->actionExportAsPDF);
+        if (how == QLatin1String("export pages")) {
+            // A document of three pages: its export dialog shows the page number above the
+            // destination.
+            const QString pdf = dir.filePath(QStringLiteral("three.pdf"));
+            if (!WriteThreePages(pdf) || !Choose(f->menuImage, f->actionOpenPdf)
+                || !MenuDriver::Fill({pdf}))
+                return false;
+            if (!QTest::qWaitFor(
+                    [] { return qobject_cast<GPdfiumViewer *>(Quillora::TabBar()->CurrentTab()); }))
+                return false;
+            return Choose(f->menuPublish, f->actionExportAsImage);
+        }
+        if (how == QLatin1String("settings"))
+            return Choose(f->menuAbout, f->actionNorvaneAccount);
+        if (how.startsWith(QLatin1String("glyph"))) {
+            // A glyph that shows its best symbol opens on the display tab.
+            glyph->SetDisplayBest(how.endsWith(QLatin1String("display")));
+            ClickItem(page->GetGraphicsView(), page->GlyphItems().value(glyph));
+            return true;
+        }
+        if (how == QLatin1String("word")) {
+            ClickItem(page->GetGraphicsView(), page->WordItems().value(word));
+            return true;
+        }
+        if (how == QLatin1String("translation")) {
+            f->actionCreateTranslations->trigger();
+            if (!QTest::qWaitFor([] { return FindNewTranslation() != nullptr; }))
+                return false;
+            FindNewTranslation()->click();
+            return true;
+        }
+        return false;
+    }
+
+    static QAbstractButton *FindNewTranslation()
+    {
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (w->inherits("GTranslationDialog")) {
+                auto *button = w->findChild<QAbstractButton *>(QStringLiteral("btnNewTr"));
+                return button && button->isEnabled() ? button : nullptr;
+            }
+        }
+        return nullptr;
+    }
+
+    // Waits for the window, types into whatever window is active and looks where the keys went.
+    Seen Probe(const QString &className, const QString &fieldName, const QString &keys,
+               bool pressReturn)
+    {
+        Seen seen;
+        if (!QTest::qWaitFor([&] { return Shown(className); })) {
+            seen.problem = QStringLiteral("not shown");
+            return seen;
+        }
+        QPointer<QWidget> shown = Shown(className);
+        // As soon as it is the active window; a window never made active fails here.
+        if (!QTest::qWaitFor([&] {
+                return shown && QGuiApplication::focusWindow()
+                       && QGuiApplication::focusWindow() == shown->windowHandle();
+            }))
+            seen.problem = QStringLiteral("never the active window");
+        QWidget *field = FieldOf(shown, fieldName);
+        if (!field)
+            seen.problem = QStringLiteral("no such field");
+        if (seen.problem.isEmpty()) {
+            seen.before = Content(field);
+            Type(keys);
+            seen.after = Content(field);
+            if (pressReturn) {
+                // Accepted on the press, the window may be gone before the release.
+                QPointer<QWindow> active = QGuiApplication::focusWindow();
+                QTest::keyPress(active, Qt::Key_Return);
+                if (active)
+                    QTest::keyRelease(active, Qt::Key_Return);
+                seen.returnClosed = QTest::qWaitFor([&] { return !shown || !shown->isVisible(); });
+            }
+        }
+        // Never leave the window waiting for the test; a form goes through its own close
+        // button, as the page hands an open form the next item instead of making a new one.
+        if (shown && shown->isVisible()) {
+            auto *close = shown->findChild<QAbstractButton *>(QStringLiteral("btnClose"));
+            if (close && shown->inherits("GForm"))
+                close->click();
+            else
+                shown->close();
+        }
+        if (!QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }))
+            seen.problem += QStringLiteral(" and left open");
+        return seen;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        GPresenter::Install(&presenter);
+        StartProgram(dir.filePath(QStringLiteral("settings.xml")));
+        window.reset(Startup::CreateMainWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+        QImage picture(600, 400, QImage::Format_RGB32);
+        picture.fill(QColor(238, 226, 200));
+        {
+            QPainter painter(&picture);
+            painter.fillRect(QRect(100, 100, 60, 80), QColor(30, 30, 30));
+        }
+        const QString path = dir.filePath(QStringLiteral("stele.png"));
+        QVERIFY(picture.save(path));
+        page = qobject_cast<GQuillora *>(
+            NewProjectWithPage(window.get(), dir.path(), QStringLiteral("Stele"), path));
+        QVERIFY(page);
+
+        Norvane::Language *signs = qGlyphManager::Instance()->GetLanguage("HieroGlyph");
+        QVERIFY(signs);
+        const auto reedId = Norvane::Symbol::SymbolId::FromText("M17");
+        Norvane::Symbol *reed = signs->FindSymbol(&reedId);
+        QVERIFY(reed);
+        glyph = new qGlyph(QStringLiteral(" 100 100 160 100 160 180 100 180"));
+        glyph->AddCandidate(reed, 90);
+        page->HandleAction(
+            Action(ActionAddGlyphs, static_cast<GObject *>(nullptr), QVariant::fromValue(glyph)));
+        QTRY_VERIFY(page->GlyphItems().value(glyph));
+        word = new qGlyphWord(signs);
+        word->AddGlyph(glyph, reed->GetId());
+        WordMeaning meaning{};
+        meaning.language = qGlyphManager::Instance()->GetLanguage("English");
+        meaning.text = const_cast<char *>("the reeds");
+        meaning.length = int(strlen(meaning.text));
+        meaning.confidence = 70;
+        word->AddMeaning(&meaning); // a word shows, and is clicked, by its text
+        word->SetPosition(120, 240);
+        qGlyphWord *words[] = {word, nullptr};
+        page->HandleAction(Action(ActionAddWords, static_cast<GObject *>(nullptr),
+                                  QVariant::fromValue(static_cast<qGlyphWord **>(words))));
+        QTRY_VERIFY(page->WordItems().value(word));
+    }
+
+    void cleanupTestCase()
+    {
+        StopProgram(window);
+        GPresenter::Install(nullptr);
+    }
+
+    void firstField_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("field");  // the first field, or the rows holding it
+        QTest::addColumn<QString>("keys");   // typed at once
+        QTest::addColumn<QString>("landed"); // what the field then shows; %1 what it held
+        QTest::addColumn<bool>("acceptsOnReturn");
+        const QString appended = QStringLiteral("%1zq");
+        QTest::newRow("add image") << "add image"
+                                   << "gInputDialog"
+                                   << ""
+                                   << "zq" << appended << true;
+        QTest::newRow("add pdf") << "add pdf"
+                                 << "gInputDialog"
+                                 << ""
+                                 << "zq" << appended << true;
+        QTest::newRow("pdf password") << "pdf password"
+                                      << "gInputDialog"
+                                      << ""
+                                      << "s3cret"
+                                      << "%1s3cret" << true;
+        QTest::newRow("export image") << "export image"
+                                      << "GExportImage"
+                                      << "gtxtDestination"
+                                      << "zq" << appended << false;
+        QTest::newRow("export html") << "export html"
+                                     << "GExportImage"
+                                     << "gtxtDestination"
+                                     << "zq" << appended << false;
+        QTest::newRow("export pdf") << "export pdf"
+                                    << "GExportImage"
+                                    << "gtxtDestination"
+                                    << "zq" << appended << false;
+        QTest::newRow("word builder") << "word"
+                                      << "GWordSelection"
+                                      << "txtTranslation"
+                                      << "zq"
+                                      << "zq%1" << false;
+        // The symbols tab has no text to type: its first field is the confidence slider.
+        QTest::newRow("glyph form, symbols") << "glyph symbols"
+                                             << "GGlyphSelection"
+                                             << "sldConfidence"
+                                             << "Home"
+                                             << "0" << false;
+        QTest::newRow("glyph form, display") << "glyph display"
+                                             << "GGlyphSelection"
+                                             << "wImageInput"
+                                             << "zq" << appended << false;
+        QTest::newRow("translation builder") << "translation"
+                                             << "GTranslationSelection"
+                                             << "txtTranslation"
+                                             << "zq"
+                                             << "zq%1" << false;
+        QTest::newRow("settings") << "settings"
+                                  << "GAccountSettings"
+                                  << "wInputNorvane"
+                                  << "zq" << appended << false;
+        QTest::newRow("export, three pages") << "export pages"
+                                             << "GExportImage"
+                                             << "gtxtDestination"
+                                             << "zq" << appended << false;
+        // Last, as their Return opens another project in place of the page's.
+        QTest::newRow("open project") << "open project"
+                                      << "gInputDialog"
+                                      << ""
+                                      << "zq" << appended << true;
+        QTest::newRow("new project") << "new project"
+                                     << "gInputDialog"
+                                     << ""
+                                     << "zq" << appended << true;
+    }
+
+    void firstField()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, className);
+        QFETCH(QString, field);
+        QFETCH(QString, keys);
+        QFETCH(QString, landed);
+        QFETCH(bool, acceptsOnReturn);
+        Seen seen;
+        auto probe = [&] { seen = Probe(className, field, keys, acceptsOnReturn); };
+        QString password = QStringLiteral("unchanged");
+        bool given = false;
+        if (how == QLatin1String("pdf password")) {
+            // The prompt runs its own loop, as when a locked PDF is added.
+            QTimer::singleShot(0, this, probe);
+            given = GPresenter::Instance()->PdfPassword(GPresenter::MainWindow(), &password);
+        } else {
+            QVERIFY(Open(how));
+            probe();
+        }
+        QVERIFY2(seen.problem.isEmpty(), qPrintable(seen.problem));
+        QCOMPARE(seen.after,
+                 landed.contains(QLatin1String("%1")) ? landed.arg(seen.before) : landed);
+        if (acceptsOnReturn)
+            QVERIFY2(seen.returnClosed, "Return did not accept");
+        if (how == QLatin1String("pdf password")) {
+            QVERIFY(given);
+            QCOMPARE(password, keys);
+        }
+    }
+};
+
+QTEST_MAIN(tst_DialogFocus)
+#include "tst_dialogfocus.moc"
