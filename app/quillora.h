@@ -134,6 +134,8 @@ private:
     bool blockedByModal = false;
     // closeEvent is running (and may be asking about the project).
     bool closing = false;
+    // The close went ahead: the program is ending.
+    bool closed = false;
 
     // Helpers of the command slots.
     struct PathRow
