@@ -354,6 +354,9 @@ void Quillora::HandleAction(const Action &action)
         DisplayLogin();
         break;
     case ActionAccountChanged: {
+        // A login that the close cut short is not told to the user who is leaving.
+        if (closed)
+            break;
         // 0 is a login, 112 a logout: neither is an error. A refused login has its own
         // warning; any other code says what went wrong. A login that got no answer from the
         // service has the same code, but the password is not to blame: say so, and why.
@@ -567,6 +570,7 @@ void Quillora::closeEvent(QCloseEvent *event)
             return;
         }
     }
+    closed = true;
     GEventManager::Instance()->Post(Action(ActionAppClosing, static_cast<GMainWindow *>(this)));
     event->accept();
     qCDebug(closingLog) << "close accepted";

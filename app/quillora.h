@@ -159,6 +159,8 @@ private:
     bool closing = false;
     int projectCommands = 0;
     bool closeWhenCommandsEnd = false;
+    // The close went ahead: the program is ending.
+    bool closed = false;
 
     // Helpers of the command slots.
     struct PathRow

@@ -18,6 +18,7 @@
 #include "qglyphmanager.h"
 #include "qnorvaneaccount.h"
 #include "quillora.h"
+#include "reststream.h"
 #include "settings.h"
 #include "styleregistry.h"
 #include "tesseractocr.h"
@@ -119,6 +120,9 @@ void EnterBuiltinPlugins()
     qGlyphManager *manager = qGlyphManager::Instance();
     // A recognition running when the program closes is cancelled rather than awaited.
     TesseractOcr::SetCancelCheck(&qGlyphEngine::ClosingRequested);
+    // So is a request waiting for an online service (a login, a translation): the close
+    // never waits for a peer that does not answer.
+    RestStream::SetCancelCheck(&qGlyphEngine::ClosingRequested);
     // A plug-in that fails to enter or initialise leaves start-up running.
     for (const BuiltinPlugin &plugin : builtinPlugins) {
         SplashMessage(SplashLoadingModule, QString::fromUtf8(plugin.splashName));
@@ -192,6 +196,7 @@ void Shutdown()
         qGlyphManager::Release();
     }
     TesseractOcr::SetCancelCheck(nullptr);
+    RestStream::SetCancelCheck(nullptr);
     qGlyphManager::SetSplashSink(nullptr);
     // The settings were written while the loop still ran, on the closing action.
     Settings::Destroy();

@@ -64,6 +64,11 @@ public:
     // Marks the hand-over to another thread (see tsanRelease).
     void Publish() { tsanRelease(this); }
 
+    // Counts the event as an asynchronous delivery to its receiver until it is destroyed,
+    // wherever that happens: dropped by the pre-handler, delivered after being re-posted, or
+    // dropped with its receiver (GEventManager::WaitForAsync).
+    void CountAsPending();
+
 protected:
     // The action to hand to the receiver, or null when the delivery must not happen
     // (a waiter that gave up). EndDelivery follows every non-null BeginDelivery.
@@ -75,4 +80,5 @@ private:
     QObject *m_receiver;
     int m_receiverClass;
     ActionRecord *m_record;
+    bool m_pending = false;
 };

@@ -88,9 +88,8 @@ public:
     void run() override
     {
         tsanAcquire(this);
-        const QObject *receiver = m_event->receiver();
+        // The event ends its count when it goes, here or after its re-posted delivery.
         deliverAsync(m_event);
-        EndPending(receiver);
     }
 
 private:
@@ -111,8 +110,19 @@ GEvent::GEvent(const Action *action, QObject *receiver, int receiverClass, Actio
 
 GEvent::~GEvent()
 {
+    // Destroyed by whichever thread delivered or dropped it last.
+    tsanAcquire(this);
     if (m_record)
         m_record->Release();
+    // After the done callback: a waiter for the receiver finds its request freed.
+    if (m_pending)
+        EndPending(m_receiver);
+}
+
+void GEvent::CountAsPending()
+{
+    AddPending(m_receiver);
+    m_pending = true;
 }
 
 GWaitEvent::GWaitEvent(const Action *action, QObject *receiver, std::shared_ptr<WaitState> state)
@@ -236,7 +246,7 @@ void GEventManager::Post(const Action &action, ActionDoneCallback done)
             record->ref.ref();
             auto *event = new GEvent(&record->action, s.receiver, s.receiverClass, record);
             if (s.async) {
-                AddPending(s.receiver);
+                event->CountAsPending();
                 QThreadPool::globalInstance()->start(new AsyncDelivery(event));
             } else {
                 event->Publish();

@@ -58,8 +58,10 @@ public:
     void PostRefresh(GObject *receiver);
 
     // Waits until no asynchronous delivery to the receiver is queued or running, each counted
-    // from its post until its event is gone (so a done callback it held back has run); false
-    // when some are left after timeoutMs.
+    // from its post until its event is gone: dropped by the pre-handler, or re-posted and then
+    // delivered or dropped (so a done callback it held back has run). False when some are left
+    // after timeoutMs. A GUI-thread caller waiting for a receiver whose pre-handler re-posts
+    // to the GUI thread waits the whole timeout: nothing delivers the event meanwhile.
     static bool WaitForAsync(const QObject *receiver, int timeoutMs);
 
     void HandleAction(const Action &action) override;

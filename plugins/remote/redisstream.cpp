@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -24,6 +25,10 @@ namespace {
 
 std::mutex lookupMutex;
 RedisStream::HostLookup lookupHook; // empty: the system's resolver
+
+std::atomic<int> connectTimeoutMs{RedisStream::ConnectTimeout};
+std::atomic<int> writeTimeoutMs{RedisStream::WriteTimeout};
+std::atomic<int> readTimeoutMs{RedisStream::ReadTimeout};
 
 QList<QHostAddress> SystemLookup(const QByteArray &host)
 {
@@ -105,6 +110,14 @@ void RedisStream::SetHostLookup(HostLookup lookup)
 {
     std::lock_guard<std::mutex> lock(lookupMutex);
     lookupHook = std::move(lookup);
+}
+
+void RedisStream::SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds write,
+                              std::chrono::milliseconds read)
+{
+    connectTimeoutMs.store(int(connect.count()));
+    writeTimeoutMs.store(int(write.count()));
+    readTimeoutMs.store(int(read.count()));
 }
 
 RedisStream::RedisStream()
@@ -279,7 +292,7 @@ int RedisStream::Open(const Endpoint *endpoint)
 
     // The host lookup counts into the time a connection may take.
     const Deadline deadline
-        = std::chrono::steady_clock::now() + std::chrono::milliseconds(ConnectTimeout);
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(connectTimeoutMs.load());
     for (const QHostAddress &address : lookUp(m_host, deadline)) {
         int handle = -1;
         const int descriptor = connectTo(address, deadline, &handle);
@@ -335,7 +348,7 @@ int RedisStream::Write(const char *data, unsigned length)
         done += n;
     }
     while (m_socket->bytesToWrite() > 0) {
-        if (!m_socket->waitForBytesWritten(WriteTimeout))
+        if (!m_socket->waitForBytesWritten(writeTimeoutMs.load()))
             return 0x200000;
     }
     m_socket->flush();
@@ -367,5 +380,5 @@ int RedisStream::WaitForData()
     // the tail of a reply larger than the receive buffer.
     if (m_socket->bytesAvailable() > 0)
         return 0;
-    return m_socket->waitForReadyRead(ReadTimeout) ? 0 : 0x300000;
+    return m_socket->waitForReadyRead(readTimeoutMs.load()) ? 0 : 0x300000;
 }

@@ -43,6 +43,10 @@ public:
     // Replaces the system's resolver for host names (not for literal addresses); an empty
     // function restores it. For tests.
     static void SetHostLookup(HostLookup lookup);
+    // The longest waits of every stream from now on: the connection (host lookup included),
+    // a write, a read. For tests; the enum's values are the program's.
+    static void SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds write,
+                            std::chrono::milliseconds read);
 
 private:
     using Deadline = std::chrono::steady_clock::time_point;

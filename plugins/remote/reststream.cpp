@@ -22,6 +22,15 @@ std::atomic<int> s_timeoutMs{RestStream::DefaultTimeoutMs};
 std::atomic<int> s_bodyLimit{RestStream::MaxBodyBytes};
 std::mutex s_trustedMutex;
 QList<QSslCertificate> s_trusted;
+std::atomic<RestStream::CancelCheck> s_cancelCheck{nullptr};
+// How often a waiting request asks the cancel check.
+const int CancelPollMs = 20;
+
+bool CancelRequested()
+{
+    const RestStream::CancelCheck check = s_cancelCheck.load();
+    return check && check();
+}
 
 QList<QSslCertificate> Trusted()
 {
@@ -66,6 +75,11 @@ RestStream::~RestStream()
 {
     DropReply();
     delete m_manager;
+}
+
+void RestStream::SetCancelCheck(CancelCheck check)
+{
+    s_cancelCheck.store(check);
 }
 
 void RestStream::SetTimeout(int milliseconds)
@@ -149,6 +163,8 @@ int RestStream::Write(const char *data, unsigned length)
     m_bodyRead = 0;
     m_tooLarge = false;
     m_timedOut = false;
+    m_cancelled = false;
+    m_cancellable = s_cancelCheck.load() && !CancelRequested();
 
     const QByteArray encoded(data, int(length));
     QByteArray address(m_endpoint->host);
@@ -206,8 +222,23 @@ int RestStream::WaitForData()
         m_reply->abort();
     });
     deadline.start(4 * Timeout());
-    if (!m_reply->isFinished())
+    // Closing does not wait for a silent peer: the request is given up as soon as asked.
+    QTimer cancel;
+    if (m_cancellable) {
+        QObject::connect(&cancel, &QTimer::timeout, &loop, [this] {
+            if (!m_reply->isFinished() && CancelRequested()) {
+                m_cancelled = true;
+                m_reply->abort();
+            }
+        });
+        cancel.start(CancelPollMs);
+    }
+    if (m_cancellable && CancelRequested()) {
+        m_cancelled = true;
+        m_reply->abort();
+    } else if (!m_reply->isFinished()) {
         loop.exec();
+    }
     return 0;
 }
 
@@ -217,7 +248,7 @@ int RestStream::Outcome() const
         return 0x100000;
     const QNetworkReply::NetworkError error = m_reply->error();
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (m_timedOut
+    if (m_timedOut || m_cancelled
         || (error != QNetworkReply::NoError && !(IsStatusError(error) && status.isValid())))
         return 0x300000;
     const int code = status.toInt();
@@ -228,7 +259,7 @@ QString RestStream::NoAnswerReason() const
 {
     // The transfer timeout and our own deadline both end the reply by aborting it, which
     // reads "Operation canceled": say what happened instead.
-    if (m_timedOut || m_reply->error() == QNetworkReply::OperationCanceledError)
+    if (m_timedOut || (!m_cancelled && m_reply->error() == QNetworkReply::OperationCanceledError))
         return qt_error_string(ETIMEDOUT);
     return m_reply->errorString();
 }

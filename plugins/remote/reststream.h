@@ -35,6 +35,12 @@ public:
     int Open(const Endpoint *endpoint) override;
     int Close() override { return 0; }
 
+    // Asked while a request waits for its answer: once it says yes, the request is aborted
+    // and fails at once (a network error). A request started after it said yes (logging out
+    // at close, say) is left to run. Null: requests are never aborted.
+    using CancelCheck = bool (*)();
+    static void SetCancelCheck(CancelCheck check);
+
     // The transfer timeout of every later request (tests shorten it).
     static void SetTimeout(int milliseconds);
     static int Timeout();
@@ -63,4 +69,6 @@ private:
     int m_bodyRead = 0;
     bool m_tooLarge = false;
     bool m_timedOut = false;
+    bool m_cancellable = false; // started before the cancel check said yes
+    bool m_cancelled = false;
 };

@@ -1,6 +1,7 @@
 // The word builder with the processing engine: an unsaved word is translated on the engine's
 // pool thread and the form shows the result; a word the form or the page discards meanwhile
 // stays alive until the engine is done with it.
+#include "actionrecorder.h"
 #include "formfixture.h"
 #include "gtranslaterequest.h"
 #include "gwordselection.h"
@@ -157,6 +158,13 @@ private Q_SLOTS:
     {
         PageFixture page(QSize(200, 200), {});
         s_current = page.document.get();
+        // What the tab bar does: the engine's answers for this page go to the page.
+        ActionRecorder answers({ActionWordSaved, ActionAddWords});
+        answers.SetForward([&page](const Action &a) {
+            if (qobject_cast<qGlyphEngine *>(a.sender)
+                && a.target == reinterpret_cast<QObject *>(page.document.get()))
+                page.viewer.HandleAction(a);
+        });
         online.Hold(true);
         auto *form = new GWordSelection;
         ConnectActions(form, &page.viewer);
@@ -181,6 +189,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!GTranslateRequest::Pending(word));
         QVERIFY(qGlyphEngine::WaitForJobs(10000));
         QCoreApplication::sendPostedEvents(); // the word goes, as above
+        // The late answer did not bring the removed word back to the page.
+        QVERIFY(!page.document->HoldsWord(word));
         s_current = nullptr;
     }
 

@@ -2,6 +2,7 @@
 #include "gwidget.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
@@ -9,6 +10,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -124,6 +127,8 @@ private Q_SLOTS:
     void deliveryFollowsSubscriptionOrder();
     void asyncPreHandler_data();
     void asyncPreHandler();
+    void asyncRepostCountedUntilGone_data();
+    void asyncRepostCountedUntilGone();
     void doubleSubscription();
     void postAndWaitOnGuiThread();
     void postAndWaitFromWorker();
@@ -227,6 +232,46 @@ void tst_GEventManager::asyncPreHandler()
         QVERIFY(doneThread.load() == engine.asyncThread.load()
                 || doneThread.load() == QThread::currentThread());
     }
+}
+
+void tst_GEventManager::asyncRepostCountedUntilGone_data()
+{
+    QTest::addColumn<bool>("receiverStays");
+    QTest::newRow("delivered") << true;
+    QTest::newRow("receiver deleted") << false;
+}
+
+void tst_GEventManager::asyncRepostCountedUntilGone()
+{
+    // A pre-handler that accepts re-posts the event to the receiver's queue: the delivery
+    // still counts while the event waits there, and ends with it.
+    QFETCH(bool, receiverStays);
+    GEventManager *bus = GEventManager::Instance();
+    auto receiver = std::make_unique<Receiver>();
+    const Receiver *key = receiver.get();
+    bus->Subscribe(ActionRecognize, receiver.get(), true);
+    bus->Post(Action(ActionRecognize, receiver.get(), heapPayload()), countDone);
+    // Waited for without running this thread's events, which would deliver the event.
+    QDeadlineTimer deadline(10000);
+    while (receiver->asyncCalls.load() == 0 && !deadline.hasExpired())
+        std::this_thread::yield();
+    QCOMPARE(receiver->asyncCalls.load(), 1);
+
+    // This thread, the receiver's, is held here: nothing can deliver the re-posted event.
+    QVERIFY(!GEventManager::WaitForAsync(key, 300));
+    QVERIFY(receiver->handled.isEmpty());
+    QCOMPARE(doneCount.load(), 0);
+
+    if (receiverStays) {
+        QTRY_COMPARE(receiver->handled, QList<int>{ActionRecognize});
+    } else {
+        bus->Unsubscribe(ActionRecognize, receiver.get());
+        receiver.reset(); // its queued event goes with it
+    }
+    QVERIFY(GEventManager::WaitForAsync(key, 0));
+    QCOMPARE(doneCount.load(), 1);
+    if (receiver)
+        bus->Unsubscribe(ActionRecognize, receiver.get());
 }
 
 void tst_GEventManager::doubleSubscription()

@@ -257,6 +257,9 @@ void TestRemotePlugin::cleanup()
     Remote_GlyphPluginDestroy(&manager);
     GlyphTranslator::SetRetryDelays(std::chrono::seconds(1), std::chrono::seconds(60));
     RedisStream::SetHostLookup(nullptr);
+    RedisStream::SetTimeouts(std::chrono::milliseconds(RedisStream::ConnectTimeout),
+                             std::chrono::milliseconds(RedisStream::WriteTimeout),
+                             std::chrono::milliseconds(RedisStream::ReadTimeout));
     qputenv("QUILLORA_TRANSLATOR_HOST", "127.0.0.1");
     qputenv("QUILLORA_TRANSLATOR_PORT", QByteArray::number(m_redis.port));
 }
@@ -378,6 +381,9 @@ void TestRemotePlugin::destroyDuringDiscovery()
     // The plug-in is destroyed while the server keeps the discovery waiting; the close comes
     // back before the server has answered, whatever it does meanwhile.
     QFETCH(int, hold);
+    // Every wait of the stream outlasts the holds below: only the abort can end one sooner.
+    const std::chrono::milliseconds endless(2 * HoldingPeer::GuardMs);
+    RedisStream::SetTimeouts(endless, endless, endless);
     HoldingPeer peer(hold == AnswersEndlessly ? HoldingPeer::Trickle : HoldingPeer::Silent);
     FullBacklog backlog;
     auto lookup = std::make_shared<HeldLookup>();
@@ -402,7 +408,11 @@ void TestRemotePlugin::destroyDuringDiscovery()
     else
         QTRY_VERIFY_WITH_TIMEOUT(peer.requestSeen.load(), 20000);
 
+    QElapsedTimer destroying;
+    destroying.start();
     QCOMPARE(Remote_GlyphPluginDestroy(&manager), 0);
+    QVERIFY2(destroying.elapsed() < HoldingPeer::GuardMs,
+             qPrintable(QStringLiteral("destroyed after %1 ms").arg(destroying.elapsed())));
     if (hold == NeverAccepts) {
         QVERIFY(!ConnectionPendingTo(backlog.port)); // given up, not left to time out
     } else if (hold == LookupHangs) {
