@@ -32,6 +32,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsView>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -497,19 +499,37 @@ private Q_SLOTS:
         QCOMPARE(code, 0);
     }
 
-    // Every close request is answered: requests answered in turn with Escape and Cancel, with
-    // a click on the page now and then, each get the question. QUILLORA_CLOSE_REQUESTS sets how
-    // many (a few hundred to hunt for a rare drop).
+    // Every close request is answered, on the roads where a request was seen dropped: on a
+    // project with an unsaved erase, requests answered in turn with Escape and Cancel, with a
+    // click on the page now and then; and a request soon after Recognize on a whole page,
+    // with a click on the page soon after the request. QUILLORA_CLOSE_REQUESTS sets how many
+    // requests each road sends (a few hundred, or many short runs, to hunt a rare drop).
+    void everyCloseRequestIsAnswered_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("requests");
+        const bool asked = qEnvironmentVariableIsSet("QUILLORA_CLOSE_REQUESTS");
+        const int many = qEnvironmentVariableIntValue("QUILLORA_CLOSE_REQUESTS");
+        QTest::newRow("Escape and Cancel in turn") << "answers" << (asked ? many : 24);
+        QTest::newRow("recognition, then a click") << "recognition" << (asked ? many : 2);
+    }
     void everyCloseRequestIsAnswered()
     {
-        const int requests = qEnvironmentVariableIsSet("QUILLORA_CLOSE_REQUESTS")
-                                 ? qEnvironmentVariableIntValue("QUILLORA_CLOSE_REQUESTS")
-                                 : 24;
+        QFETCH(QString, road);
+        QFETCH(int, requests);
         QString path;
-        GImageViewer *page = ProjectWithPage(TextPage(3, 800), false, &path);
+        const bool recognition = road == "recognition";
+        GImageViewer *page = ProjectWithPage(TextPage(recognition ? 26 : 3), false, &path);
         QVERIFY(page);
+        GLanguageDialog *panel = RecognitionPanel();
+        if (!recognition) {
+            auto *doc = dynamic_cast<GlyphDocument *>(page->GetDocument());
+            QVERIFY(DrawArea(window.get(), page, QRect(200, 230, 2100, 420)));
+            panel->Widgets()->btnErase->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!doc->ImageAreas().isEmpty(), 60000);
+        }
         const WId id = window->winId();
-        int questions = 0;
+        int questions = 0, escapesMissed = 0;
         QStringList dropped;
         LogKeeper &log = *this->log;
 
@@ -517,9 +537,36 @@ private Q_SLOTS:
             const QPoint onPage
                 = at.Ask<QPoint>([page] { return Centre(page->GetGraphicsView()->viewport()); });
             for (int i = 0; i < requests; ++i) {
+                if (recognition) {
+                    // A person's timing: Recognize, the close 0.15 s later, a click 0.4 s after.
+                    at.Do([&] {
+                        findings.Check(DrawArea(window.get(), page, QRect(2, 2, 2475, 3503)),
+                                       "no area drawn");
+                    });
+                    at.WaitFor([panel] { return panel->Widgets()->btnRecognize->isEnabled(); });
+                    const QPoint recognize = at.Ask<QPoint>([panel] {
+                        QPushButton *button = panel->Widgets()->btnRecognize;
+                        QWidget *top = button->window();
+                        QGraphicsProxyWidget *proxy = top->graphicsProxyWidget();
+                        QGraphicsView *bar = proxy->scene()->views().first();
+                        const QPoint inBar = bar->mapFromScene(
+                            proxy->mapToScene(button->mapTo(top, button->rect().center())));
+                        return bar->viewport()->mapToGlobal(inBar);
+                    });
+                    at.Click(recognize);
+                    findings.Check(at.WaitFor([] { return qGlyphEngine::HasRunningJobs(); }),
+                                   QStringLiteral("the recognition did not start; clicked at %1,%2")
+                                       .arg(recognize.x())
+                                       .arg(recognize.y()));
+                    XPerson::Pause(150);
+                }
                 const int before = log.Count(Closing, QStringLiteral("close request received"));
                 at.CloseRequest(id);
-                if (!at.WaitFor([] { return ShownBox() != nullptr; }, 3000)) {
+                if (recognition) {
+                    XPerson::Pause(400);
+                    at.Click(onPage);
+                }
+                if (!at.WaitFor([] { return ShownBox() != nullptr; }, recognition ? 15000 : 3000)) {
                     const QStringList lines = log.Lines().filter(QLatin1String(Closing));
                     dropped << QStringLiteral("request %1 (seen: %2): %3")
                                    .arg(i + 1)
@@ -534,20 +581,25 @@ private Q_SLOTS:
                     // The box holds the keyboard: Escape goes to it through the display.
                     at.WaitFor([] { return QApplication::activeWindow() == ShownBox(); });
                     at.Key(XK_Escape);
-                    if (!at.WaitFor([] { return !ShownBox(); }))
+                    if (!at.WaitFor([] { return !ShownBox(); })) {
+                        ++escapesMissed;
                         Answer(at, QMessageBox::Cancel);
+                    }
                 } else {
                     Answer(at, QMessageBox::Cancel);
                 }
-                if (i % 3 == 2)
+                if (recognition)
+                    at.WaitFor([] { return !qGlyphEngine::HasRunningJobs(); }, 120000);
+                else if (i % 3 == 2)
                     at.Click(onPage);
             }
         });
-        qInfo("%d close requests, %d questions, %d dropped", requests, questions,
-              int(dropped.size()));
+        qInfo("%s: %d close requests, %d questions, %d dropped, %d escapes missed",
+              qPrintable(road), requests, questions, int(dropped.size()), escapesMissed);
         QVERIFY2(dropped.isEmpty(), qPrintable(dropped.join(QLatin1Char('\n'))));
         QVERIFY2(findings.Text().isEmpty(), qPrintable(Closed()));
         QCOMPARE(questions, requests);
+        QCOMPARE(escapesMissed, 0);
         QCOMPARE(code, 0);
         QVERIFY(window->isVisible());
         QVERIFY(Project::Current() && Project::Current()->IsModified());
