@@ -8,6 +8,7 @@
 // waits for a state, and a run that stops shows where.
 
 #include "closerequest.h"
+#include "gevent.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -99,8 +100,14 @@ public:
     {
         auto promise = std::make_shared<std::promise<T>>();
         std::future<T> answer = promise->get_future();
+        // Handed over through Qt's queue, which ThreadSanitizer does not see.
+        tsanRelease(promise.get());
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [promise, probe] { promise->set_value(probe()); },
+            QCoreApplication::instance(),
+            [promise, probe] {
+                tsanAcquire(promise.get());
+                promise->set_value(probe());
+            },
             Qt::QueuedConnection);
         if (answer.wait_for(std::chrono::milliseconds(ms)) != std::future_status::ready)
             return fallback;
