@@ -2,16 +2,20 @@
 #include "gobject.h"
 #include "gpresenter.h"
 #include "image.h"
+#include "pdf.h"
+#include "pdffixtures.h"
 #include "project.h"
 #include "projectelements.h"
 #include "samplemodel.h"
 #include "xmlprovider.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -24,9 +28,24 @@ public:
         shown.append(message.text);
         return answer;
     }
+    bool PdfPassword(QWidget *, QString *) override
+    {
+        if (whilePrompting)
+            whilePrompting();
+        return false;
+    }
     QMessageBox::StandardButton answer = QMessageBox::No;
     QStringList shown;
+    // What happens while the password prompt waits for the user.
+    std::function<void()> whilePrompting;
 };
+
+// Work the processing engine would still run for the project's documents.
+bool s_working = false;
+bool Working(const Document *)
+{
+    return s_working;
+}
 
 // Records the project actions in delivery order and, like the main window, deletes what is
 // queued for deletion.
@@ -92,6 +111,8 @@ private Q_SLOTS:
         SetUpSampleLanguages();
         RegisterDocumentType("image",
                              [](Project *owner) -> Document * { return Image::Create(owner); });
+        RegisterDocumentType("pdf",
+                             [](Project *owner) -> Document * { return Pdf::Create(owner); });
         RegisterProjectElements(new XMLProvider);
         GPresenter::Install(&m_presenter);
         m_recorder.reset(new Recorder);
@@ -104,6 +125,9 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        Project::SetWorkCheck(nullptr);
+        s_working = false;
+        m_presenter.whilePrompting = nullptr;
         if (Project *project = Project::Current())
             project->SetModified(false);
         Project::Close(false);
@@ -204,21 +228,27 @@ private Q_SLOTS:
     void changesAskBeforeClosing_data()
     {
         QTest::addColumn<bool>("change");
+        QTest::addColumn<bool>("working"); // work runs for a document of the project
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("saved");
         QTest::addColumn<bool>("saveFails");
-        QTest::newRow("unchanged") << false << int(QMessageBox::Yes) << false << false << false;
-        QTest::newRow("changed, no") << true << int(QMessageBox::No) << true << false << false;
-        QTest::newRow("changed, yes") << true << int(QMessageBox::Yes) << true << true << false;
-        QTest::newRow("changed, yes, save fails")
-            << true << int(QMessageBox::Yes) << true << false << true;
-        QTest::newRow("changed, cancelled")
-            << true << int(QMessageBox::Cancel) << true << false << false;
+        const int yes = QMessageBox::Yes, no = QMessageBox::No, cancel = QMessageBox::Cancel;
+        QTest::newRow("unchanged") << false << false << yes << false << false << false;
+        QTest::newRow("changed, no") << true << false << no << true << false << false;
+        QTest::newRow("changed, yes") << true << false << yes << true << true << false;
+        QTest::newRow("changed, yes, save fails") << true << false << yes << true << false << true;
+        QTest::newRow("changed, cancelled") << true << false << cancel << true << false << false;
+        // Running work is a change not saved yet: Yes waits for it, then saves.
+        QTest::newRow("work running, yes") << false << true << yes << true << true << false;
+        QTest::newRow("work running, no") << false << true << no << true << false << false;
+        QTest::newRow("work running, cancelled")
+            << false << true << cancel << true << false << false;
     }
     void changesAskBeforeClosing()
     {
         QFETCH(bool, change);
+        QFETCH(bool, working);
         QFETCH(int, answer);
         QFETCH(bool, asked);
         QFETCH(bool, saved);
@@ -226,21 +256,36 @@ private Q_SLOTS:
         m_presenter.answer = QMessageBox::StandardButton(answer);
         QCOMPARE(Project::New(Utf8(Path("p")).constData()), 0);
         QVERIFY(!Project::Current()->IsModified());
-        if (change)
+        if (change || working)
             QCOMPARE(Project::Current()->AddDocument("a.png", "image"), 0);
+        if (working) {
+            Project::Current()->SetModified(false);
+            Project::SetWorkCheck(&Working);
+            s_working = true;
+            // The work ends later, while the event loop runs.
+            QTimer::singleShot(100, [] { s_working = false; });
+        }
         QCOMPARE(Project::Current()->IsModified(), change);
         if (saveFails) // a folder where the file should go
             QVERIFY(QDir().mkpath(Path("p.qxp")));
         m_recorder->Take();
         const int kept = saveFails ? 0x300 : answer == QMessageBox::Cancel ? 0x5000 : 0;
+        QElapsedTimer clock;
+        clock.start();
         QCOMPARE(Project::Close(true), kept);
         QCOMPARE(m_presenter.shown.size(), asked ? 1 : 0);
         QCOMPARE(QFileInfo(Path("p.qxp")).isFile(), saved);
+        if (working) {
+            // Yes waited for the work to end; No and Cancel did not.
+            QCOMPARE(s_working, answer != QMessageBox::Yes);
+            if (answer == QMessageBox::Yes)
+                QVERIFY(clock.elapsed() >= 90);
+        }
         if (kept) {
             // The work is kept: nothing was announced and the project is still open.
             QCOMPARE(m_recorder->Take(), QStringList());
             QVERIFY(Project::Current());
-            QVERIFY(Project::Current()->IsModified());
+            QCOMPARE(Project::Current()->IsModified(), change);
             QCOMPARE(Project::Open(Utf8(Path("other.qxp")).constData()), kept);
             QCOMPARE(Project::New(Utf8(Path("other")).constData()), kept);
             QCOMPARE(m_presenter.shown.size(), 3);
@@ -248,6 +293,40 @@ private Q_SLOTS:
         } else {
             QCOMPARE(Project::Current(), nullptr);
         }
+    }
+
+    // A PDF's password prompt waits in an event loop of its own; a project closed or replaced
+    // meanwhile takes no document, and goes only once the prompt is over.
+    void closedBeneathThePasswordPrompt_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("closed") << false;
+        QTest::newRow("replaced by a new one") << true;
+    }
+    void closedBeneathThePasswordPrompt()
+    {
+        QFETCH(bool, replaced);
+        const QString plain = Path("plain.pdf");
+        QVERIFY(PdfFixtures::WritePdf(plain, {QSizeF(612, 792)}));
+        QVERIFY(PdfFixtures::Encrypt(plain, Path("locked.pdf"), "secret"));
+        QCOMPARE(Project::New(Utf8(Path("p")).constData()), 0);
+        Project *project = Project::Current();
+        m_presenter.whilePrompting = [this, replaced] {
+            if (replaced)
+                QCOMPARE(Project::New(Utf8(Path("q")).constData()), 0);
+            else
+                QCOMPARE(Project::Close(true), 0);
+            // Whatever the loop of the prompt delivers meanwhile, the retired project's
+            // deletion included.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        };
+        QCOMPARE(project->AddDocument(Utf8(Path("locked.pdf")).constData(), "pdf"), 0x2000);
+        QVERIFY(Project::Current() != project);
+        if (replaced)
+            QVERIFY(Project::Current()->Documents().empty());
+        // The retired project goes now that the prompt is over.
+        m_recorder->Take();
     }
 
     void saveClearsTheMark()
