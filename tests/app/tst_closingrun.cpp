@@ -577,7 +577,7 @@ private Q_SLOTS:
                     continue;
                 }
                 ++questions;
-                if (i % 2 == 0) {
+                if (!recognition && i % 2 == 0) {
                     // The box holds the keyboard: Escape goes to it through the display.
                     at.WaitFor([] { return QApplication::activeWindow() == ShownBox(); });
                     at.Key(XK_Escape);
