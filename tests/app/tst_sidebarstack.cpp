@@ -2,17 +2,11 @@
 // maximised on common screens: whichever two panels are opened, in either order, the open ones
 // lie one under the other in their stacking order, inside the bar, without overlapping.
 
-#include "gbuttonitem.h"
-#include "gbuttonview.h"
-#include "gdialogitem.h"
-#include "ginfoitem.h"
 #include "programrun.h"
 #include "quillora.h"
+#include "sidebardriver.h"
 #include "ui_quillora.h"
 
-#include <QGraphicsOpacityEffect>
-#include <QGraphicsProxyWidget>
-#include <QPropertyAnimation>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,32 +42,7 @@ private:
 
     GButtonView *Bar() const { return window->Form()->gButtonView; }
 
-    ButtonDialog *Record(int identifier) const
-    {
-        for (ButtonDialog *bd : Bar()->Records()) {
-            if (bd->button->ButtonId() == identifier)
-                return bd;
-        }
-        return nullptr;
-    }
-
-    // Every panel where its record says, shown and opaque or hidden, with no slide or fade
-    // under way.
-    bool AtRest() const
-    {
-        for (ButtonDialog *bd : Bar()->Records()) {
-            GDialogItem *item = bd->dialogItem;
-            QGraphicsProxyWidget *proxy = item->Proxy();
-            if (item->ShowAnimation()->state() == QAbstractAnimation::Running
-                || item->HideAnimation()->state() == QAbstractAnimation::Running
-                || item->OpacityAnimation()->state() == QAbstractAnimation::Running
-                || item->Shown() != bd->open || proxy->isVisible() != bd->open)
-                return false;
-            if (bd->open && (proxy->pos() != bd->target || item->Effect()->opacity() < 1.0))
-                return false;
-        }
-        return true;
-    }
+    bool AtRest() const { return SideBarDriver::AtRest(Bar()); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -124,7 +93,7 @@ private Q_SLOTS:
         QTRY_VERIFY(AtRest());
         QCOMPARE(Bar()->ToggleButton(second, true), 0);
         QTRY_VERIFY(AtRest());
-        QVERIFY(Record(second)->open);
+        QVERIFY(SideBarDriver::Record(Bar(), second)->open);
 
         QList<ButtonDialog *> open;
         for (ButtonDialog *bd : Bar()->Records()) {
