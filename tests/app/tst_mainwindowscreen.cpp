@@ -1,7 +1,9 @@
 // The program as main starts it, on a real display at the main window's own size, with the
 // real plug-ins and their language lists: each side-bar panel is opened with the mouse, the
 // welcome page steps through its wizard, the path boxes and the message boxes are opened, and
-// every text each of them shows must be whole. The pictures are kept under build/artifacts/.
+// every text each of them shows must be whole; then the window at the sizes it takes maximised
+// on common screens, with each panel and any two stacked. The pictures are kept under
+// build/artifacts/.
 
 #include "apptestsupport.h"
 #include "gbuttonitem.h"
@@ -337,6 +339,53 @@ private Q_SLOTS:
                         window.get());
         GPresenter::Install(&presenter);
         QVERIFY(seen);
+        QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
+    }
+
+    // The window as a window manager shows it maximised on common screens (all of the screen
+    // but a title bar): each panel alone, and the side bar with any two panels stacked.
+    void maximised_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 738);
+        QTest::newRow("1920x1080") << QSize(1920, 1050);
+    }
+
+    void maximised()
+    {
+        QFETCH(QSize, size);
+        const QSize before = window->size();
+        window->resize(size);
+        QTRY_COMPARE(window->size(), size.expandedTo(window->minimumSize()));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const auto openOnly = [this](std::initializer_list<const Panel *> panels) {
+            for (ButtonDialog *bd : Bar()->Records())
+                QCOMPARE(Bar()->ToggleButton(bd->button->ButtonId(), false), 0);
+            Settle();
+            for (const Panel *panel : panels) {
+                QCOMPARE(Bar()->ToggleButton(panel->identifier, true), 0);
+                Settle();
+            }
+        };
+        QStringList cut;
+        for (const Panel &panel : Panels) {
+            openOnly({&panel});
+            if (QTest::currentTestFailed())
+                return;
+            cut += Keep(window.get(), QStringLiteral("main_%1_%2").arg(tag, panel.name));
+        }
+        for (const Panel &first : Panels) {
+            for (const Panel &second : Panels) {
+                if (&first == &second)
+                    continue;
+                openOnly({&first, &second});
+                if (QTest::currentTestFailed())
+                    return;
+                cut += Keep(Bar(),
+                            QStringLiteral("main_%1_bar_%2_%3").arg(tag, first.name, second.name));
+            }
+        }
+        window->resize(before);
         QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
     }
 };
