@@ -5,6 +5,8 @@
 #include "programrun.h"
 #include "quillora.h"
 #include "sidebardriver.h"
+#include "stylekeys.h"
+#include "styleregistry.h"
 #include "ui_quillora.h"
 
 #include <QTemporaryDir>
@@ -42,7 +44,15 @@ private:
 
     GButtonView *Bar() const { return window->Form()->gButtonView; }
 
-    bool AtRest() const { return SideBarDriver::AtRest(Bar()); }
+    // The panels at rest; the balloons' slides do not matter here.
+    bool AtRest() const
+    {
+        for (ButtonDialog *bd : Bar()->Records()) {
+            if (!SideBarDriver::PanelAtRest(bd->dialogItem, bd->open, bd->target))
+                return false;
+        }
+        return true;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -50,6 +60,10 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         GPresenter::Install(&presenter);
         StartProgram(dir.filePath(QStringLiteral("settings.xml")));
+        // Short slides: only where the panels come to rest counts here.
+        auto slide = qvariant_cast<GDialogItemProp>(StyleRegistry::Get(StyleKey::gDialogSettings));
+        slide.duration = 100;
+        StyleRegistry::Instance()->Set(StyleKey::gDialogSettings, QVariant::fromValue(slide));
         window.reset(Startup::CreateMainWindow());
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
