@@ -12,7 +12,9 @@
 #include "styleregistry.h"
 
 #include <QFontMetrics>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QLayout>
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QTimer>
@@ -190,7 +192,11 @@ int GButtonView::AddButton(const QPolygonF &outline, const QColor &normal, const
                            double clickOpacity, const QString &hoverText, const QString &title,
                            QWidget *panel, double panelZ, int brushKind)
 {
-    const bool large = panel && panel->height() > 500;
+    // A form's saved height may be short of what its layout needs: the proxy gives the panel
+    // at least that, so the stack counts that.
+    const int panelHeight
+        = panel ? QLayout::closestAcceptableSize(panel, panel->size()).height() : 0;
+    const bool large = panelHeight > 500;
     GButtonItem *button = MakeButton(outline, normal, hover, click, normalOpacity, hoverOpacity,
                                      clickOpacity, brushKind, true);
     const QPointF hoverPos(buttonArea.x() + 45, buttonArea.y() + buttonArea.height() - 20);
@@ -206,7 +212,6 @@ int GButtonView::AddButton(const QPolygonF &outline, const QColor &normal, const
         PlaceTitles();
     }
 
-    const int panelHeight = panel->height();
     const QPointF hidden(column.x(), panelHeight + column.y() + 10);
     auto *item = new GDialogItem(this, hidden);
     GDialogItemProp style = Registered<GDialogItemProp>(StyleKey::gDialogSettings);
@@ -228,6 +233,18 @@ int GButtonView::AddButton(const QPolygonF &outline, const QColor &normal, const
     column.ry() += bd->stackHeight;
     balloonAnchor.rx() += titleWidth + 10;
     records.append(bd);
+    // A panel that grows or shrinks later (a longer text, another face) moves the ones under it.
+    if (!large) {
+        QGraphicsProxyWidget *proxy = item->Proxy();
+        connect(proxy, &QGraphicsObject::heightChanged, this, [this, bd, proxy] {
+            const int stackHeight = qRound(proxy->size().height()) + 10;
+            if (stackHeight == bd->stackHeight)
+                return;
+            bd->stackHeight = stackHeight;
+            if (bd->open)
+                Relayout();
+        });
+    }
     return 0;
 }
 

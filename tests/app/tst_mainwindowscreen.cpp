@@ -1,7 +1,9 @@
 // The program as main starts it, on a real display at the main window's own size, with the
 // real plug-ins and their language lists: each side-bar panel is opened with the mouse, the
 // welcome page steps through its wizard, the path boxes and the message boxes are opened, and
-// every text each of them shows must be whole. The pictures are kept under build/artifacts/.
+// every text each of them shows must be whole; then the window at the sizes it takes maximised
+// on common screens, with each panel and any two stacked. The pictures are kept under
+// build/artifacts/.
 
 #include "apptestsupport.h"
 #include "gbuttonitem.h"
@@ -21,6 +23,7 @@
 #include "project.h"
 #include "quillora.h"
 #include "results.h"
+#include "sidebardriver.h"
 #include "startup.h"
 #include "textfit.h"
 #include "ui_glogindialog.h"
@@ -69,14 +72,7 @@ private:
 
     GButtonView *Bar() const { return window->Form()->gButtonView; }
 
-    ButtonDialog *Record(int identifier) const
-    {
-        for (ButtonDialog *bd : Bar()->Records()) {
-            if (bd->button->ButtonId() == identifier)
-                return bd;
-        }
-        return nullptr;
-    }
+    ButtonDialog *Record(int identifier) const { return SideBarDriver::Record(Bar(), identifier); }
 
     // Clicks a side-bar button where it is drawn, as a person does.
     void ClickButton(int identifier)
@@ -91,25 +87,30 @@ private:
     }
 
     // Waits until the side bar's panels and balloons have come to rest.
-    void Settle()
+    void Settle() { QTRY_VERIFY_WITH_TIMEOUT(SideBarDriver::AtRest(Bar()), 10000); }
+
+    // A button's hint balloon slid into the bar.
+    bool Hinted() const
     {
-        const auto resting = [this] {
-            for (ButtonDialog *bd : Bar()->Records()) {
-                if (bd->dialogItem->ShowAnimation()->state() == QAbstractAnimation::Running
-                    || bd->dialogItem->HideAnimation()->state() == QAbstractAnimation::Running
-                    || bd->dialogItem->OpacityAnimation()->state() == QAbstractAnimation::Running)
-                    return false;
-            }
-            for (QGraphicsItem *item : Bar()->scene()->items()) {
-                auto *balloon = dynamic_cast<GInfoItem *>(item);
-                if (balloon && balloon->Sliding())
-                    return false;
-            }
-            return true;
-        };
-        // The project balloon starts its slide half a second after it is made.
-        QTest::qWait(600);
-        QTRY_VERIFY_WITH_TIMEOUT(resting(), 10000);
+        for (QGraphicsItem *item : Bar()->scene()->items()) {
+            auto *balloon = dynamic_cast<GInfoItem *>(item);
+            if (balloon && balloon->text().startsWith(QLatin1String("Click"))
+                && balloon->x() < Bar()->width())
+                return true;
+        }
+        return false;
+    }
+
+    // The open step's page slid and faded in, the others out.
+    static bool WizardAtRest(GWizardDialog *wizard)
+    {
+        for (int step = 0; step < GWizardDialog::StepCount; ++step) {
+            WizardState *state = wizard->State(step);
+            if (state && state->PageItem()
+                && !SideBarDriver::PanelAtRest(state->PageItem(), state->IsOpen(), QPointF(0, 0)))
+                return false;
+        }
+        return true;
     }
 
     QStringList Keep(QWidget *shown, const QString &name)
@@ -160,15 +161,14 @@ private Q_SLOTS:
         QVERIFY(welcome);
         GWizardDialog *wizard = welcome->Wizard();
         QTRY_VERIFY(wizard->State(0) && wizard->State(0)->IsOpen());
+        QTRY_VERIFY(WizardAtRest(wizard));
         Settle();
         QStringList cut = Keep(window.get(), QStringLiteral("main_welcome"));
         for (int step = 1; step < GWizardDialog::StepCount; ++step) {
             QWidget *label = wizard->Label(step);
             QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, label->rect().center());
             QTRY_VERIFY(wizard->State(step) && wizard->State(step)->IsOpen());
-            WizardState *state = wizard->State(step);
-            QTRY_VERIFY(state->PageItem()->ShowAnimation()->state() == QAbstractAnimation::Stopped);
-            QTest::qWait(600); // the page fades in
+            QTRY_VERIFY(WizardAtRest(wizard));
             cut += Keep(window.get(), QStringLiteral("main_wizard_%1").arg(step));
         }
         QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
@@ -224,17 +224,11 @@ private Q_SLOTS:
         for (QGraphicsItem *button : qAsConst(buttons)) {
             QTest::mouseMove(Bar()->viewport(),
                              Bar()->mapFromScene(button->sceneBoundingRect().center()));
+            QTRY_VERIFY(Hinted());
             Settle();
-            bool hinted = false;
-            for (QGraphicsItem *item : Bar()->scene()->items()) {
-                auto *balloon = dynamic_cast<GInfoItem *>(item);
-                hinted = hinted
-                         || (balloon && balloon->text().startsWith(QLatin1String("Click"))
-                             && balloon->x() < Bar()->width());
-            }
-            QVERIFY(hinted);
             cut += TextFit::Problems(Bar());
             QTest::mouseMove(window->Form()->gTabImage);
+            QTRY_VERIFY(!Hinted());
             Settle();
         }
         Keep(window.get(), QStringLiteral("main_hint"));
@@ -345,6 +339,53 @@ private Q_SLOTS:
                         window.get());
         GPresenter::Install(&presenter);
         QVERIFY(seen);
+        QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
+    }
+
+    // The window as a window manager shows it maximised on common screens (all of the screen
+    // but a title bar): each panel alone, and the side bar with any two panels stacked.
+    void maximised_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 738);
+        QTest::newRow("1920x1080") << QSize(1920, 1050);
+    }
+
+    void maximised()
+    {
+        QFETCH(QSize, size);
+        const QSize before = window->size();
+        window->resize(size);
+        QTRY_COMPARE(window->size(), size.expandedTo(window->minimumSize()));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const auto openOnly = [this](std::initializer_list<const Panel *> panels) {
+            for (ButtonDialog *bd : Bar()->Records())
+                QCOMPARE(Bar()->ToggleButton(bd->button->ButtonId(), false), 0);
+            Settle();
+            for (const Panel *panel : panels) {
+                QCOMPARE(Bar()->ToggleButton(panel->identifier, true), 0);
+                Settle();
+            }
+        };
+        QStringList cut;
+        for (const Panel &panel : Panels) {
+            openOnly({&panel});
+            if (QTest::currentTestFailed())
+                return;
+            cut += Keep(window.get(), QStringLiteral("main_%1_%2").arg(tag, panel.name));
+        }
+        for (const Panel &first : Panels) {
+            for (const Panel &second : Panels) {
+                if (&first == &second)
+                    continue;
+                openOnly({&first, &second});
+                if (QTest::currentTestFailed())
+                    return;
+                cut += Keep(Bar(),
+                            QStringLiteral("main_%1_bar_%2_%3").arg(tag, first.name, second.name));
+            }
+        }
+        window->resize(before);
         QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
     }
 };

@@ -15,6 +15,7 @@
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -134,6 +135,50 @@ private Q_SLOTS:
                 QTRY_VERIFY(!proxy->isVisible());
             }
         }
+    }
+
+    // A panel whose own height is less than its layout needs (a form's saved size) grows to
+    // what the layout needs once the bar takes it, and it may grow again while it is open.
+    // The panels under it keep clear of it either way.
+    void panelsKeepClearOfTheirTrueHeight_data()
+    {
+        QTest::addColumn<int>("grow"); // how much the first panel grows once it is open
+        QTest::newRow("taller layout than the form") << 0;
+        QTest::newRow("grows while open") << 40;
+    }
+
+    void panelsKeepClearOfTheirTrueHeight()
+    {
+        QFETCH(int, grow);
+        GButtonView view;
+        view.resize(200, 800);
+        view.SetBackground(Qt::white, Qt::gray, Qt::black, QPointF(0, 0), 200, 100);
+        auto *tall = new QWidget;
+        auto *content = new QWidget(tall);
+        content->setFixedHeight(180);
+        auto *layout = new QVBoxLayout(tall);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+        tall->resize(190, 120); // the form's size, short of what its layout needs
+        auto *other = new Panel(100);
+        view.AddButton(Square(5), Qt::yellow, Qt::yellow, Qt::yellow, 0.1, 0.2, 0.3,
+                       QStringLiteral("hover"), QStringLiteral("Tall"), tall, 3, 0);
+        view.AddButton(Square(40), Qt::yellow, Qt::yellow, Qt::yellow, 0.1, 0.2, 0.3,
+                       QStringLiteral("hover"), QStringLiteral("Other"), other, 3, 0);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.ToggleButton(0, true), 0);
+        QCOMPARE(view.ToggleButton(1, true), 0);
+        if (grow)
+            content->setFixedHeight(180 + grow);
+        QGraphicsProxyWidget *upper = view.Records().at(0)->dialogItem->Proxy();
+        QGraphicsProxyWidget *lower = view.Records().at(1)->dialogItem->Proxy();
+        QCOMPARE(upper->widget(), tall);
+        QTRY_COMPARE(upper->size().height(), qreal(180 + grow));
+        QTRY_COMPARE(upper->pos(), QPointF(5, 100));
+        // Directly under it, with the bar's gap of 10.
+        QTRY_COMPARE(lower->pos(), QPointF(5, 100 + 180 + grow + 10));
+        QVERIFY(!upper->sceneBoundingRect().intersects(lower->sceneBoundingRect()));
     }
 
     void toggleWithTheCurrentStateDoesNothing()

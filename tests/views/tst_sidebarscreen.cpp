@@ -1,6 +1,7 @@
 #include "gbuttonview.h"
 #include "gdialogitem.h"
 #include "ginfoitem.h"
+#include "sidebardriver.h"
 #include "styleregistry.h"
 #include "textfit.h"
 
@@ -42,8 +43,7 @@ private Q_SLOTS:
         QGraphicsProxyWidget *proxy = open->dialogItem->Proxy();
         QTRY_COMPARE(proxy->pos(), QPointF(5, 100));
         QTRY_COMPARE(open->dialogItem->Zvalue(), 5.0);
-        for (ButtonDialog *bd : bar.Records()) // the panels' fade ends
-            QTRY_VERIFY(bd->dialogItem->OpacityAnimation()->state() != QAbstractAnimation::Running);
+        QTRY_VERIFY(SideBarDriver::AtRest(&bar));
 
         const QImage shot = bar.grab().toImage();
         QDir().mkpath(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts"));
@@ -85,7 +85,7 @@ private Q_SLOTS:
             QCOMPARE(bar.ToggleButton(i, true), 0);
         for (ButtonDialog *bd : bar.Records())
             QTRY_VERIFY(bd->open && !bd->infoItem->Sliding() && bd->infoItem->x() > 0);
-        QTest::qWait(600); // the fade ends
+        QTRY_VERIFY(SideBarDriver::AtRest(&bar));
         bar.grab().save(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/sidebar_titles.png"));
         const QStringList cut = TextFit::Problems(&bar);
         QVERIFY2(cut.isEmpty(), qPrintable(TextFit::Report(cut)));
