@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
@@ -67,7 +68,10 @@ private:
             k->lines << QString::fromUtf8(context.category ? context.category : "default")
                             + QLatin1String(": ") + text;
         }
-        if (keeper && keeper->previous)
+        // The closing road is kept here and shown with a failure, not printed line by line.
+        const bool closing = context.category
+                             && std::strcmp(context.category, "quillora.closing") == 0;
+        if (keeper && keeper->previous && !closing)
             keeper->previous(type, context, text);
     }
 
