@@ -294,7 +294,8 @@ private Q_SLOTS:
                         inputs[i]->findChild<QLineEdit *>()->setText(rows[i]);
                     if (modal == "chooser") {
                         QTimer::singleShot(0, inputs.first(), [field = inputs.first()] {
-                            Q_EMIT field->buttonPressed(field, *field->text());
+                            const std::unique_ptr<QString> text(field->text());
+                            Q_EMIT field->buttonPressed(field, *text);
                         });
                     } else {
                         QPushButton *ok
