@@ -555,10 +555,13 @@ private Q_SLOTS:
                         return bar->viewport()->mapToGlobal(inBar);
                     });
                     at.Click(recognize);
-                    findings.Check(at.WaitFor([] { return qGlyphEngine::HasRunningJobs(); }),
-                                   QStringLiteral("the recognition did not start; clicked at %1,%2")
+                    at.WaitFor([] { return qGlyphEngine::HasRunningJobs() || ShownBox(); });
+                    findings.Check(at.Ask<bool>([] { return qGlyphEngine::HasRunningJobs(); }),
+                                   QStringLiteral("the recognition did not start; clicked at "
+                                                  "%1,%2; box: %3")
                                        .arg(recognize.x())
-                                       .arg(recognize.y()));
+                                       .arg(recognize.y())
+                                       .arg(BoxText(at)));
                     XPerson::Pause(150);
                 }
                 const int before = log.Count(Closing, QStringLiteral("close request received"));
@@ -566,6 +569,8 @@ private Q_SLOTS:
                 if (recognition) {
                     XPerson::Pause(400);
                     at.Click(onPage);
+                    // A person's reaction: the answer comes a moment after the click.
+                    XPerson::Pause(200);
                 }
                 if (!at.WaitFor([] { return ShownBox() != nullptr; }, recognition ? 15000 : 3000)) {
                     const QStringList lines = log.Lines().filter(QLatin1String(Closing));
@@ -578,12 +583,21 @@ private Q_SLOTS:
                     continue;
                 }
                 ++questions;
-                if (!recognition && i % 2 == 0) {
+                if (i % 2 == 0) {
                     // The box holds the keyboard: Escape goes to it through the display.
                     at.WaitFor([] { return QApplication::activeWindow() == ShownBox(); });
                     at.Key(XK_Escape);
                     if (!at.WaitFor([] { return !ShownBox(); })) {
                         ++escapesMissed;
+                        // Where the key went: the display's focus against the box's window.
+                        const unsigned long box = at.Ask<unsigned long>(
+                            [] { return ShownBox() ? ShownBox()->winId() : 0; });
+                        const QStringList lines = log.Lines().filter(QLatin1String(Closing));
+                        qInfo("Escape missed at request %d; keys go to %lx, the box is %lx; "
+                              "closing log: %s",
+                              i + 1, at.KeyboardWindow(), box,
+                              qPrintable(
+                                  lines.mid(qMax(0, lines.size() - 5)).join(QLatin1String(" | "))));
                         Answer(at, QMessageBox::Cancel);
                     }
                 } else {

@@ -69,8 +69,8 @@ private:
                             + QLatin1String(": ") + text;
         }
         // The closing road is kept here and shown with a failure, not printed line by line.
-        const bool closing = context.category
-                             && std::strcmp(context.category, "quillora.closing") == 0;
+        const bool closing
+            = context.category && std::strcmp(context.category, "quillora.closing") == 0;
         if (keeper && keeper->previous && !closing)
             keeper->previous(type, context, text);
     }
@@ -151,6 +151,15 @@ public:
         XTestFakeKeyEvent(display, code, True, CurrentTime);
         XTestFakeKeyEvent(display, code, False, CurrentTime);
         XFlush(display);
+    }
+
+    // The window that the display gives the keys to.
+    unsigned long KeyboardWindow()
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        return focus;
     }
 
     // The close button of a window manager's frame.
