@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 
 // A new project named name in folder with the picture file as its page, made through the
@@ -38,6 +39,20 @@ inline GImageViewer *NewProjectWithPage(Quillora *window, const QString &folder,
             10000))
         return nullptr;
     return PageOf(picture);
+}
+
+// A page of parchment with dark signs of 60 x 80 pixels in a row, the first at 100,100 and
+// each next 100 pixels to the right, saved as path.
+inline bool SaveSignsPicture(const QString &path, int signs)
+{
+    QImage picture(600, 400, QImage::Format_RGB32);
+    picture.fill(QColor(238, 226, 200));
+    {
+        QPainter painter(&picture);
+        for (int i = 0; i < signs; ++i)
+            painter.fillRect(QRect(100 + 100 * i, 100, 60, 80), QColor(30, 30, 30));
+    }
+    return picture.save(path);
 }
 
 // The first widget of the class among all there are; null when there is none.

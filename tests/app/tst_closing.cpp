@@ -4,6 +4,7 @@
 // Escape, its buttons or a close request of its own. The program is started as main starts
 // it, with the shipped OCR data.
 
+#include "a4page.h"
 #include "apptestsupport.h"
 #include "ggraphicsview.h"
 #include "gimageviewer.h"
@@ -15,6 +16,7 @@
 #include "project.h"
 #include "qglyphengine.h"
 #include "quillora.h"
+#include "sidebardriver.h"
 #include "startup.h"
 #include "ui_glanguagedialog.h"
 #include "ui_quillora.h"
@@ -85,32 +87,6 @@ private:
     QPointer<QMessageBox> answered;
 };
 
-// Where a point of a widget on a side-bar panel lies in the side bar's viewport.
-QPoint InSideBar(QWidget *widget, QPoint at, QGraphicsView **view)
-{
-    QWidget *panel = widget->window();
-    QGraphicsProxyWidget *proxy = panel->graphicsProxyWidget();
-    *view = proxy->scene()->views().first();
-    return (*view)->mapFromScene(proxy->mapToScene(widget->mapTo(panel, at)));
-}
-
-// A page of text as a scanner makes it: English lines, 300 dpi, A4 wide and by default A4 high.
-QImage TextPage(int lines, int height = 3508)
-{
-    QImage picture(2480, height, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    painter.setPen(Qt::black);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(50); // 12 points
-    painter.setFont(font);
-    for (int i = 0; i < lines; ++i)
-        painter.drawText(
-            250, 300 + i * 118,
-            QStringLiteral("Line %1 of the report on the old stone walls by the river").arg(i + 1));
-    return picture;
-}
-
 } // namespace
 
 class tst_Closing : public QObject
@@ -162,12 +138,13 @@ private:
         if (!box->isEnabled())
             return false;
         QGraphicsView *bar = nullptr;
-        const QPoint arrow = InSideBar(box, QPoint(box->width() - 6, box->height() / 2), &bar);
+        const QPoint arrow
+            = SideBarDriver::InSideBar(box, QPoint(box->width() - 6, box->height() / 2), &bar);
         QTest::mouseClick(bar->viewport(), Qt::LeftButton, Qt::NoModifier, arrow);
         QWidget *list = box->view()->window();
         if (!QTest::qWaitFor([list] { return list->isVisible(); }, 5000))
             return false;
-        const QPoint over = InSideBar(list, list->rect().center(), &bar);
+        const QPoint over = SideBarDriver::InSideBar(list, list->rect().center(), &bar);
         for (int turn = 0; turn < 3; ++turn) {
             QWheelEvent wheel(over, bar->viewport()->mapToGlobal(over), QPoint(), QPoint(0, -120),
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);

@@ -7,6 +7,7 @@
 // Closing the window stops the processing engine for good, so each road that ends with the
 // window closed runs in a process of its own (ctest names the function and row).
 
+#include "a4page.h"
 #include "apptestsupport.h"
 #include "closinglog.h"
 #include "ggraphicsview.h"
@@ -22,6 +23,7 @@
 #include "project.h"
 #include "qglyphengine.h"
 #include "quillora.h"
+#include "sidebardriver.h"
 #include "startup.h"
 #include "ui_glanguagedialog.h"
 #include "ui_quillora.h"
@@ -78,23 +80,6 @@ private:
     mutable std::mutex mutex;
     QStringList list;
 };
-
-// English lines as a scanner makes them, 300 dpi, A4 wide; the first lines of a page.
-QImage TextPage(int lines, int height = 3508)
-{
-    QImage picture(2480, height, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    painter.setPen(Qt::black);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(50);
-    painter.setFont(font);
-    for (int i = 0; i < lines; ++i)
-        painter.drawText(
-            250, 300 + i * 118,
-            QStringLiteral("Line %1 of the report on the old stone walls by the river").arg(i + 1));
-    return picture;
-}
 
 // On the GUI thread: the modal window shown, if any.
 QMessageBox *ShownBox()
@@ -547,12 +532,7 @@ private Q_SLOTS:
                     at.WaitFor([panel] { return panel->Widgets()->btnRecognize->isEnabled(); });
                     const QPoint recognize = at.Ask<QPoint>([panel] {
                         QPushButton *button = panel->Widgets()->btnRecognize;
-                        QWidget *top = button->window();
-                        QGraphicsProxyWidget *proxy = top->graphicsProxyWidget();
-                        QGraphicsView *bar = proxy->scene()->views().first();
-                        const QPoint inBar = bar->mapFromScene(
-                            proxy->mapToScene(button->mapTo(top, button->rect().center())));
-                        return bar->viewport()->mapToGlobal(inBar);
+                        return SideBarDriver::OnScreen(button, button->rect().center());
                     });
                     at.Click(recognize);
                     at.WaitFor([] { return qGlyphEngine::HasRunningJobs() || ShownBox(); });

@@ -253,14 +253,8 @@ private Q_SLOTS:
         window.reset(Startup::CreateMainWindow());
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
-        QImage picture(600, 400, QImage::Format_RGB32);
-        picture.fill(QColor(238, 226, 200));
-        {
-            QPainter painter(&picture);
-            painter.fillRect(QRect(100, 100, 60, 80), QColor(30, 30, 30));
-        }
         const QString path = dir.filePath(QStringLiteral("stele.png"));
-        QVERIFY(picture.save(path));
+        QVERIFY(SaveSignsPicture(path, 1));
         page = qobject_cast<GQuillora *>(
             NewProjectWithPage(window.get(), dir.path(), QStringLiteral("Stele"), path));
         QVERIFY(page);

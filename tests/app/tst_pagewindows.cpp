@@ -184,15 +184,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
         // A page with two dark signs, added to a new project through the menus.
-        QImage picture(600, 400, QImage::Format_RGB32);
-        picture.fill(QColor(238, 226, 200));
-        {
-            QPainter painter(&picture);
-            painter.fillRect(QRect(100, 100, 60, 80), QColor(30, 30, 30));
-            painter.fillRect(QRect(200, 100, 60, 80), QColor(30, 30, 30));
-        }
         const QString path = dir.filePath(QStringLiteral("shrine.png"));
-        QVERIFY(picture.save(path));
+        QVERIFY(SaveSignsPicture(path, 2));
         page = qobject_cast<GQuillora *>(
             NewProjectWithPage(window.get(), dir.path(), QStringLiteral("Shrine"), path));
         QVERIFY(page);

@@ -31,3 +31,21 @@ inline QImage MakeA4TextPage()
     }
     return page;
 }
+
+// A page of text as a scanner makes it: English lines in one column, 300 dpi, A4 wide and by
+// default A4 high; lines is how many of its first lines are printed.
+inline QImage TextPage(int lines, int height = 3508)
+{
+    QImage picture(2480, height, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setPen(Qt::black);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(50); // 12 points
+    painter.setFont(font);
+    for (int i = 0; i < lines; ++i)
+        painter.drawText(
+            250, 300 + i * 118,
+            QStringLiteral("Line %1 of the report on the old stone walls by the river").arg(i + 1));
+    return picture;
+}

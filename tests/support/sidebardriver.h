@@ -10,6 +10,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPropertyAnimation>
 
 namespace SideBarDriver {
@@ -53,6 +54,23 @@ inline ButtonDialog *Record(GButtonView *bar, int identifier)
             return bd;
     }
     return nullptr;
+}
+
+// Where a point of a widget on a side-bar panel lies in the side bar's viewport.
+inline QPoint InSideBar(QWidget *widget, QPoint at, QGraphicsView **view)
+{
+    QWidget *panel = widget->window();
+    QGraphicsProxyWidget *proxy = panel->graphicsProxyWidget();
+    *view = proxy->scene()->views().first();
+    return (*view)->mapFromScene(proxy->mapToScene(widget->mapTo(panel, at)));
+}
+
+// The same point on the screen.
+inline QPoint OnScreen(QWidget *widget, QPoint at)
+{
+    QGraphicsView *view = nullptr;
+    const QPoint inBar = InSideBar(widget, at, &view);
+    return view->viewport()->mapToGlobal(inBar);
 }
 
 } // namespace SideBarDriver
