@@ -14,9 +14,9 @@
 #include "projectdocument.h"
 #include "projectelements.h"
 #include "results.h"
+#include "savefile.h"
 #include "xmlprovider.h"
 
-#include "savefile.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QCursor>
