@@ -8,7 +8,6 @@
 // waits for a state, and a run that stops shows where.
 
 #include "closerequest.h"
-#include "gevent.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -22,6 +21,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
@@ -104,15 +104,14 @@ public:
     {
         auto promise = std::make_shared<std::promise<T>>();
         std::future<T> answer = promise->get_future();
-        // Handed over through Qt's queue, which ThreadSanitizer does not see.
-        tsanRelease(promise.get());
+        {
+            std::lock_guard<std::mutex> lock(tasks.mutex);
+            tasks.waiting.push_back([promise, probe] { promise->set_value(probe()); });
+        }
+        // The queued call carries nothing: the probe goes over under the mutex, which
+        // ThreadSanitizer sees, not inside Qt's queue, which it does not.
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [promise, probe] {
-                tsanAcquire(promise.get());
-                promise->set_value(probe());
-            },
-            Qt::QueuedConnection);
+            QCoreApplication::instance(), [] { RunTasks(); }, Qt::QueuedConnection);
         if (answer.wait_for(std::chrono::milliseconds(ms)) != std::future_status::ready)
             return fallback;
         return answer.get();
@@ -168,5 +167,27 @@ public:
     static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 private:
+    // On the GUI thread: runs the probes handed over so far, each outside the lock (a probe
+    // may run an event loop, in which the next ones are run).
+    static void RunTasks()
+    {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::lock_guard<std::mutex> lock(tasks.mutex);
+                if (tasks.waiting.empty())
+                    return;
+                task = std::move(tasks.waiting.front());
+                tasks.waiting.pop_front();
+            }
+            task();
+        }
+    }
+
+    static inline struct
+    {
+        std::mutex mutex;
+        std::deque<std::function<void()>> waiting;
+    } tasks;
     Display *display;
 };
