@@ -7,8 +7,12 @@
 #include "ggraphicsview.h"
 #include "gimageviewer.h"
 #include "glanguagedialog.h"
+#include "gquillora.h"
 #include "menudriver.h"
 #include "project.h"
+#include "qglyph.h"
+#include "qglyphmanager.h"
+#include "qglyphword.h"
 #include "quillora.h"
 #include "ui_glanguagedialog.h"
 #include "ui_quillora.h"
@@ -17,6 +21,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+
+#include <cstring>
+#include <initializer_list>
+#include <utility>
 
 // A new project named name in folder with the picture file as its page, made through the
 // Project and Image menus; the page once it is the current tab, else null.
@@ -53,6 +61,39 @@ inline bool SaveSignsPicture(const QString &path, int signs)
             painter.fillRect(QRect(100 + 100 * i, 100, 60, 80), QColor(30, 30, 30));
     }
     return picture.save(path);
+}
+
+// Puts the chain of glyphs starting at first on the page, as recognition would; whether the
+// page then shows the first.
+inline bool ShowGlyphs(GQuillora *page, qGlyph *first)
+{
+    page->HandleAction(
+        Action(ActionAddGlyphs, static_cast<GObject *>(nullptr), QVariant::fromValue(first)));
+    return QTest::qWaitFor([page, first] { return page->GlyphItems().value(first); });
+}
+
+// A word of the page's glyphs, each read as the symbol beside it, with an English meaning,
+// put on the page below them; null when the page does not show it.
+inline qGlyphWord *ShowWord(GQuillora *page, Norvane::Language *signs,
+                            std::initializer_list<std::pair<qGlyph *, Norvane::Symbol *>> parts,
+                            const char *text)
+{
+    auto *word = new qGlyphWord(signs);
+    for (const auto &part : parts)
+        word->AddGlyph(part.first, part.second->GetId());
+    WordMeaning meaning{};
+    meaning.language = qGlyphManager::Instance()->GetLanguage("English");
+    meaning.text = const_cast<char *>(text);
+    meaning.length = int(strlen(text));
+    meaning.confidence = 70;
+    word->AddMeaning(&meaning); // a word shows, and is clicked, by its text
+    word->SetPosition(120, 240);
+    qGlyphWord *words[] = {word, nullptr};
+    page->HandleAction(Action(ActionAddWords, static_cast<GObject *>(nullptr),
+                              QVariant::fromValue(static_cast<qGlyphWord **>(words))));
+    if (!QTest::qWaitFor([page, word] { return page->WordItems().value(word); }))
+        return nullptr;
+    return word;
 }
 
 // The first widget of the class among all there are; null when there is none.

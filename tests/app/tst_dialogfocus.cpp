@@ -266,22 +266,9 @@ private Q_SLOTS:
         QVERIFY(reed);
         glyph = new qGlyph(QStringLiteral(" 100 100 160 100 160 180 100 180"));
         glyph->AddCandidate(reed, 90);
-        page->HandleAction(
-            Action(ActionAddGlyphs, static_cast<GObject *>(nullptr), QVariant::fromValue(glyph)));
-        QTRY_VERIFY(page->GlyphItems().value(glyph));
-        word = new qGlyphWord(signs);
-        word->AddGlyph(glyph, reed->GetId());
-        WordMeaning meaning{};
-        meaning.language = qGlyphManager::Instance()->GetLanguage("English");
-        meaning.text = const_cast<char *>("the reeds");
-        meaning.length = int(strlen(meaning.text));
-        meaning.confidence = 70;
-        word->AddMeaning(&meaning); // a word shows, and is clicked, by its text
-        word->SetPosition(120, 240);
-        qGlyphWord *words[] = {word, nullptr};
-        page->HandleAction(Action(ActionAddWords, static_cast<GObject *>(nullptr),
-                                  QVariant::fromValue(static_cast<qGlyphWord **>(words))));
-        QTRY_VERIFY(page->WordItems().value(word));
+        QVERIFY(ShowGlyphs(page, glyph));
+        word = ShowWord(page, signs, {{glyph, reed}}, "the reeds");
+        QVERIFY(word);
     }
 
     void cleanupTestCase()

@@ -205,23 +205,9 @@ private Q_SLOTS:
         auto *second = new qGlyph(QStringLiteral(" 200 100 260 100 260 180 200 180"));
         second->AddCandidate(reed, 80);
         glyph->SetNext(second);
-        page->HandleAction(
-            Action(ActionAddGlyphs, static_cast<GObject *>(nullptr), QVariant::fromValue(glyph)));
-        QTRY_VERIFY(page->GlyphItems().value(glyph));
-        word = new qGlyphWord(signs);
-        word->AddGlyph(glyph, altar->GetId());
-        word->AddGlyph(second, reed->GetId());
-        WordMeaning meaning{};
-        meaning.language = qGlyphManager::Instance()->GetLanguage("English");
-        meaning.text = const_cast<char *>("the altar by the reeds");
-        meaning.length = int(strlen(meaning.text));
-        meaning.confidence = 70;
-        word->AddMeaning(&meaning);
-        word->SetPosition(120, 240);
-        qGlyphWord *words[] = {word, nullptr};
-        page->HandleAction(Action(ActionAddWords, static_cast<GObject *>(nullptr),
-                                  QVariant::fromValue(static_cast<qGlyphWord **>(words))));
-        QTRY_VERIFY(page->WordItems().value(word));
+        QVERIFY(ShowGlyphs(page, glyph));
+        word = ShowWord(page, signs, {{glyph, altar}, {second, reed}}, "the altar by the reeds");
+        QVERIFY(word);
     }
 
     void cleanupTestCase()
