@@ -240,7 +240,7 @@ void qGlyphEngine::Register()
 {
     qGlyphManager::SetEngineFactory([]() -> QObject * { return qGlyphEngine::Instance(); });
     // Work queued or running for a project's document is work the project has not saved.
-    Project::SetWorkCheck(&qGlyphEngine::HasJobsFor);
+    Project::SetWorkCheck(&qGlyphEngine::JobsFor);
 }
 
 qGlyphEngine::qGlyphEngine()
@@ -288,8 +288,15 @@ qGlyphEngine::~qGlyphEngine()
 
 bool qGlyphEngine::HasJobsFor(const Document *document)
 {
+    return JobsFor(document) > 0;
+}
+
+int qGlyphEngine::JobsFor(const Document *document)
+{
+    if (!document)
+        return 0;
     std::lock_guard<std::mutex> lock(jobsMutex);
-    return document && jobDocuments.count(document) > 0;
+    return int(jobDocuments.count(document));
 }
 
 void qGlyphEngine::HoldDocument(const Document *document)

@@ -62,6 +62,8 @@ public:
     // Whether a request that names the document is queued or running (compared by address
     // only): the deferred deletion keeps the document until then.
     static bool HasJobsFor(const Document *document);
+    // How many requests that name the document are queued or running.
+    static int JobsFor(const Document *document);
     // Counts (and uncounts) the document for HasJobsFor. A request record holds its document
     // from its making until it is freed by the post's done callback; null is ignored.
     static void HoldDocument(const Document *document);
