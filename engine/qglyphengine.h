@@ -62,7 +62,7 @@ public:
     // Whether a request that names the document is queued or running (compared by address
     // only): the deferred deletion keeps the document until then.
     static bool HasJobsFor(const Document *document);
-    // How many requests that name the document are queued or running.
+    // How many jobs are queued or running for the document.
     static int JobsFor(const Document *document);
     // Counts (and uncounts) the document for HasJobsFor. A request record holds its document
     // from its making until it is freed by the post's done callback; null is ignored.

@@ -280,6 +280,8 @@ private Q_SLOTS:
         qGlyphEngine::SetPageCheckPause(&AdmissionGate::Pause);
         PostRecognize(document, area);
         QTRY_VERIFY(AdmissionGate::Instance().Reached());
+        // Running, the job counts once, as it did while queued.
+        QCOMPARE(qGlyphEngine::JobsFor(document), 1);
 
         // Closing the tab: the document no longer leads to the page, whose areas are idle.
         document->SetTab(nullptr);
@@ -325,6 +327,8 @@ private Q_SLOTS:
         qGlyphEngine::SetPageCheckPause(&AdmissionGate::Pause);
         PostRecognize(document, area);
         QTRY_VERIFY(AdmissionGate::Instance().Reached());
+        // Running, the job counts once, as it did while queued.
+        QCOMPARE(qGlyphEngine::JobsFor(document), 1);
 
         // Closing the tab and opening it again; the old page's area is idle, so the deferred
         // deletion lets the page go. Then the user draws an area where the old one was, and it
