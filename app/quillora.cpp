@@ -32,8 +32,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QProgressDialog>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QTimer>
@@ -176,6 +178,7 @@ Quillora::Quillora(QWidget *parent)
     instance = this;
     styleRegistry = StyleRegistry::Instance();
     GMainWindowAccess::Install(&access);
+    Project::SetWorkWait(&Quillora::WaitForProjectWork);
     projectsFolder = DefaultProjectFolder();
     currentFolder = projectsFolder;
 
@@ -201,8 +204,10 @@ Quillora::~Quillora()
     // Queued objects may still point into the pages and panels: they go first. Then the
     // pages and panels, while the style registry they draw with still exists.
     RunGC();
-    if (instance == this)
+    if (instance == this) {
         instance = nullptr;
+        Project::SetWorkWait(nullptr);
+    }
     GMainWindowAccess::Install(nullptr);
     delete form->centralWidget;
     delete form;
@@ -507,10 +512,17 @@ bool Quillora::HoldCloseRequest()
         qCDebug(closingLog) << "close already under way";
         return true;
     }
-    if (projectCommands > 0 || Project::Asking()) {
-        // A project command waits for running work before it saves: the close follows it.
+    if (projectCommands > 0) {
+        // A project command is asking about the project or waiting for its work: the close
+        // follows it.
         closeWhenCommandsEnd = true;
         qCDebug(closingLog) << "close deferred until the project command ends";
+        return true;
+    }
+    if (Project::Asking()) {
+        // Whoever asks about the project decides what becomes of it; there is no command
+        // whose end could carry the close out, and the person can close again after.
+        qCDebug(closingLog) << "close refused: the project is being asked about";
         return true;
     }
     return false;
@@ -531,6 +543,51 @@ void Quillora::BringToFront(QWindow *modal)
     modal->requestActivate();
 }
 
+bool Quillora::WaitForProjectWork(const Project &project)
+{
+    if (!project.HasPendingWork())
+        return true;
+    // Modal, so a close request raises it and nothing else starts meanwhile; the jobs go on
+    // delivering their results through this loop.
+    QProgressDialog box(instance);
+    box.setObjectName(QStringLiteral("workWait"));
+    box.setWindowTitle(tr("Quillora"));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setRange(0, 0);
+    box.setAutoClose(false);
+    box.setAutoReset(false);
+    box.setMinimumDuration(0);
+    box.setCancelButtonText(tr("Cancel"));
+    QEventLoop loop;
+    auto look = [&project, &box, &loop] {
+        const int jobs = project.PendingJobs();
+        if (jobs == 0) {
+            loop.exit(1);
+            return;
+        }
+        box.setLabelText(tr("The project is saved once the work on it has ended.\n"
+                            "Jobs still running: %1")
+                             .arg(jobs));
+    };
+    look();
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, look);
+    // Cancel, Escape and the box's own close give the wait up.
+    connect(&box, &QProgressDialog::canceled, &loop, [&loop] { loop.exit(0); });
+    connect(&box, &QDialog::rejected, &loop, [&loop] { loop.exit(0); });
+    poll.start(50);
+    box.show();
+    qCDebug(closingLog) << "waiting for the project's work in a box";
+    const bool ended = loop.exec() == 1;
+    poll.stop();
+    box.hide();
+    if (ended) {
+        // The results the last jobs posted reach their documents before anything is saved.
+        QCoreApplication::sendPostedEvents();
+    }
+    return ended;
+}
+
 Quillora::ProjectCommand::ProjectCommand(Quillora *window)
     : window(window)
 {
@@ -549,14 +606,15 @@ Quillora::ProjectCommand::~ProjectCommand()
 void Quillora::closeEvent(QCloseEvent *event)
 {
     qCDebug(closingLog) << "close event; spontaneous:" << event->spontaneous();
-    if (projectCommands > 0 || Project::Asking()) {
-        // Closing now would take the project from the command that is asking about it or
-        // waiting for its work; the close follows the command.
-        closeWhenCommandsEnd = true;
+    // Every close obeys the rule of the window system's requests, whoever asks for it
+    // (close(), the session, the end of a project command): never beneath a modal window or
+    // a project command.
+    if (HoldCloseRequest()) {
         event->ignore();
-        qCDebug(closingLog) << "close deferred until the project command ends";
         return;
     }
+    // This close is the one any deferred close stood for, whatever the person answers now.
+    closeWhenCommandsEnd = false;
     const QScopedValueRollback<bool> asking(closing, true);
     if (Project::Current()) {
         const int result = Project::Close(false);

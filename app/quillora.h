@@ -123,10 +123,14 @@ private:
     // comes to the front; a close while a project command runs follows the command; else
     // the window closes, asking first.
     void AnswerCloseRequest();
-    // True when the request must not close the window now (and was seen to).
+    // True when a close, whatever asked for it, must not close the window now (and was seen
+    // to): the rule of the window system's requests and of closeEvent alike.
     bool HoldCloseRequest();
     // Raises a modal window and gives it the keyboard focus.
     static void BringToFront(QWindow *modal);
+    // How a Yes to the save question waits for the project's work: a small modal box tells
+    // how many jobs are left and has Cancel; false when the person gave the wait up.
+    static bool WaitForProjectWork(const Project &project);
 
     // Held by the project commands (new, open, close, add document) while they run: they
     // may wait in event loops of their own (questions, prompts, running work), beneath
@@ -158,6 +162,7 @@ private:
     // closeEvent is running (and may be asking about the project).
     bool closing = false;
     int projectCommands = 0;
+    // A close came while a project command ran; the command's end carries it out.
     bool closeWhenCommandsEnd = false;
     // The close went ahead: the program is ending.
     bool closed = false;

@@ -99,10 +99,13 @@ function(quillora_add_test name)
             list(APPEND _sanitizer_env "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
         endif()
     endif()
+    # ctest runs several tests that recognise pages at once: Tesseract's OpenMP threads then
+    # spin while they wait and starve the other processes' (four page recognitions at once:
+    # three took over 120 s spinning, all four about 11 s waiting passively).
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        ENVIRONMENT "QT_QPA_PLATFORM=${_platform};XDG_RUNTIME_DIR=${QUILLORA_TEST_RUNTIME_DIR};LC_ALL=C.UTF-8;${_sanitizer_env};${ARG_ENV}")
+        ENVIRONMENT "QT_QPA_PLATFORM=${_platform};XDG_RUNTIME_DIR=${QUILLORA_TEST_RUNTIME_DIR};LC_ALL=C.UTF-8;OMP_WAIT_POLICY=PASSIVE;${_sanitizer_env};${ARG_ENV}")
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
     endif()

@@ -75,6 +75,7 @@ std::atomic<void (*)()> pageCheckPause{nullptr};
 // Set with the engine's stopping flag; read by the OCR's cancel callback.
 std::atomic<bool> closingRequested{false};
 
+// Holds a document for as long as a job runs on it.
 class DocumentJob
 {
 public:
@@ -240,7 +241,7 @@ void qGlyphEngine::Register()
 {
     qGlyphManager::SetEngineFactory([]() -> QObject * { return qGlyphEngine::Instance(); });
     // Work queued or running for a project's document is work the project has not saved.
-    Project::SetWorkCheck(&qGlyphEngine::HasJobsFor);
+    Project::SetWorkCheck(&qGlyphEngine::JobsFor);
 }
 
 qGlyphEngine::qGlyphEngine()
@@ -288,8 +289,15 @@ qGlyphEngine::~qGlyphEngine()
 
 bool qGlyphEngine::HasJobsFor(const Document *document)
 {
+    return JobsFor(document) > 0;
+}
+
+int qGlyphEngine::JobsFor(const Document *document)
+{
+    if (!document)
+        return 0;
     std::lock_guard<std::mutex> lock(jobsMutex);
-    return document && jobDocuments.count(document) > 0;
+    return int(jobDocuments.count(document));
 }
 
 void qGlyphEngine::HoldDocument(const Document *document)
@@ -387,12 +395,13 @@ bool qGlyphEngine::HandleActionAsync(const Action &action)
     const Job job(this);
     if (!job.entered)
         return false;
+    // A request holds the document it names from its making until its done callback (the
+    // translation editors' requests through their poster), so each job counts once.
     switch (action.kind) {
     case ActionRecognize:
     case ActionLocateText:
     case ActionEraseText: {
         GlyphRecognize *request = Request<GlyphRecognize>(action);
-        const DocumentJob tracked(request ? request->document : nullptr);
         if (!request || !Admit(action.kind, request->document, request->item, request->itemSerial))
             break;
         if (action.kind == ActionRecognize)
@@ -406,7 +415,6 @@ bool qGlyphEngine::HandleActionAsync(const Action &action)
     case ActionTranslateGlyphs:
     case ActionTranslateArea: {
         GlyphTranslateArea *request = Request<GlyphTranslateArea>(action);
-        const DocumentJob tracked(request ? request->document : nullptr);
         if (!request || !Admit(action.kind, request->document, request->item, request->itemSerial))
             break;
         if (action.kind == ActionTranslateGlyphs)
@@ -417,7 +425,6 @@ bool qGlyphEngine::HandleActionAsync(const Action &action)
     }
     case ActionTranslate: {
         GlyphTranslate *request = Request<GlyphTranslate>(action);
-        const DocumentJob tracked(request ? request->document : nullptr);
         if (request && CanProcess(action.kind, request->document, nullptr))
             TranslateItem(request);
         break;
@@ -1260,8 +1267,9 @@ void qGlyphEngine::TranslateOne(GlyphTranslate *request, bool namedByForm)
     bool wordHeld = false;
     std::unique_ptr<qGlyphTranslation> translation;
     std::unique_ptr<qGlyphWord> word;
-    // Counted on the GUI thread, where documents are deleted: the page in view cannot go
-    // between its choice and the count.
+    // The page in view a request without document goes to is held by the job itself, counted
+    // on the GUI thread, where documents are deleted: it cannot go between its choice and the
+    // count.
     std::optional<DocumentJob> tracked;
     const bool copied = RunOnGui(
         [&] {
@@ -1269,8 +1277,8 @@ void qGlyphEngine::TranslateOne(GlyphTranslate *request, bool namedByForm)
                 using Source = Document *(*)();
                 if (const Source source = currentDocumentSource.load())
                     document = source();
+                tracked.emplace(document);
             }
-            tracked.emplace(document);
             GlyphDocument *glyphs = AsGlyphDocument(document);
             translationHeld = glyphs && glyphs->HoldsTranslation(request->translation);
             wordHeld = glyphs && glyphs->HoldsWord(request->word);

@@ -62,8 +62,10 @@ public:
     // Whether a request that names the document is queued or running (compared by address
     // only): the deferred deletion keeps the document until then.
     static bool HasJobsFor(const Document *document);
-    // Counts (and uncounts) the document for HasJobsFor. A request record holds its document
-    // from its making until it is freed by the post's done callback; null is ignored.
+    // How many jobs are queued or running for the document.
+    static int JobsFor(const Document *document);
+    // Counts (and uncounts) the document for HasJobsFor and JobsFor. A request record holds its
+    // document from its making until it is freed by the post's done callback; null is ignored.
     static void HoldDocument(const Document *document);
     static void ReleaseDocument(const Document *document);
     // Tests only: pause is called on the worker right before an admission check asks the

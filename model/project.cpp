@@ -19,14 +19,10 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QCursor>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QSaveFile>
 #include <QScopedValueRollback>
-#include <QTimer>
 #include <algorithm>
 #include <cstring>
 
@@ -44,7 +40,9 @@ const bool metaTypesRegistered = [] {
 }();
 
 Project *s_current = nullptr;
-bool (*s_workPending)(const Document *) = nullptr;
+int s_existing = 0;
+int (*s_jobsFor)(const Document *) = nullptr;
+Project::WorkWait s_workWait = nullptr;
 // The save question is showing, or its Yes waits for the project's work.
 bool s_asking = false;
 // The file Open is reading, so the project learns where it really lives before its
@@ -101,6 +99,7 @@ QByteArray Utf8(const char *text)
 Project::Project(const char *path)
     : m_watcher(new ProjectChangeWatcher)
 {
+    ++s_existing;
     if (!path)
         return;
     QByteArray copy(path);
@@ -114,6 +113,7 @@ Project::Project(const char *path)
 
 Project::~Project()
 {
+    --s_existing;
     if (s_current == this) // deleted by someone other than Close: no dangling current
         s_current = nullptr;
     std::vector<ProjectDocument *> documents;
@@ -125,6 +125,11 @@ Project::~Project()
 Project *Project::Current()
 {
     return s_current;
+}
+
+int Project::Existing()
+{
+    return s_existing;
 }
 
 void Project::Retire(Project *project)
@@ -166,46 +171,29 @@ void Project::MarkChanged()
         s_current->m_modified = true;
 }
 
-void Project::SetWorkCheck(bool (*pending)(const Document *document))
+void Project::SetWorkCheck(int (*jobs)(const Document *document))
 {
-    s_workPending = pending;
+    s_jobsFor = jobs;
 }
 
-bool Project::HasPendingWork() const
+int Project::PendingJobs() const
 {
-    if (!s_workPending)
-        return false;
-    return std::any_of(m_documents.begin(), m_documents.end(),
-                       [](const ProjectDocument *document) { return s_workPending(document); });
+    if (!s_jobsFor)
+        return 0;
+    int jobs = 0;
+    for (const ProjectDocument *document : m_documents)
+        jobs += s_jobsFor(document);
+    return jobs;
+}
+
+void Project::SetWorkWait(WorkWait wait)
+{
+    s_workWait = wait;
 }
 
 bool Project::Asking()
 {
     return s_asking;
-}
-
-void Project::WaitForPendingWork() const
-{
-    qCDebug(closingLog) << "waiting for the project's work";
-    const bool cursor = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (cursor)
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    // The jobs post their results and their waits for the GUI thread to this loop; the
-    // user's input waits until they are done, so nothing new is started meanwhile.
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
-        if (!HasPendingWork())
-            loop.quit();
-    });
-    poll.start(20);
-    if (HasPendingWork())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    // The results the last jobs posted reach their documents before anything is saved.
-    QCoreApplication::sendPostedEvents();
-    if (cursor)
-        QGuiApplication::restoreOverrideCursor();
-    qCDebug(closingLog) << "the project's work has ended";
 }
 
 int Project::AskToSave(Project *project)
@@ -226,9 +214,16 @@ int Project::AskToSave(Project *project)
         return answer;
     if (answer != 0)
         return 0;
-    // The user asked to keep the work, the work still running included.
-    if (project->HasPendingWork())
-        project->WaitForPendingWork();
+    // The user asked to keep the work, the work still running included. Giving up the wait
+    // keeps everything as it was, the work running on.
+    if (project->HasPendingWork()) {
+        qCDebug(closingLog) << "waiting for the project's work";
+        if (!s_workWait || !s_workWait(*project)) {
+            qCDebug(closingLog) << "the wait for the project's work was given up";
+            return ResultCancelled;
+        }
+        qCDebug(closingLog) << "the project's work has ended";
+    }
     // A save that failed keeps the project open, and the caller shows why.
     return project->Save();
 }

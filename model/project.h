@@ -43,6 +43,9 @@ public:
 
     // The open project, or null. GUI thread only.
     static Project *Current();
+    // How many projects exist: the current one, those retired but not deleted yet, and any
+    // made by hand. For tests that check a retired project goes.
+    static int Existing();
 
     // Replaces the current project (asking to save a changed one) by a new, unsaved one.
     // ready, when given, runs once the question is answered and before the current project
@@ -57,14 +60,21 @@ public:
     // the user cancels the question (ResultCancelled), or wants the project saved and the
     // save fails (the save's result), the project stays open and changed, and New, Open and
     // Close return that code. Work still queued or running for its documents counts as a
-    // change: Yes waits for it to end (serving the GUI thread meanwhile) and saves its
-    // results, No drops it, Cancel leaves it running.
+    // change: Yes waits for it to end (through the wait SetWorkWait installs) and saves its
+    // results, No drops it, Cancel leaves it running. A Yes whose wait is given up (or that
+    // has no wait to run) is a Cancel: nothing is saved or dropped and the work goes on.
     static int Close(bool notify);
-    // Tells whether a document still has work queued or running for it (the processing
-    // engine installs it); without one, no document ever has.
-    static void SetWorkCheck(bool (*pending)(const Document *document));
-    // Whether work is queued or running for any document of the project.
-    bool HasPendingWork() const;
+    // Tells how many jobs are still queued or running for a document (the processing engine
+    // installs it); without one, no document ever has any.
+    static void SetWorkCheck(int (*jobs)(const Document *document));
+    // How many jobs are queued or running for the documents of the project.
+    int PendingJobs() const;
+    bool HasPendingWork() const { return PendingJobs() > 0; }
+    // How a Yes to the question waits for the project's work (the main window installs one
+    // that shows the wait and lets the person give it up): true once no work is left and its
+    // results have reached the documents, false when the person stopped waiting.
+    using WorkWait = bool (*)(const Project &project);
+    static void SetWorkWait(WorkWait wait);
     // True while the question about a changed project is showing, or a Yes to it waits for
     // the project's work to end: nothing may close the project meanwhile.
     static bool Asking();
@@ -132,9 +142,6 @@ private:
     // AddDocument is still filling goes when AddDocument returns.
     static void Retire(Project *project);
     static void DeleteLater(Project *project);
-    // Runs the event loop, showing that the program waits, until no work is left for the
-    // project's documents.
-    void WaitForPendingWork() const;
     QString SheetPath(const QString &projectFile, QString *digest) const;
     static void RemoveOldSheets(const QString &projectFile, const QString &keep);
 

@@ -4,6 +4,7 @@
 #include "accountpeer.h"
 #include "geventmanager.h"
 #include "logincredentials.h"
+#include "reststream.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -48,8 +49,11 @@ void TestClosingLogin::closeDuringSilentLogin()
     QVERIFY(window->close());
     QCoreApplication::sendPostedEvents();
     StopProgram(window);
+    // Waiting for the service would take the client's whole timeout; a loaded machine takes
+    // nowhere near as long to close.
     const qint64 took = closing.elapsed();
-    QVERIFY2(took < 1000, qPrintable(QStringLiteral("the close took %1 ms").arg(took)));
+    QVERIFY2(took < RestStream::DefaultTimeoutMs / 3,
+             qPrintable(QStringLiteral("the close took %1 ms").arg(took)));
     // The login the close cut short is no failure to tell the user who is leaving.
     QCOMPARE(presenter.texts, QStringList());
     GPresenter::Install(nullptr);

@@ -8,6 +8,7 @@
 // window closed runs in a process of its own (ctest names the function and row).
 
 #include "a4page.h"
+#include "admissiongate.h"
 #include "apptestsupport.h"
 #include "closinglog.h"
 #include "ggraphicsview.h"
@@ -25,13 +26,14 @@
 #include "quillora.h"
 #include "sidebardriver.h"
 #include "startup.h"
+#include "textfit.h"
 #include "ui_glanguagedialog.h"
 #include "ui_quillora.h"
 #include "xperson.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGraphicsProxyWidget>
@@ -41,6 +43,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,6 +102,19 @@ int ShownBoxes()
 QPoint Centre(QWidget *widget)
 {
     return widget->mapToGlobal(widget->rect().center());
+}
+
+// On the GUI thread: the box in which a Yes waits for running work, if it shows.
+QProgressDialog *WaitBox()
+{
+    auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+    return box && box->isVisible() ? box : nullptr;
+}
+
+QByteArray Bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -182,6 +198,60 @@ private:
         return at.Ask<QString>([] { return ShownBox() ? ShownBox()->text() : QString(); });
     }
 
+    // Waits until the window the probe names is the active one for Qt and the display gives
+    // it the keys: a key typed then reaches it.
+    static bool KeysGoTo(XPerson &at, const std::function<QWidget *()> &window)
+    {
+        return at.WaitFor([&at, &window] {
+            QWidget *shown = window();
+            return shown && QApplication::activeWindow() == shown
+                   && at.KeyboardWindow() == shown->winId();
+        });
+    }
+
+    // A saved project to open, written beside without disturbing the open one.
+    QString StoredProject()
+    {
+        const QString stored = dir.filePath(QStringLiteral("Stored"));
+        const QString file = stored + QLatin1String(Project::FileSuffix);
+        if (!QFile::exists(file)) {
+            Project other(stored.toUtf8().constData());
+            if (other.Save() != 0)
+                return QString();
+        }
+        return file;
+    }
+
+    // Gives a project command from the program's own loop, as its menu entry does; its path
+    // dialog, when rows are given, filled and accepted, or its folder button pressed. False
+    // when the path dialog did not come.
+    static bool Command(XPerson &at, QAction *command, const QStringList &rows,
+                        bool chooser = false)
+    {
+        at.Do([command] { QTimer::singleShot(0, command, &QAction::trigger); });
+        if (rows.isEmpty() && !chooser)
+            return true;
+        if (!at.WaitFor([] { return MenuDriver::OpenInputDialog() != nullptr; }))
+            return false;
+        at.Do([rows, chooser] {
+            gInputDialog *dialog = MenuDriver::OpenInputDialog();
+            const QList<GtextInput *> inputs = dialog->findChildren<GtextInput *>();
+            for (int i = 0; i < rows.size() && i < inputs.size(); ++i)
+                inputs[i]->findChild<QLineEdit *>()->setText(rows[i]);
+            if (chooser) {
+                QTimer::singleShot(0, inputs.first(), [field = inputs.first()] {
+                    const std::unique_ptr<QString> text(field->text());
+                    Q_EMIT field->buttonPressed(field, *text);
+                });
+            } else {
+                QPushButton *ok
+                    = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+                QTimer::singleShot(0, ok, &QPushButton::click);
+            }
+        });
+        return true;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -204,6 +274,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        AdmissionGate::Instance().Open();
+        qGlyphEngine::SetPageCheckPause(nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(!qGlyphEngine::HasRunningJobs(), 120000);
         if (Project::Current()) {
             Project::Current()->SetModified(false);
@@ -218,25 +290,31 @@ private Q_SLOTS:
         log.reset();
     }
 
-    // A close request while a modal window is open brings that window to the front, with the
-    // keyboard, and does nothing else: the program never closes beneath it. What the modal
-    // window was for then goes on as if nothing had been asked.
+    // A close while a modal window is open brings that window to the front, with the keyboard,
+    // and does nothing else, whether the window system asks for it or the program's own code
+    // calls close(): the program never closes beneath it, and no close follows once it is
+    // over. What the modal window was for then goes on as if nothing had been asked.
     void modalWindowKeepsTheProgram_data()
     {
         QTest::addColumn<QString>("modal");
         QTest::addColumn<bool>("changed");
-        QTest::newRow("password prompt, changed project") << "password" << true;
-        QTest::newRow("password prompt, nothing unsaved") << "password" << false;
-        QTest::newRow("path dialog") << "path" << true;
-        QTest::newRow("folder chooser") << "chooser" << true;
-        QTest::newRow("question of New Project") << "new" << true;
-        QTest::newRow("question of Open Project") << "open" << true;
-        QTest::newRow("question of Close Project") << "close" << true;
+        QTest::addColumn<bool>("request"); // the window system's request, or close()
+        QTest::newRow("password prompt, changed project") << "password" << true << true;
+        QTest::newRow("password prompt, nothing unsaved") << "password" << false << true;
+        QTest::newRow("path dialog") << "path" << true << true;
+        QTest::newRow("folder chooser") << "chooser" << true << true;
+        QTest::newRow("question of New Project") << "new" << true << true;
+        QTest::newRow("question of Open Project") << "open" << true << true;
+        QTest::newRow("question of Close Project") << "close" << true << true;
+        QTest::newRow("password prompt, close()") << "password" << true << false;
+        QTest::newRow("path dialog, close()") << "path" << true << false;
+        QTest::newRow("question of New Project, close()") << "new" << true << false;
     }
     void modalWindowKeepsTheProgram()
     {
         QFETCH(QString, modal);
         QFETCH(bool, changed);
+        QFETCH(bool, request);
         QVERIFY(ProjectWithPage(TextPage(2, 800), !changed));
         Project *project = Project::Current();
         const QString pdf = dir.filePath(QStringLiteral("locked%1.pdf").arg(made));
@@ -246,12 +324,7 @@ private Q_SLOTS:
             QVERIFY(PdfFixtures::Encrypt(plain, pdf, "sesame"));
         }
         Ui::Quillora *f = window->Form();
-        const QString stored = dir.filePath(QStringLiteral("Stored"));
-        if (modal == "open" && !QFile::exists(stored + QLatin1String(Project::FileSuffix))) {
-            // Written beside, without disturbing the open project.
-            Project other(stored.toUtf8().constData());
-            QCOMPARE(other.Save(), 0);
-        }
+        const QString stored = modal == "open" ? StoredProject() : QString();
         // The command that opens the modal window; it must run in the program's own loop.
         QAction *command = modal == "password"                    ? f->actionOpenPdf
                            : modal == "chooser" || modal == "new" ? f->actionNew_Project
@@ -259,36 +332,14 @@ private Q_SLOTS:
                                                                   : f->actionClose_Project;
         const QStringList rows = modal == "password" ? QStringList{pdf}
                                  : modal == "new"    ? QStringList{dir.path(), "Next"}
-                                 : modal == "open"
-                                     ? QStringList{stored + QLatin1String(Project::FileSuffix)}
-                                     : QStringList();
+                                 : modal == "open"   ? QStringList{stored}
+                                                     : QStringList();
         const WId id = window->winId();
         LogKeeper &log = *this->log;
 
         const int code = Run([&](XPerson &at) {
-            at.Do([command] { QTimer::singleShot(0, command, &QAction::trigger); });
-            if (!rows.isEmpty() || modal == "chooser") {
-                if (!findings.Check(at.WaitFor([] { return MenuDriver::OpenInputDialog(); }),
-                                    "no path dialog"))
-                    return;
-                // The rows typed, then OK (or the folder button) pressed from the loop.
-                at.Do([rows, modal] {
-                    gInputDialog *dialog = MenuDriver::OpenInputDialog();
-                    const QList<GtextInput *> inputs = dialog->findChildren<GtextInput *>();
-                    for (int i = 0; i < rows.size() && i < inputs.size(); ++i)
-                        inputs[i]->findChild<QLineEdit *>()->setText(rows[i]);
-                    if (modal == "chooser") {
-                        QTimer::singleShot(0, inputs.first(), [field = inputs.first()] {
-                            const std::unique_ptr<QString> text(field->text());
-                            Q_EMIT field->buttonPressed(field, *text);
-                        });
-                    } else {
-                        QPushButton *ok
-                            = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
-                        QTimer::singleShot(0, ok, &QPushButton::click);
-                    }
-                });
-            }
+            if (!findings.Check(Command(at, command, rows, modal == "chooser"), "no path dialog"))
+                return;
             auto modalShown = [modal] {
                 QWidget *shown = QApplication::activeModalWidget();
                 if (!shown || !shown->isVisible())
@@ -303,9 +354,14 @@ private Q_SLOTS:
                 return;
             // Something else takes the front first, as a person's other window would.
             at.Do([this] { window->activateWindow(); });
-            const int before = log.Count(Closing, QStringLiteral("close request received"));
-            at.CloseRequest(id);
-            findings.Check(Seen(at, log, before), "the close request never reached the window");
+            if (request) {
+                const int before = log.Count(Closing, QStringLiteral("close request received"));
+                at.CloseRequest(id);
+                findings.Check(Seen(at, log, before), "the close request never reached the window");
+            } else {
+                findings.Check(!at.Ask<bool>([this] { return window->close(); }),
+                               "close() beneath the modal window was accepted");
+            }
             findings.Check(at.WaitFor([] {
                 QWidget *shown = QApplication::activeModalWidget();
                 QWidget *focus = QApplication::focusWidget();
@@ -359,10 +415,170 @@ private Q_SLOTS:
                 }),
                                "Cancel did not keep the project");
             }
+            // The close was answered beneath the modal window: none comes after it. A close
+            // left to follow the command would be under way by the second turn of the loop.
+            at.Ask<bool>([] { return true; });
+            findings.Check(at.Ask<bool>([this, project] {
+                return window->isVisible() && Project::Current() == project && ShownBoxes() == 0
+                       && !QApplication::activeModalWidget();
+            }),
+                           "a close followed the modal window");
         });
         QVERIFY2(findings.Text().isEmpty(), qPrintable(Closed()));
         QCOMPARE(code, 0);
         QVERIFY(window->isVisible());
+    }
+
+    // Yes to the question while work runs waits for the work in a box that says so and has a
+    // way out. A close request or a click on the page meanwhile only brings the box to the
+    // front. Escape, Cancel or closing the box gives the wait up: the program, the project and
+    // its file stay as they were and the work goes on to bring its result; the next close asks
+    // again, and Yes saves the result.
+    void yesWaitHasAWayOut_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("way");
+        QTest::newRow("window close, Escape") << "window"
+                                              << "escape";
+        QTest::newRow("window close, Cancel") << "window"
+                                              << "cancel";
+        QTest::newRow("window close, box closed") << "window"
+                                                  << "close";
+        QTest::newRow("Close Project, Escape") << "close"
+                                               << "escape";
+        QTest::newRow("New Project, Cancel") << "new"
+                                             << "cancel";
+        QTest::newRow("Open Project, box closed") << "open"
+                                                  << "close";
+    }
+    void yesWaitHasAWayOut()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, way);
+        GImageViewer *page = ProjectWithPage(TextPage(4), true);
+        QVERIFY(page);
+        Project *project = Project::Current();
+        auto *doc = dynamic_cast<GlyphDocument *>(page->GetDocument());
+        QVERIFY(doc);
+        const QString file = QString::fromUtf8(project->Value("FILE_PATH"));
+        const QByteArray savedBefore = Bytes(file);
+        QVERIFY(!savedBefore.isEmpty());
+        const QString stored = StoredProject();
+        QVERIFY(!stored.isEmpty());
+        QVERIFY(DrawArea(window.get(), page, QRect(200, 230, 2100, 420)));
+        // The erase is held at its admission until the person has given the wait up.
+        AdmissionGate &gate = AdmissionGate::Instance();
+        gate.Reset();
+        qGlyphEngine::SetPageCheckPause(&AdmissionGate::Pause);
+        QPushButton *erase = RecognitionPanel()->Widgets()->btnErase;
+        Ui::Quillora *f = window->Form();
+        const WId id = window->winId();
+        LogKeeper &log = *this->log;
+        // The command as a person gives it: the close button of the frame, or the menu entry
+        // with its path dialog filled in.
+        auto give = [&](XPerson &at) {
+            if (command == "window") {
+                at.CloseRequest(id);
+                return true;
+            }
+            if (command == "close")
+                return Command(at, f->actionClose_Project, {});
+            if (command == "new")
+                return Command(at, f->actionNew_Project,
+                               {dir.path(), QStringLiteral("Next%1").arg(++made)});
+            return Command(at, f->actionOpen_Project, {stored});
+        };
+
+        const int code = Run([&](XPerson &at) {
+            const QPoint onPage
+                = at.Ask<QPoint>([page] { return Centre(page->GetGraphicsView()->viewport()); });
+            at.Do([erase] { erase->click(); });
+            if (!findings.Check(gate.WaitReached(), "the erase did not start"))
+                return;
+            if (!findings.Check(give(at), "the command did not start")
+                || !findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }),
+                                   "no question while the work ran")
+                || !findings.Check(Answer(at, QMessageBox::Yes),
+                                   "the question could not be answered"))
+                return;
+            if (!findings.Check(at.WaitFor([] { return WaitBox() != nullptr; }),
+                                "no box while Yes waits for the work"))
+                return;
+            const QString said
+                = at.Ask<QString>([] { return WaitBox() ? WaitBox()->labelText() : QString(); });
+            findings.Check(said.contains(QLatin1String("Jobs still running: 1")),
+                           QStringLiteral("the box does not say what it waits for: ") + said);
+            // Kept for a look, and its texts whole.
+            const QStringList cut = at.Ask<QStringList>([] {
+                QDir().mkpath(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts"));
+                WaitBox()->grab().save(
+                    QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/workwait.png"));
+                return TextFit::Problems(WaitBox());
+            });
+            findings.Check(cut.isEmpty(), TextFit::Report(cut));
+
+            const int before = log.Count(Closing, QStringLiteral("close request received"));
+            at.CloseRequest(id);
+            findings.Check(Seen(at, log, before), "the close request never reached the window");
+            at.Click(onPage);
+            findings.Check(KeysGoTo(at, [] { return WaitBox(); }),
+                           "the box was not brought to the front with the keyboard");
+            findings.Check(at.Ask<bool>([this, project] {
+                return window->isVisible() && Project::Current() == project && ShownBoxes() == 0;
+            }),
+                           "the window, its project or a question came beneath the box");
+
+            if (way == "escape") {
+                at.Key(XK_Escape);
+            } else if (way == "cancel") {
+                at.Click(at.Ask<QPoint>([] {
+                    auto *cancel = WaitBox() ? WaitBox()->findChild<QPushButton *>() : nullptr;
+                    return cancel ? Centre(cancel) : QPoint(-1, -1);
+                }));
+            } else {
+                at.CloseRequest(
+                    at.Ask<unsigned long>([] { return WaitBox() ? WaitBox()->winId() : 0; }));
+            }
+            findings.Check(at.WaitFor([] { return !WaitBox(); }), "the wait could not be given up");
+            // Nothing saved, nothing dropped, the work still under way.
+            findings.Check(at.Ask<bool>([this, project, doc] {
+                return window->isVisible() && Project::Current() == project
+                       && !project->IsModified() && qGlyphEngine::HasJobsFor(doc)
+                       && !QApplication::activeModalWidget();
+            }),
+                           "giving the wait up did not keep the program, the project and the work");
+            findings.Check(Bytes(file) == savedBefore, "the project file changed");
+
+            gate.Open();
+            findings.Check(at.WaitFor(
+                               [doc] {
+                                   return !doc->ImageAreas().isEmpty()
+                                          && !qGlyphEngine::HasJobsFor(doc);
+                               },
+                               60000),
+                           "the work went on did not bring its result");
+            findings.Check(at.Ask<bool>([project] {
+                return Project::Current() == project && project->IsModified();
+            }),
+                           "the result is not counted as a change");
+            // The next close asks again; Yes now saves at once.
+            if (!findings.Check(give(at), "the next command did not start")
+                || !findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }),
+                                   "the next close did not ask")
+                || !findings.Check(Answer(at, QMessageBox::Yes), "the question was not answered"))
+                return;
+            if (command == "window")
+                findings.Check(at.WaitFor([this] { return !window->isVisible(); }),
+                               "the window did not close");
+            else
+                findings.Check(at.WaitFor([project] { return Project::Current() != project; }),
+                               "the project stayed");
+        });
+        QVERIFY2(findings.Text().isEmpty(), qPrintable(Closed()));
+        const QByteArray saved = Bytes(file);
+        QVERIFY2(saved.contains("<ImageArea"), saved.left(2000).constData());
+        QCOMPARE(code, 0);
+        QCOMPARE(window->isVisible(), command != "window");
     }
 
     // Work queued or running for the project is work not yet saved, even on a saved project:
@@ -373,27 +589,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("work");
         QTest::addColumn<int>("answer");
-        QTest::newRow("erase, Yes") << "erase" << int(QMessageBox::Yes);
-        QTest::newRow("recognition, Yes") << "recognize" << int(QMessageBox::Yes);
-        QTest::newRow("recognition, No") << "recognize" << int(QMessageBox::No);
-        QTest::newRow("recognition, Cancel") << "recognize" << int(QMessageBox::Cancel);
-        QTest::newRow("three areas, one blank, No") << "three" << int(QMessageBox::No);
-        QTest::newRow("Close Project, Yes") << "closeProject" << int(QMessageBox::Yes);
+        // The work held at its admission until the window has gone.
+        QTest::addColumn<bool>("held");
+        QTest::newRow("erase, Yes") << "erase" << int(QMessageBox::Yes) << false;
+        QTest::newRow("recognition, Yes") << "recognize" << int(QMessageBox::Yes) << false;
+        QTest::newRow("recognition, No") << "recognize" << int(QMessageBox::No) << true;
+        QTest::newRow("recognition, Cancel") << "recognize" << int(QMessageBox::Cancel) << false;
+        QTest::newRow("three areas, one blank, No") << "three" << int(QMessageBox::No) << false;
+        QTest::newRow("Close Project, Yes") << "closeProject" << int(QMessageBox::Yes) << false;
     }
     void runningWorkIsAsked()
     {
         QFETCH(QString, work);
         QFETCH(int, answer);
+        QFETCH(bool, held);
         QString path;
         GImageViewer *page = ProjectWithPage(TextPage(work == "erase" ? 4 : 26), true, &path);
         QVERIFY(page);
         auto *doc = dynamic_cast<GlyphDocument *>(page->GetDocument());
         QVERIFY(doc);
         const QString file = QString::fromUtf8(Project::Current()->Value("FILE_PATH"));
-        const QByteArray savedBefore = [&file] {
-            QFile f(file);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        }();
+        const QByteArray savedBefore = Bytes(file);
         QVERIFY(!savedBefore.isEmpty());
         QVERIFY(!Project::Current()->IsModified());
 
@@ -406,9 +622,11 @@ private Q_SLOTS:
                          work == "erase" ? QRect(200, 230, 2100, 420) : QRect(2, 2, 2475, 3503)));
         }
         const WId id = window->winId();
-        LogKeeper &log = *this->log;
-        QElapsedTimer answered;
         QString asked;
+        if (held) {
+            AdmissionGate::Instance().Reset();
+            qGlyphEngine::SetPageCheckPause(&AdmissionGate::Pause);
+        }
 
         const int code = Run([&](XPerson &at) {
             if (work == "three") {
@@ -438,7 +656,6 @@ private Q_SLOTS:
                                 "no question while the work ran"))
                 return;
             asked = BoxText(at);
-            answered.start();
             findings.Check(Answer(at, QMessageBox::StandardButton(answer)),
                            "the question could not be answered");
             if (answer == QMessageBox::Cancel) {
@@ -457,16 +674,22 @@ private Q_SLOTS:
                                "Close Project closed the window");
                 return;
             }
+            if (answer == QMessageBox::No && held) {
+                // No does not wait for the work: the window goes while the work is held.
+                findings.Check(at.WaitFor([this] { return !window->isVisible(); }),
+                               "the window did not close");
+                findings.Check(at.Ask<bool>([] { return qGlyphEngine::HasRunningJobs(); }),
+                               "the close waited for the work");
+                AdmissionGate::Instance().Open();
+                return;
+            }
             // Yes waits for the work and saves it before the window goes.
             findings.Check(at.WaitFor([this] { return !window->isVisible(); }, 120000),
                            "the window did not close");
-            (void)log;
         });
         QVERIFY2(findings.Text().isEmpty(), qPrintable(Closed()));
         QVERIFY2(asked.startsWith(QLatin1String("Your project has changed")), qPrintable(asked));
-        QFile saved(file);
-        QVERIFY(saved.open(QIODevice::ReadOnly));
-        const QByteArray after = saved.readAll();
+        const QByteArray after = Bytes(file);
         if (answer == QMessageBox::Yes) {
             // Saved after the work: its results are in the file.
             const char *result = work == "erase" ? "<ImageArea" : "<Translation";
@@ -475,10 +698,9 @@ private Q_SLOTS:
             QCOMPARE(after, savedBefore);
         }
         if (answer == QMessageBox::No) {
-            // No ends without waiting for the work: the window goes at once, and a recognition
-            // under way is given at most the engine's closing wait to let go.
-            QVERIFY2(answered.elapsed() < qGlyphEngine::ClosingLockWaitMs + 2000,
-                     qPrintable(QString::number(answered.elapsed())));
+            // With the window gone, the work lets go within the engine's own closing waits.
+            QVERIFY2(qGlyphEngine::WaitForJobs(2 * qGlyphEngine::ClosingLockWaitMs),
+                     "the work outlived the engine's closing waits");
         }
         const bool windowClosed = answer != QMessageBox::Cancel && work != "closeProject";
         QCOMPARE(window->isVisible(), !windowClosed);

@@ -4,6 +4,7 @@
 // area once the document is shown on a new page, even where a new area took its address.
 
 #include "actionrecorder.h"
+#include "admissiongate.h"
 #include "apptestsupport.h"
 #include "geventmanager.h"
 #include "gglyphimageviewer.h"
@@ -149,46 +150,6 @@ public:
     }
 };
 
-// Holds a worker at the engine's pause point until the test lets it go.
-struct Gate
-{
-    std::mutex lock;
-    std::condition_variable changed;
-    bool reached = false;
-    bool open = false;
-
-    static Gate &Instance()
-    {
-        static Gate gate;
-        return gate;
-    }
-    static void Pause()
-    {
-        Gate &gate = Instance();
-        std::unique_lock<std::mutex> locker(gate.lock);
-        gate.reached = true;
-        gate.changed.notify_all();
-        gate.changed.wait(locker, [&gate] { return gate.open; });
-    }
-    void Reset()
-    {
-        std::lock_guard<std::mutex> locker(lock);
-        reached = false;
-        open = false;
-    }
-    bool Reached()
-    {
-        std::lock_guard<std::mutex> locker(lock);
-        return reached;
-    }
-    void Open()
-    {
-        std::lock_guard<std::mutex> locker(lock);
-        open = true;
-        changed.notify_all();
-    }
-};
-
 void PostRecognize(Document *document, GSelectItem *item)
 {
     GEventManager::Instance()->Post(Action(ActionRecognize, static_cast<GObject *>(nullptr),
@@ -316,9 +277,11 @@ private Q_SLOTS:
         auto *page = new AreaPage(graphics.get(), 3, &pagesDeleted);
         GSelectArea *area = page->area;
         document->SetTab(page);
-        qGlyphEngine::SetPageCheckPause(&Gate::Pause);
+        qGlyphEngine::SetPageCheckPause(&AdmissionGate::Pause);
         PostRecognize(document, area);
-        QTRY_VERIFY(Gate::Instance().Reached());
+        QTRY_VERIFY(AdmissionGate::Instance().Reached());
+        // Running, the job counts once, as it did while queued.
+        QCOMPARE(qGlyphEngine::JobsFor(document), 1);
 
         // Closing the tab: the document no longer leads to the page, whose areas are idle.
         document->SetTab(nullptr);
@@ -326,7 +289,7 @@ private Q_SLOTS:
         window.RunGC();
         QCOMPARE(pagesDeleted, 1);
 
-        Gate::Instance().Open();
+        AdmissionGate::Instance().Open();
         QTRY_VERIFY(!qGlyphEngine::HasRunningJobs());
         qGlyphEngine::SetPageCheckPause(nullptr);
         QCOMPARE(area->SelectionState(), 3);
@@ -360,10 +323,12 @@ private Q_SLOTS:
         GSelectItem *area = page->Draw();
         const void *freed = area;
         const int languageSets = ocr.languageSets.load();
-        Gate::Instance().Reset();
-        qGlyphEngine::SetPageCheckPause(&Gate::Pause);
+        AdmissionGate::Instance().Reset();
+        qGlyphEngine::SetPageCheckPause(&AdmissionGate::Pause);
         PostRecognize(document, area);
-        QTRY_VERIFY(Gate::Instance().Reached());
+        QTRY_VERIFY(AdmissionGate::Instance().Reached());
+        // Running, the job counts once, as it did while queued.
+        QCOMPARE(qGlyphEngine::JobsFor(document), 1);
 
         // Closing the tab and opening it again; the old page's area is idle, so the deferred
         // deletion lets the page go. Then the user draws an area where the old one was, and it
@@ -378,7 +343,7 @@ private Q_SLOTS:
         GSelectItem *own = reopened->Draw();
         QCOMPARE(static_cast<const void *>(own), freed);
 
-        Gate::Instance().Open();
+        AdmissionGate::Instance().Open();
         if (guiSilent) {
             // The GUI thread stays away until the job has gone on past its admission; the
             // job's OCR then fails at once.

@@ -37,7 +37,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include <cerrno>
 
@@ -51,13 +53,18 @@ public:
     {
         texts << message.text;
         details << message.informativeText;
-        if (message.buttons & QMessageBox::Yes)
+        if (message.buttons & QMessageBox::Yes) {
+            if (whileAsking)
+                whileAsking();
             return answer;
+        }
         return QMessageBox::Ok;
     }
     QStringList texts;
     QStringList details;
     QMessageBox::StandardButton answer = QMessageBox::Yes;
+    // What happens while a question waits for its answer.
+    std::function<void()> whileAsking;
 };
 
 // The rows of a path dialog as the slots receive them; a null text is a row without input.
@@ -156,6 +163,7 @@ private Q_SLOTS:
         presenter.texts.clear();
         presenter.details.clear();
         presenter.answer = QMessageBox::Yes;
+        presenter.whileAsking = nullptr;
         window = std::make_unique<Quillora>();
         Settle();
     }
@@ -786,6 +794,54 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(QByteArray(page->metaObject()->className()), view);
         QCOMPARE(page->ownsDocument, !inProject);
+    }
+
+    // A close that comes while the project is asked about follows the project command that
+    // asks, and is then asked about itself, or is refused when no command asks. Once the
+    // person has cancelled it, nothing is left over to close the window when a later command
+    // ends.
+    void cancelledCloseLeavesNothingBehind_data()
+    {
+        QTest::addColumn<bool>("command"); // asked by New Project, or by a Close outside one
+        QTest::newRow("during New Project's question") << true;
+        QTest::newRow("during a question outside any command") << false;
+    }
+    void cancelledCloseLeavesNothingBehind()
+    {
+        QFETCH(bool, command);
+        window->show();
+        Listener closing({ActionAppClosing});
+        Rows first({dir.path(), QStringLiteral("Asked")});
+        window->NewProject(first.data(), first.size());
+        Project *project = Project::Current();
+        QVERIFY(project);
+        project->SetModified(true);
+        presenter.answer = QMessageBox::Cancel;
+        bool closed = false;
+        presenter.whileAsking = [&] {
+            if (!std::exchange(closed, true))
+                window->close();
+        };
+        Rows next({dir.path(), QStringLiteral("Next")});
+        if (command)
+            window->NewProject(next.data(), next.size());
+        else
+            QCOMPARE(Project::Close(true), int(ResultCancelled));
+        // A close that followed the command has had its turn, and its question was cancelled.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(presenter.texts.size(), command ? 2 : 1);
+        QVERIFY(window->isVisible());
+        QCOMPARE(Project::Current(), project);
+
+        presenter.whileAsking = nullptr;
+        presenter.answer = QMessageBox::No;
+        window->NewProject(next.data(), next.size());
+        QVERIFY(Project::Current() != project);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(window->isVisible());
+        QCOMPARE(closing.Kinds(), QList<int>());
     }
 
     void projectCommandsWithoutProjectDoNothing()

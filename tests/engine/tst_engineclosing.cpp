@@ -6,6 +6,7 @@
 
 #include "enginefixture.h"
 
+#include "admissiongate.h"
 #include "gevent.h"
 #include "ggraphicsview.h"
 #include "glyphrecognize.h"
@@ -54,45 +55,6 @@ private:
     std::mutex mutex;
     std::condition_variable changed;
     bool entered = false;
-};
-
-// Holds the first area job right before its admission asks the page.
-struct AdmissionGate
-{
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool reached = false;
-    bool open = false;
-
-    static AdmissionGate &Instance()
-    {
-        static AdmissionGate gate;
-        return gate;
-    }
-    static void Pause()
-    {
-        AdmissionGate &gate = Instance();
-        std::unique_lock<std::mutex> lock(gate.mutex);
-        gate.reached = true;
-        gate.changed.notify_all();
-        gate.changed.wait(lock, [&gate] { return gate.open; });
-    }
-    void Reset()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        reached = open = false;
-    }
-    bool WaitReached()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(30), [this] { return reached; });
-    }
-    void Open()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        open = true;
-        changed.notify_all();
-    }
 };
 
 // Keeps the turns a worker hands to the GUI thread from running, and tells that one came.

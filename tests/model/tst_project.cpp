@@ -10,7 +10,6 @@
 #include "xmlprovider.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -42,9 +41,17 @@ public:
 
 // Work the processing engine would still run for the project's documents.
 bool s_working = false;
-bool Working(const Document *)
+int Working(const Document *)
 {
-    return s_working;
+    return s_working ? 1 : 0;
+}
+
+// The main window's wait for that work, as a person plays it: the event loop runs until the
+// work is over, or the wait is given up at once.
+bool s_giveUp = false;
+bool WaitForWork(const Project &project)
+{
+    return !s_giveUp && QTest::qWaitFor([&project] { return !project.HasPendingWork(); }, 10000);
 }
 
 // Records the project actions in delivery order and, like the main window, deletes what is
@@ -126,7 +133,9 @@ private Q_SLOTS:
     void cleanup()
     {
         Project::SetWorkCheck(nullptr);
+        Project::SetWorkWait(nullptr);
         s_working = false;
+        s_giveUp = false;
         m_presenter.whilePrompting = nullptr;
         if (Project *project = Project::Current())
             project->SetModified(false);
@@ -228,31 +237,38 @@ private Q_SLOTS:
     void changesAskBeforeClosing_data()
     {
         QTest::addColumn<bool>("change");
-        QTest::addColumn<bool>("working"); // work runs for a document of the project
+        QTest::addColumn<QString>("work"); // work runs for a document of the project, and how
+                                           // a Yes waits for it
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("saved");
         QTest::addColumn<bool>("saveFails");
         const int yes = QMessageBox::Yes, no = QMessageBox::No, cancel = QMessageBox::Cancel;
-        QTest::newRow("unchanged") << false << false << yes << false << false << false;
-        QTest::newRow("changed, no") << true << false << no << true << false << false;
-        QTest::newRow("changed, yes") << true << false << yes << true << true << false;
-        QTest::newRow("changed, yes, save fails") << true << false << yes << true << false << true;
-        QTest::newRow("changed, cancelled") << true << false << cancel << true << false << false;
-        // Running work is a change not saved yet: Yes waits for it, then saves.
-        QTest::newRow("work running, yes") << false << true << yes << true << true << false;
-        QTest::newRow("work running, no") << false << true << no << true << false << false;
+        QTest::newRow("unchanged") << false << "" << yes << false << false << false;
+        QTest::newRow("changed, no") << true << "" << no << true << false << false;
+        QTest::newRow("changed, yes") << true << "" << yes << true << true << false;
+        QTest::newRow("changed, yes, save fails") << true << "" << yes << true << false << true;
+        QTest::newRow("changed, cancelled") << true << "" << cancel << true << false << false;
+        // Running work is a change not saved yet: Yes waits for it, then saves. A wait given up,
+        // or none to run, is a Cancel: the project stays as it is and the work goes on.
+        QTest::newRow("work running, yes") << false << "waits" << yes << true << true << false;
+        QTest::newRow("work running, yes, wait given up")
+            << false << "given up" << yes << true << false << false;
+        QTest::newRow("work running, yes, no wait installed")
+            << false << "no wait" << yes << true << false << false;
+        QTest::newRow("work running, no") << false << "waits" << no << true << false << false;
         QTest::newRow("work running, cancelled")
-            << false << true << cancel << true << false << false;
+            << false << "waits" << cancel << true << false << false;
     }
     void changesAskBeforeClosing()
     {
         QFETCH(bool, change);
-        QFETCH(bool, working);
+        QFETCH(QString, work);
         QFETCH(int, answer);
         QFETCH(bool, asked);
         QFETCH(bool, saved);
         QFETCH(bool, saveFails);
+        const bool working = !work.isEmpty();
         m_presenter.answer = QMessageBox::StandardButton(answer);
         QCOMPARE(Project::New(Utf8(Path("p")).constData()), 0);
         QVERIFY(!Project::Current()->IsModified());
@@ -261,6 +277,9 @@ private Q_SLOTS:
         if (working) {
             Project::Current()->SetModified(false);
             Project::SetWorkCheck(&Working);
+            if (work != QLatin1String("no wait"))
+                Project::SetWorkWait(&WaitForWork);
+            s_giveUp = work == QLatin1String("given up");
             s_working = true;
             // The work ends later, while the event loop runs.
             QTimer::singleShot(100, [] { s_working = false; });
@@ -269,18 +288,18 @@ private Q_SLOTS:
         if (saveFails) // a folder where the file should go
             QVERIFY(QDir().mkpath(Path("p.qxp")));
         m_recorder->Take();
-        const int kept = saveFails ? 0x300 : answer == QMessageBox::Cancel ? 0x5000 : 0;
-        QElapsedTimer clock;
-        clock.start();
+        const bool waited = work == QLatin1String("waits") && answer == QMessageBox::Yes;
+        const int kept = saveFails                                         ? 0x300
+                         : answer == QMessageBox::Cancel || (working && !waited
+                                                             && answer == QMessageBox::Yes)
+                             ? 0x5000
+                             : 0;
         QCOMPARE(Project::Close(true), kept);
         QCOMPARE(m_presenter.shown.size(), asked ? 1 : 0);
         QCOMPARE(QFileInfo(Path("p.qxp")).isFile(), saved);
-        if (working) {
-            // Yes waited for the work to end; No and Cancel did not.
-            QCOMPARE(s_working, answer != QMessageBox::Yes);
-            if (answer == QMessageBox::Yes)
-                QVERIFY(clock.elapsed() >= 90);
-        }
+        // Only a Yes that waited saw the work end; the rest left it running.
+        if (working)
+            QCOMPARE(s_working, !waited);
         if (kept) {
             // The work is kept: nothing was announced and the project is still open.
             QCOMPARE(m_recorder->Take(), QStringList());
@@ -311,6 +330,8 @@ private Q_SLOTS:
         QVERIFY(PdfFixtures::Encrypt(plain, Path("locked.pdf"), "secret"));
         QCOMPARE(Project::New(Utf8(Path("p")).constData()), 0);
         Project *project = Project::Current();
+        m_recorder->Take();
+        const int existing = Project::Existing();
         m_presenter.whilePrompting = [this, replaced] {
             if (replaced)
                 QCOMPARE(Project::New(Utf8(Path("q")).constData()), 0);
@@ -325,8 +346,11 @@ private Q_SLOTS:
         QVERIFY(Project::Current() != project);
         if (replaced)
             QVERIFY(Project::Current()->Documents().empty());
-        // The retired project goes now that the prompt is over.
+        // The retired project went no sooner than the prompt was over: it still exists...
+        QCOMPARE(Project::Existing(), replaced ? existing + 1 : existing);
+        // ...and goes now, leaving only the one that replaced it.
         m_recorder->Take();
+        QCOMPARE(Project::Existing(), replaced ? existing : existing - 1);
     }
 
     void saveClearsTheMark()
