@@ -56,6 +56,23 @@ QWidget *FirstField::Find(QWidget *within)
     return control;
 }
 
+QWidget *FirstField::ClickedField(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        // Qt gives a click's focus to the first widget up from the one clicked that takes it
+        // by a click, handing it on to that widget's focus proxy.
+        QWidget *taker = w;
+        while (taker->focusProxy())
+            taker = taker->focusProxy();
+        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)
+            && (taker->focusPolicy() & Qt::ClickFocus))
+            return IsTextField(taker) || IsControl(taker) ? taker : nullptr;
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
 namespace {
 
 void Give(QWidget *window, QWidget *named)

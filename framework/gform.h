@@ -3,8 +3,12 @@
 #include "gwidget.h"
 
 // Base of the item-editing forms. A form loads its object in Open, commits and
-// raises its saved action and ActionFormClosed in Close, and closes only once. It opens as the
-// active window with the keyboard focus in the first field of the tab it shows (FirstField).
+// raises its saved action and ActionFormClosed in Close, and closes only once.
+// A form opens beside the page it edits (a click on an item opens it) and leaves the keyboard
+// to the main window: the page's keys (Delete, the scroll keys) go on working there, and what a
+// person types never lands in the form unasked. The form takes the keyboard only when a click
+// lands in one of its fields (FirstField::ClickedField), and gives it back when another window
+// is made active or when a tab is chosen while the focus was on the tab left.
 class GForm : public GWidget
 {
     Q_OBJECT
@@ -22,7 +26,14 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // Set by the first Close of a concrete form.
     bool closed = false;
+
+private:
+    // Whether the window system may make the form the active window, by a click on it included.
+    void AcceptFocus(bool accept);
+    void TabChosen();
 };

@@ -49,11 +49,11 @@ inline GImageViewer *NewProjectWithPage(Quillora *window, const QString &folder,
     return PageOf(picture);
 }
 
-// A page of parchment with dark signs of 60 x 80 pixels in a row, the first at 100,100 and
-// each next 100 pixels to the right, saved as path.
-inline bool SaveSignsPicture(const QString &path, int signs)
+// A page of parchment, 600 pixels wide, with dark signs of 60 x 80 pixels in a row, the first
+// at 100,100 and each next 100 pixels to the right, saved as path.
+inline bool SaveSignsPicture(const QString &path, int signs, int height = 400)
 {
-    QImage picture(600, 400, QImage::Format_RGB32);
+    QImage picture(600, height, QImage::Format_RGB32);
     picture.fill(QColor(238, 226, 200));
     {
         QPainter painter(&picture);

@@ -1,7 +1,8 @@
-// Every dialog and form of the real main window, opened as a person opens it on a real display,
-// takes the keys typed as soon as it shows: they go to the active window, as the keyboard's do,
-// and must land in the window's first field; where the window accepts on Return, Return typed
-// next accepts it.
+// Every dialog of the real main window, opened as a person opens it on a real display, takes
+// the keys typed as soon as it shows: they go to the active window, as the keyboard's do, and
+// must land in the window's first field; where the window accepts on Return, Return typed next
+// accepts it. The editing forms a click on the page opens leave the keys to the main window
+// until a click into their first field, which then takes them.
 
 #include "apptestsupport.h"
 #include "gglyphitem.h"
@@ -81,8 +82,9 @@ QString Content(QWidget *field)
 // The keys, one by one, to whichever window is active, as the keyboard sends them.
 void Type(const QString &keys)
 {
-    if (keys == QLatin1String("Home")) {
-        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Home);
+    if (keys == QLatin1String("Home") || keys == QLatin1String("End")) {
+        QTest::keyClick(QGuiApplication::focusWindow(),
+                        keys == QLatin1String("Home") ? Qt::Key_Home : Qt::Key_End);
         return;
     }
     for (QChar c : keys)
@@ -113,7 +115,7 @@ struct Seen
 {
     QString problem; // where the road stopped, if it did
     QString before;  // the first field's content as the window opened
-    QString after;   // and after the keys
+    QString after;   // and after the keys (a form's, typed after a click into it)
     bool returnClosed = false;
 };
 
@@ -168,6 +170,11 @@ private:
         }
         if (how == QLatin1String("settings"))
             return Choose(f->menuAbout, f->actionNorvaneAccount);
+        // The forms open on a click in the main window, which makes it the active one.
+        if ((how.startsWith(QLatin1String("glyph")) || how == QLatin1String("word")
+             || how == QLatin1String("translation"))
+            && !MainWindowActive())
+            return false;
         if (how.startsWith(QLatin1String("glyph"))) {
             // A glyph that shows its best symbol opens on the display tab.
             glyph->SetDisplayBest(how.endsWith(QLatin1String("display")));
@@ -199,7 +206,31 @@ private:
         return nullptr;
     }
 
+    // Makes the main window the active one, as a person's click on the page does before a
+    // form opens.
+    bool MainWindowActive()
+    {
+        window->activateWindow();
+        return QTest::qWaitFor(
+            [this] { return QGuiApplication::focusWindow() == window->windowHandle(); });
+    }
+
+    // A press and release of the left button in the middle of the field, as the window system
+    // hands them to its window; then whether the field has the keyboard.
+    static bool ClickInto(QWidget *field)
+    {
+        QWidget *top = field->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          field->mapTo(top, field->rect().center()));
+        return QTest::qWaitFor([top, field] {
+            return QGuiApplication::focusWindow() == top->windowHandle()
+                   && QApplication::focusWidget() == field;
+        });
+    }
+
     // Waits for the window, types into whatever window is active and looks where the keys went.
+    // A form must never become the active window by itself: the keys typed as it opens go on
+    // to the main window, and reach the field only after a click into it.
     Seen Probe(const QString &className, const QString &fieldName, const QString &keys,
                bool pressReturn)
     {
@@ -209,18 +240,39 @@ private:
             return seen;
         }
         QPointer<QWidget> shown = Shown(className);
-        // As soon as it is the active window; a window never made active fails here.
-        if (!QTest::qWaitFor([&] {
-                return shown && QGuiApplication::focusWindow()
-                       && QGuiApplication::focusWindow() == shown->windowHandle();
-            }))
+        const bool form = shown->inherits("GForm");
+        if (form) {
+            if (!QTest::qWaitForWindowExposed(shown))
+                seen.problem = QStringLiteral("never exposed");
+            else if (QGuiApplication::focusWindow() != window->windowHandle())
+                seen.problem = QStringLiteral("took the keyboard from the main window");
+        } else if (!QTest::qWaitFor([&] {
+                       // As soon as it is the active window; a window never made active fails
+                       // here.
+                       return shown && QGuiApplication::focusWindow()
+                              && QGuiApplication::focusWindow() == shown->windowHandle();
+                   })) {
             seen.problem = QStringLiteral("never the active window");
+        }
         QWidget *field = FieldOf(shown, fieldName);
         if (!field)
             seen.problem = QStringLiteral("no such field");
         if (seen.problem.isEmpty()) {
             seen.before = Content(field);
             Type(keys);
+            if (form) {
+                if (Content(field) != seen.before) {
+                    seen.problem = QStringLiteral("the keys typed as it opened landed in it: ")
+                                   + Content(field);
+                } else if (!ClickInto(field)) {
+                    seen.problem
+                        = QStringLiteral("a click into the field did not give it the keys");
+                } else {
+                    // After what the field holds, as for a dialog's first field.
+                    Type(QStringLiteral("End"));
+                    Type(keys);
+                }
+            }
             seen.after = Content(field);
             if (pressReturn) {
                 // Accepted on the press, the window may be gone before the release.
@@ -314,14 +366,13 @@ private Q_SLOTS:
         QTest::newRow("word builder") << "word"
                                       << "GWordSelection"
                                       << "txtTranslation"
-                                      << "zq"
-                                      << "zq%1" << false;
+                                      << "zq" << appended << false;
         // The symbols tab has no text to type: its first field is the confidence slider.
         QTest::newRow("glyph form, symbols") << "glyph symbols"
                                              << "GGlyphSelection"
                                              << "sldConfidence"
-                                             << "Home"
-                                             << "0" << false;
+                                             << "End"
+                                             << "100" << false;
         QTest::newRow("glyph form, display") << "glyph display"
                                              << "GGlyphSelection"
                                              << "wImageInput"
@@ -329,8 +380,7 @@ private Q_SLOTS:
         QTest::newRow("translation builder") << "translation"
                                              << "GTranslationSelection"
                                              << "txtTranslation"
-                                             << "zq"
-                                             << "zq%1" << false;
+                                             << "zq" << appended << false;
         QTest::newRow("settings") << "settings"
                                   << "GAccountSettings"
                                   << "wInputNorvane"

@@ -1,0 +1,477 @@
+// A form opened by a click on the page (the glyph properties form, the word builder, the
+// translation builder) leaves the keyboard with the page, on a real display with real input
+// (XTest): the keys a person types next scroll the page or delete its selected area, whichever
+// tab of the form is chosen, and never change the item the form edits; a click into a field of
+// the form gives that field the keys. What the keys did is read from the saved project file.
+
+#include "apptestsupport.h"
+#include "geventmanager.h"
+#include "gglyphitem.h"
+#include "ggraphicsview.h"
+#include "ginputwidget.h"
+#include "gquillora.h"
+#include "gselectitem.h"
+#include "gtextinput.h"
+#include "gtranslationitem.h"
+#include "gtranslationviewbase.h"
+#include "gworditem.h"
+#include "norvane/language.h"
+#include "norvane/records.h"
+#include "pagedriver.h"
+#include "programrun.h"
+#include "project.h"
+#include "qglyph.h"
+#include "qglyphmanager.h"
+#include "qglyphtranslation.h"
+#include "qglyphword.h"
+#include "quillora.h"
+#include "startup.h"
+#include "xperson.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QGraphicsProxyWidget>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
+
+// Xlib names an event type as Qt does.
+#undef KeyPress
+
+namespace {
+
+// The key presses the display hands the program, with the window each went to.
+class KeyLog : public QObject
+{
+public:
+    KeyLog() { qApp->installEventFilter(this); }
+    ~KeyLog() override { qApp->removeEventFilter(this); }
+
+    int Count() const { return windows.size(); }
+    QWindow *WindowOf(int press) const { return windows.value(press); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A key from the keyboard reaches a window before any of its widgets.
+        if (event->type() == QEvent::KeyPress && event->spontaneous()) {
+            if (auto *window = qobject_cast<QWindow *>(watched))
+                windows << window;
+        }
+        return false;
+    }
+
+private:
+    QList<QPointer<QWindow>> windows;
+};
+
+QString NameOf(QWindow *window)
+{
+    if (!window)
+        return QStringLiteral("no window");
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() == window)
+            return QString::fromLatin1(top->metaObject()->className());
+    }
+    return window->objectName();
+}
+
+// The lines of the saved project that differ, "-" before those gone and "+" before those new.
+QStringList Differences(const QByteArray &before, const QByteArray &after)
+{
+    const QList<QByteArray> was = before.split('\n');
+    const QList<QByteArray> is = after.split('\n');
+    QStringList changed;
+    for (const QByteArray &line : was) {
+        if (!is.contains(line))
+            changed << QStringLiteral("- ") + QString::fromUtf8(line);
+    }
+    for (const QByteArray &line : is) {
+        if (!was.contains(line))
+            changed << QStringLiteral("+ ") + QString::fromUtf8(line);
+    }
+    return changed;
+}
+
+QPoint GlobalOf(QGraphicsView *view, const QPointF &scenePoint)
+{
+    return view->viewport()->mapToGlobal(view->mapFromScene(scenePoint));
+}
+
+QPoint Centre(QWidget *widget)
+{
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+} // namespace
+
+class tst_FormKeys : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    AnsweringPresenter presenter;
+    std::unique_ptr<Quillora> window;
+    std::unique_ptr<XPerson> person;
+    KeyLog keys;
+    GQuillora *page = nullptr;
+    qGlyph *glyph = nullptr;
+    qGlyphWord *word = nullptr;
+    qGlyphTranslation *translation = nullptr;
+
+    // The project as a file: what every change a person made comes down to.
+    QByteArray Saved()
+    {
+        if (Project::Current()->Save() != 0)
+            return QByteArray("not saved: ") + Project::Current()->SaveError().toUtf8();
+        QFile file(Project::Current()->SaveFileName());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+    }
+
+    // A real click where the person sees the point; false when another widget lies over it.
+    bool ClickAt(QPoint global, QWidget *expected)
+    {
+        QWidget *there = QApplication::widgetAt(global);
+        if (!there || (there != expected && !expected->isAncestorOf(there))) {
+            qWarning("%s lies over %s", there ? there->metaObject()->className() : "nothing",
+                     expected->metaObject()->className());
+            return false;
+        }
+        person->Click(global);
+        return true;
+    }
+
+    bool ClickOnPage(const QPointF &scenePoint)
+    {
+        GGraphicsView *view = page->GetGraphicsView();
+        view->ensureVisible(QRectF(scenePoint, QSizeF(1, 1)));
+        return ClickAt(GlobalOf(view, scenePoint), view->viewport());
+    }
+
+    bool ClickItem(const QGraphicsItem *item)
+    {
+        return item && ClickOnPage(item->sceneBoundingRect().center());
+    }
+
+    // Clicks on the page what the row names; false when the click could not be made.
+    bool OpenByClick(const QString &what)
+    {
+        if (what == QLatin1String("glyph"))
+            return ClickItem(page->GlyphItems().value(glyph));
+        if (what == QLatin1String("word"))
+            return ClickItem(page->WordItems().value(word));
+        GTranslationItem *item = page->TranslationItems().value(translation);
+        if (what == QLatin1String("translation"))
+            return item && ClickItem(item->Proxy());
+        if (what == QLatin1String("translation's edit button")) {
+            // The button shows while the pointer is over the translation.
+            if (!item || !ClickItem(item->Proxy()))
+                return false;
+            auto *edit = item->View()->findChild<QAbstractButton *>(QStringLiteral("btnEdit"));
+            if (!edit || !QTest::qWaitFor([edit] { return edit->isVisible(); }))
+                return false;
+            const QPointF inView = edit->mapTo(item->View(), edit->rect().center());
+            return ClickOnPage(item->Proxy()->mapToScene(inView));
+        }
+        if (what == QLatin1String("area")) {
+            if (page->Areas().empty())
+                return false;
+            return ClickItem(page->Areas().front()->GetItem());
+        }
+        return false;
+    }
+
+    // Presses each key (X key names) and waits until the program has it; the windows the
+    // presses went to, by class.
+    QStringList Press(const QStringList &names)
+    {
+        QStringList went;
+        for (const QString &name : names) {
+            const int before = keys.Count();
+            person->Key(XStringToKeysym(name.toLatin1().constData()));
+            if (!QTest::qWaitFor([&] { return keys.Count() > before; }))
+                went << name + QStringLiteral(": never reached the program");
+            else
+                went << NameOf(keys.WindowOf(before));
+        }
+        return went;
+    }
+
+    static QStringList Everywhere(const QStringList &names, const char *windowClass)
+    {
+        QStringList went;
+        for (int i = 0; i < names.size(); ++i)
+            went << QLatin1String(windowClass);
+        return went;
+    }
+
+    QWidget *Form() const { return ShownWindow("GForm"); }
+
+    // Closes the form as the person does, with its own button, so that it commits.
+    bool CloseForm()
+    {
+        QPointer<QWidget> form = Form();
+        if (!form)
+            return true;
+        auto *close = form->findChild<QAbstractButton *>(QStringLiteral("btnClose"));
+        if (!close || !ClickAt(Centre(close), close))
+            return false;
+        return QTest::qWaitFor([&] { return !form || !form->isVisible(); });
+    }
+
+    bool ChooseTab(QWidget *form, int index)
+    {
+        auto *tabs = form->findChild<QTabWidget *>();
+        if (!tabs || index >= tabs->count())
+            return false;
+        QTabBar *bar = tabs->tabBar();
+        if (!ClickAt(bar->mapToGlobal(bar->tabRect(index).center()), bar))
+            return false;
+        return QTest::qWaitFor([tabs, index] { return tabs->currentIndex() == index; });
+    }
+
+    // Clicks into the field of that name (or the first row of the rows of that name) and
+    // waits until it has the keyboard.
+    bool ClickIntoField(QWidget *form, const QString &name)
+    {
+        QWidget *field = form->findChild<QWidget *>(name);
+        if (auto *rows = qobject_cast<gInputWidget *>(field))
+            field = rows->findChild<GtextInput *>()->findChild<QLineEdit *>();
+        if (!field || !ClickAt(Centre(field), field))
+            return false;
+        return QTest::qWaitFor([field] { return QApplication::focusWidget() == field; });
+    }
+
+    // What the person does in the form, in order: "tab N" chooses the tab, "field NAME" clicks
+    // into the field.
+    bool Do(QWidget *form, const QStringList &steps)
+    {
+        for (const QString &step : steps) {
+            const QString what = step.section(QLatin1Char(' '), 1);
+            if (step.startsWith(QLatin1String("tab ")) ? !ChooseTab(form, what.toInt())
+                                                       : !ClickIntoField(form, what)) {
+                qWarning("%s failed", qPrintable(step));
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A selection area below the signs and the word, holding none of the page's items.
+    bool DrawAreaAside()
+    {
+        return DrawArea(window.get(), page, QRect(350, 300, 150, 80)) && page->Areas().size() == 1;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        person = std::make_unique<XPerson>();
+        QVERIFY(person->Ready());
+        GPresenter::Install(&presenter);
+        StartProgram(dir.filePath(QStringLiteral("settings.xml")));
+        window.reset(Startup::CreateMainWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+        // A page taller than the view, so that the scroll keys have somewhere to go.
+        const QString path = dir.filePath(QStringLiteral("tomb.png"));
+        QVERIFY(SaveSignsPicture(path, 2, 2400));
+        page = qobject_cast<GQuillora *>(
+            NewProjectWithPage(window.get(), dir.path(), QStringLiteral("Tomb"), path));
+        QVERIFY(page);
+
+        Norvane::Language *signs = qGlyphManager::Instance()->GetLanguage("HieroGlyph");
+        QVERIFY(signs);
+        auto symbol = [signs](const char *code) {
+            const auto id = Norvane::Symbol::SymbolId::FromText(code);
+            return signs->FindSymbol(&id);
+        };
+        Norvane::Symbol *man = symbol("A1");
+        Norvane::Symbol *reed = symbol("M17");
+        QVERIFY(man && reed && symbol("A3") && symbol("A56"));
+        glyph = new qGlyph(QStringLiteral(" 100 100 160 100 160 180 100 180"));
+        glyph->AddCandidate(man, 93);
+        glyph->AddCandidate(symbol("A3"), 86);
+        glyph->AddCandidate(symbol("A56"), 84);
+        auto *second = new qGlyph(QStringLiteral(" 200 100 260 100 260 180 200 180"));
+        second->AddCandidate(reed, 80);
+        glyph->SetNext(second);
+        QVERIFY(ShowGlyphs(page, glyph));
+        word = ShowWord(page, signs, {{glyph, man}, {second, reed}}, "sun");
+        QVERIFY(word);
+
+        translation = new qGlyphTranslation;
+        TranslationText text{};
+        text.language = qGlyphManager::Instance()->GetLanguage("English");
+        text.text = const_cast<char *>("the sun rises");
+        text.length = int(strlen(text.text));
+        translation->SetText(&text);
+        translation->SetCurrentText(text.language);
+        translation->SetPosition(350, 100);
+        page->HandleAction(Action(ActionAddTranslation, static_cast<GObject *>(nullptr),
+                                  QVariant::fromValue(translation)));
+        QVERIFY(page->TranslationItems().value(translation));
+    }
+
+    void init() { page->GetGraphicsView()->verticalScrollBar()->setValue(0); }
+
+    // A failed check leaves its form open, or an area on the page: the next test starts
+    // without them.
+    void cleanup()
+    {
+        if (QWidget *form = Form()) {
+            if (auto *close = form->findChild<QAbstractButton *>(QStringLiteral("btnClose")))
+                close->click();
+        }
+        QTRY_VERIFY(!Form());
+        for (GSelectItem *area : page->Areas())
+            GEventManager::Instance()->Post(Action(
+                ActionRemoveArea, static_cast<GObject *>(nullptr), QVariant::fromValue(area)));
+        QTRY_VERIFY(page->Areas().empty());
+    }
+
+    void cleanupTestCase()
+    {
+        StopProgram(window);
+        GPresenter::Install(nullptr);
+        person.reset();
+    }
+
+    // Whatever the click on the page opened, the main window keeps the keyboard.
+    void mainWindowKeepsTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("opens"); // the form the click opens, if any
+        QTest::newRow("glyph") << "glyph"
+                               << "GGlyphSelection";
+        QTest::newRow("word") << "word"
+                              << "GWordSelection";
+        QTest::newRow("translation") << "translation"
+                                     << "";
+        QTest::newRow("translation's edit button") << "translation's edit button"
+                                                   << "GTranslationSelection";
+        QTest::newRow("area") << "area"
+                              << "";
+    }
+
+    void mainWindowKeepsTheKeyboard()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, opens);
+        if (what == QLatin1String("area"))
+            QVERIFY(DrawAreaAside());
+        QVERIFY(OpenByClick(what));
+        if (!opens.isEmpty()) {
+            QVERIFY(QTest::qWaitFor([&] { return ShownWindow(opens.toLatin1().constData()); }));
+            QVERIFY(QTest::qWaitForWindowExposed(Form()));
+        }
+        const QStringList went = Press({QStringLiteral("Shift_L")});
+        QCOMPARE(went, QStringList{QStringLiteral("Quillora")});
+        QCOMPARE(person->KeyboardWindow(), static_cast<unsigned long>(window->winId()));
+    }
+
+    // The keys after a click on a glyph or a word, and after the choice of a tab of the form
+    // it opens, reach the page and change no item, neither then nor when the form closes.
+    void pageKeepsTheKeys_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QStringList>("steps"); // in the form, after it opened
+        QTest::addColumn<QStringList>("keys");
+        const QStringList scroll{"Home", "End", "Next", "Down"};
+        const QStringList typing{"z", "z"};
+        QTest::newRow("glyph") << "glyph" << QStringList() << scroll;
+        QTest::newRow("glyph, symbols tab") << "glyph" << QStringList{"tab 0"} << scroll;
+        QTest::newRow("glyph, display tab") << "glyph" << QStringList{"tab 1"} << scroll;
+        QTest::newRow("glyph, settings tab") << "glyph" << QStringList{"tab 2"} << scroll;
+        // The tab chosen takes the keyboard from the field that had it.
+        QTest::newRow("glyph, image path, settings tab")
+            << "glyph" << QStringList{"tab 1", "field wImageInput", "tab 2"} << scroll;
+        QTest::newRow("word") << "word" << QStringList() << typing;
+        QTest::newRow("word, settings tab") << "word" << QStringList{"tab 1"} << scroll;
+        QTest::newRow("word, meaning, settings tab")
+            << "word" << QStringList{"field txtTranslation", "tab 1"} << scroll + typing;
+    }
+
+    void pageKeepsTheKeys()
+    {
+        QFETCH(QString, what);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, keys);
+        const QByteArray before = Saved();
+        QVERIFY(OpenByClick(what));
+        QVERIFY(QTest::qWaitFor([this] { return Form(); }));
+        QPointer<QWidget> form = Form();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(Do(form, steps));
+        QScrollBar *bar = page->GetGraphicsView()->verticalScrollBar();
+        const int top = bar->value();
+        const QStringList went = Press(keys);
+        const bool scrolled = bar->value() > top;
+        QVERIFY(CloseForm());
+        QCOMPARE(Differences(before, Saved()), QStringList());
+        QCOMPARE(went, Everywhere(keys, "Quillora"));
+        if (keys.contains(QLatin1String("Next")))
+            QVERIFY2(scrolled, "Page Down did not scroll the page");
+    }
+
+    // Delete removes the page's selected area while the glyph form shows.
+    void deleteRemovesTheSelectedArea()
+    {
+        const QByteArray before = Saved();
+        QVERIFY(OpenByClick(QStringLiteral("glyph")));
+        QVERIFY(QTest::qWaitFor([this] { return Form(); }));
+        QVERIFY(QTest::qWaitForWindowExposed(Form()));
+        QVERIFY(DrawAreaAside());
+        QCOMPARE(Press({QStringLiteral("Delete")}), QStringList{QStringLiteral("Quillora")});
+        QVERIFY(QTest::qWaitFor([this] { return page->Areas().empty(); }));
+        QVERIFY(CloseForm());
+        QCOMPARE(Differences(before, Saved()), QStringList());
+    }
+
+    // A click into a field of the form gives it the keys, and the item takes what was typed.
+    void clickedFieldTakesTheKeys_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("turns"); // what the saved project then holds
+        QTest::newRow("word's meaning") << "word" << QStringList{"field txtTranslation"}
+                                        << QStringList{"End", "z", "z"} << "[sunzz]";
+        QTest::newRow("glyph's address, after another tab")
+            << "glyph" << QStringList{"tab 1", "tab 2", "field wInput"}
+            << QStringList{"End", "q", "period", "e", "g"} << "http://q.eg";
+    }
+
+    void clickedFieldTakesTheKeys()
+    {
+        QFETCH(QString, what);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, turns);
+        const QByteArray before = Saved();
+        QVERIFY2(!before.contains(turns.toUtf8()), before.constData());
+        QVERIFY(OpenByClick(what));
+        QVERIFY(QTest::qWaitFor([this] { return Form(); }));
+        QPointer<QWidget> form = Form();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(Do(form, steps));
+        QCOMPARE(Press(keys), Everywhere(keys, form->metaObject()->className()));
+        QVERIFY(CloseForm());
+        const QByteArray after = Saved();
+        QVERIFY2(after.contains(turns.toUtf8()), after.constData());
+    }
+};
+
+QTEST_MAIN(tst_FormKeys)
+#include "tst_formkeys.moc"
