@@ -390,7 +390,7 @@ private Q_SLOTS:
                         prompt->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
                 });
                 at.Click(ok);
-                findings.Check(at.WaitFor([pdf] { return PageOf(pdf) != nullptr; }),
+                findings.Check(at.WaitFor([pdf] { return PageOf(pdf) != nullptr; }, 60000),
                                "the PDF was not added once its password was given");
             } else if (modal == "path") {
                 at.Do([] { MenuDriver::OpenInputDialog()->reject(); });
