@@ -237,13 +237,16 @@ void GGlyphSelection::CommitLink()
     shownLink = typed;
     // "www.example.org" is kept as "http://www.example.org"; an emptied row is no link.
     const QString link = CompleteWebUrl(typed);
+    const QString before = glyph->HasLink() ? glyph->Link() : QString();
     if (link.isEmpty()) {
+        edited = edited || !before.isEmpty();
         glyph->SetLink(QString());
     } else if (SafeWebUrl(typed).isEmpty()) {
         // The form is closing or moving to another glyph, perhaps inside the page's action
         // handling: say so without waiting, and keep the link the glyph had.
         ShowResultNaming(ResultUnsafeLink, typed, GPresenter::MainWindow(), true);
     } else {
+        edited = edited || link != before;
         glyph->SetLink(link);
     }
 }
@@ -627,8 +630,10 @@ void GGlyphSelection::ImagePathChange(GtextInput *, QString)
         return;
     const QString path = ui->wImageInput->Values().value(0);
     // A cancelled chooser leaves the folder in the row: that is no picture.
-    if (!path.isEmpty() && QFileInfo(path).isFile())
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        edited = edited || !glyph->HasImagePath() || glyph->ImagePath() != path;
         glyph->SetImagePath(path);
+    }
     if (glyph->DisplayImage())
         ApplyGlyphItem(true);
 }

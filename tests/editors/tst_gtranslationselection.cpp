@@ -146,12 +146,16 @@ void tst_GTranslationSelection::closing_data()
     QTest::addColumn<bool>("existing");
     QTest::addColumn<QString>("typed"); // replaces the English text before closing
     QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("edited"); // the page counts the project as changed
 
-    QTest::newRow("new, nothing typed") << false << QString() << int(ActionRemoveTranslation);
-    QTest::newRow("new with text") << false << "hello" << int(ActionAddTranslation);
-    QTest::newRow("existing with text") << true << "changed" << int(ActionOpenTranslation);
+    QTest::newRow("new, nothing typed")
+        << false << QString() << int(ActionRemoveTranslation) << false;
+    QTest::newRow("new with text") << false << "hello" << int(ActionAddTranslation) << true;
+    QTest::newRow("existing with text") << true << "changed" << int(ActionOpenTranslation) << true;
+    QTest::newRow("existing, text as it was")
+        << true << "old" << int(ActionOpenTranslation) << false;
     QTest::newRow("existing, only text emptied")
-        << true << QString() << int(ActionRemoveTranslation);
+        << true << QString() << int(ActionRemoveTranslation) << true;
 }
 
 void tst_GTranslationSelection::closing()
@@ -159,6 +163,7 @@ void tst_GTranslationSelection::closing()
     QFETCH(bool, existing);
     QFETCH(QString, typed);
     QFETCH(int, kind);
+    QFETCH(bool, edited);
 
     std::unique_ptr<qGlyphTranslation> owned;
     if (existing) {
@@ -177,6 +182,7 @@ void tst_GTranslationSelection::closing()
 
     QCOMPARE(raised.kinds, (QList<int>{kind, ActionFormClosed}));
     QCOMPARE(raised.data, (QList<qGlyphTranslation *>{owned.get(), owned.get()}));
+    QCOMPARE(form->Edited(), edited);
     if (!existing && kind == ActionRemoveTranslation) {
         // Never the page's, so the form dropped it.
         owned.release();
