@@ -11,13 +11,19 @@
 #include "admissiongate.h"
 #include "apptestsupport.h"
 #include "closinglog.h"
+#include "gglyphitem.h"
 #include "ggraphicsview.h"
 #include "gimageviewer.h"
+#include "ginputwidget.h"
 #include "ginputdialog.h"
 #include "glanguagedialog.h"
 #include "glyphdocument.h"
 #include "gtextinput.h"
+#include "gtranslationitem.h"
+#include "gtranslationviewbase.h"
+#include "gworditem.h"
 #include "menudriver.h"
+#include "norvane/language.h"
 #include "pagedriver.h"
 #include "pdffixtures.h"
 #include "programrun.h"
@@ -38,6 +44,10 @@
 #include <QFileDialog>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -250,6 +260,222 @@ private:
             }
         });
         return true;
+    }
+
+    // A saved project whose page shows a glyph, a word of it and a translation, each opening
+    // its form when clicked.
+    struct Items
+    {
+        GQuillora *page = nullptr;
+        qGlyph *glyph = nullptr;
+        qGlyphWord *word = nullptr;
+        qGlyphTranslation *translation = nullptr;
+    };
+    Items ProjectWithItems()
+    {
+        Items items;
+        const QString path = dir.filePath(QStringLiteral("Signs%1.png").arg(++made));
+        if (!SaveSignsPicture(path, 2))
+            return items;
+        items.page = qobject_cast<GQuillora *>(NewProjectWithPage(
+            window.get(), dir.path(), QStringLiteral("Signs%1").arg(made), path));
+        Norvane::Language *signs = qGlyphManager::Instance()->GetLanguage("HieroGlyph");
+        const auto man = Norvane::Symbol::SymbolId::FromText("A1");
+        const auto reed = Norvane::Symbol::SymbolId::FromText("M17");
+        Norvane::Symbol *first = signs ? signs->FindSymbol(&man) : nullptr;
+        Norvane::Symbol *second = signs ? signs->FindSymbol(&reed) : nullptr;
+        if (!items.page || !first || !second)
+            return Items();
+        items.glyph = new qGlyph(QStringLiteral(" 100 100 160 100 160 180 100 180"));
+        items.glyph->AddCandidate(first, 93);
+        auto *next = new qGlyph(QStringLiteral(" 200 100 260 100 260 180 200 180"));
+        next->AddCandidate(second, 80);
+        items.glyph->SetNext(next);
+        if (!ShowGlyphs(items.page, items.glyph))
+            return Items();
+        items.word = ShowWord(items.page, signs, {{items.glyph, first}, {next, second}}, "sun");
+        items.translation = ShowTranslation(items.page, "the sun rises", QPoint(350, 100));
+        if (!items.word || !items.translation || Project::Current()->Save() != 0)
+            return Items();
+        return items;
+    }
+
+    // The point of the display at the centre of a scene item of the page, brought into view.
+    static QPoint OnScreen(GQuillora *page, const QGraphicsItem *item)
+    {
+        GGraphicsView *view = page->GetGraphicsView();
+        const QPointF centre = item->sceneBoundingRect().center();
+        view->ensureVisible(QRectF(centre, QSizeF(1, 1)));
+        return view->viewport()->mapToGlobal(view->mapFromScene(centre));
+    }
+
+    // Opens the item's form by clicks on the page (the translation's through its edit button).
+    static bool OpenForm(XPerson &at, const Items &items, const QString &form)
+    {
+        GQuillora *page = items.page;
+        // A person's pause: a click where the last row clicked would be taken as a double click.
+        XPerson::Pause(at.Ask<int>([] { return QApplication::doubleClickInterval(); }) + 100);
+        at.Click(at.Ask<QPoint>([&items, page, form] {
+            if (form == "glyph")
+                return OnScreen(page, page->GlyphItems().value(items.glyph)->GetItem());
+            if (form == "word")
+                return OnScreen(page, page->WordItems().value(items.word)->GetItem());
+            return OnScreen(page, page->TranslationItems().value(items.translation)->Proxy());
+        }));
+        if (form == "translation") {
+            // The edit button shows while the pointer is over the translation.
+            auto button = [&items, page]() -> QWidget * {
+                GTranslationItem *item = page->TranslationItems().value(items.translation);
+                return item ? item->View()->findChild<QWidget *>(QStringLiteral("btnEdit"))
+                            : nullptr;
+            };
+            if (!at.WaitFor([button] { return button() && button()->isVisible(); }))
+                return false;
+            at.Click(at.Ask<QPoint>([&items, page, button] {
+                GTranslationItem *item = page->TranslationItems().value(items.translation);
+                const QPointF inView = button()->mapTo(item->View(), button()->rect().center());
+                const QPointF scene = item->Proxy()->mapToScene(inView);
+                GGraphicsView *view = page->GetGraphicsView();
+                return view->viewport()->mapToGlobal(view->mapFromScene(scene));
+            }));
+        }
+        return at.WaitFor([] {
+            QWidget *shown = ShownWindow("GForm");
+            return shown && shown->windowHandle() && shown->windowHandle()->isExposed();
+        });
+    }
+
+    // Clicks into the form's text field (the translation's text, the word's meaning, the
+    // glyph's address on its settings tab) and types "qq" at its end; the field's text then.
+    static QString TypeIntoForm(XPerson &at, const QString &form)
+    {
+        auto field = [form]() -> QWidget * {
+            QWidget *shown = ShownWindow("GForm");
+            if (!shown)
+                return nullptr;
+            if (form != "glyph")
+                return shown->findChild<QWidget *>(QStringLiteral("txtTranslation"));
+            auto *rows = shown->findChild<gInputWidget *>(QStringLiteral("wInput"));
+            return rows ? rows->findChild<QLineEdit *>() : nullptr;
+        };
+        if (form == "glyph") {
+            const QPoint tab = at.Ask<QPoint>([] {
+                QTabBar *bar = ShownWindow("GForm")->findChild<QTabWidget *>()->tabBar();
+                return bar->mapToGlobal(bar->tabRect(2).center());
+            });
+            at.Click(tab);
+            if (!at.WaitFor([field] { return field() && field()->isVisible(); }))
+                return QStringLiteral("no address field");
+        }
+        at.Click(at.Ask<QPoint>([field] { return Centre(field()); }));
+        if (!at.WaitFor([field] { return QApplication::focusWidget() == field(); }))
+            return QStringLiteral("the field did not take the keys");
+        for (KeySym key : {KeySym(XK_End), KeySym(XK_q), KeySym(XK_q)})
+            at.Key(key);
+        auto text = [field] {
+            QWidget *shown = field();
+            if (auto *line = qobject_cast<QLineEdit *>(shown))
+                return line->text();
+            if (auto *plain = qobject_cast<QPlainTextEdit *>(shown))
+                return plain->toPlainText();
+            auto *rich = qobject_cast<QTextEdit *>(shown);
+            return rich ? rich->toPlainText() : QString();
+        };
+        at.WaitFor([text] { return text().endsWith(QLatin1String("qq")); });
+        return at.Ask<QString>(text);
+    }
+
+    // What the item holds of the text the form shows.
+    static QString HeldText(const Items &items, const QString &form)
+    {
+        if (form == "glyph")
+            return items.glyph->HasLink() ? items.glyph->Link() : QString();
+        if (form == "word") {
+            const WordMeaning *meaning
+                = items.word->GetMeaning(qGlyphManager::Instance()->GetLanguage("English"));
+            return meaning ? QString::fromUtf8(meaning->text, meaning->length) : QString();
+        }
+        const TranslationText *text
+            = items.translation->GetText(qGlyphManager::Instance()->GetLanguage("English"));
+        return text ? QString::fromUtf8(text->text, text->length) : QString();
+    }
+
+    // A form is open on the page, with "qq" typed into its text or nothing typed; then the
+    // command, and the answer to the question it asks (0: it must not ask).
+    void CloseWithFormOpen(const QString &form, bool typed, const QString &command, int answer)
+    {
+        const Items items = ProjectWithItems();
+        QVERIFY(items.page);
+        Project *project = Project::Current();
+        const QString file = QString::fromUtf8(project->Value("FILE_PATH"));
+        const QByteArray savedBefore = Bytes(file);
+        QVERIFY(!savedBefore.isEmpty());
+        const QString stored = command == "open" ? StoredProject() : QString();
+        const QByteArray expected = form == "glyph" ? "http://qq"
+                                    : form == "word" ? "sunqq"
+                                                     : "the sun risesqq";
+        QVERIFY(!savedBefore.contains(expected));
+        Ui::Quillora *f = window->Form();
+        const WId id = window->winId();
+        LogKeeper &log = *this->log;
+        const int askedBefore = log.Count(Closing, QStringLiteral("asking to save"));
+
+        const int code = Run([&](XPerson &at) {
+            if (!findings.Check(OpenForm(at, items, form), "the form did not open"))
+                return;
+            if (typed) {
+                const QString shown = TypeIntoForm(at, form);
+                if (!findings.Check(shown.toUtf8() == expected, "typed: " + shown))
+                    return;
+            }
+            bool given = true;
+            if (command == "window")
+                at.CloseRequest(id);
+            else if (command == "close")
+                given = Command(at, f->actionClose_Project, {});
+            else if (command == "new")
+                given = Command(at, f->actionNew_Project,
+                                {dir.path(), QStringLiteral("Next%1").arg(++made)});
+            else
+                given = Command(at, f->actionOpen_Project, {stored});
+            if (!findings.Check(given, "the command did not start"))
+                return;
+            if (answer != 0) {
+                // The bound only tells a hang from a loaded machine.
+                if (!findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, 60000),
+                                    "no question about the typed text")
+                    || !findings.Check(Answer(at, QMessageBox::StandardButton(answer)),
+                                       "the question could not be answered"))
+                    return;
+            }
+            if (answer == QMessageBox::Cancel) {
+                // The program, the project and the text stay; the form has let it go.
+                findings.Check(at.Ask<bool>([&] {
+                    return window->isVisible() && Project::Current() == project
+                           && project->IsModified() && HeldText(items, form).toUtf8() == expected
+                           && !ShownWindow("GForm");
+                }),
+                               "Cancel did not keep the program, the project and the text");
+                return;
+            }
+            if (command == "window")
+                findings.Check(at.WaitFor([this] { return !window->isVisible(); }, 60000),
+                               "the window did not close");
+            else
+                findings.Check(at.WaitFor([project] { return Project::Current() != project; },
+                                          60000),
+                               "the project stayed");
+        });
+        QVERIFY2(findings.Text().isEmpty(), qPrintable(Closed()));
+        QCOMPARE(code, 0);
+        if (answer == 0)
+            QCOMPARE(log.Count(Closing, QStringLiteral("asking to save")), askedBefore);
+        const QByteArray after = Bytes(file);
+        if (answer == QMessageBox::Yes)
+            QVERIFY2(after.contains(expected), after.constData());
+        else
+            QCOMPARE(after, savedBefore);
+        QCOMPARE(window->isVisible(), command != "window" || answer == QMessageBox::Cancel);
     }
 
 private Q_SLOTS:
@@ -820,6 +1046,57 @@ private Q_SLOTS:
         QCOMPARE(code, 0);
         QVERIFY(window->isVisible());
         QVERIFY(Project::Current() && Project::Current()->IsModified());
+    }
+
+    // A form open on the page when the window closes: what was typed into it is committed
+    // first and counts as unsaved, so the question comes; Yes saves it, No leaves the file as
+    // it was. With nothing typed, the window closes without a question. The program ends
+    // cleanly either way (a form never writes into what went before it).
+    void formIsCommittedAtClose_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("answer");
+        for (const char *form : {"glyph", "word", "translation"}) {
+            QTest::addRow("%s, typed, Yes", form) << form << true << int(QMessageBox::Yes);
+            QTest::addRow("%s, typed, No", form) << form << true << int(QMessageBox::No);
+            QTest::addRow("%s, nothing typed", form) << form << false << 0;
+        }
+    }
+    void formIsCommittedAtClose()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, typed);
+        QFETCH(int, answer);
+        CloseWithFormOpen(form, typed, QStringLiteral("window"), answer);
+    }
+
+    // The same with the roads that keep the program: Cancel at the window's close, and the
+    // project commands, which go on after Yes, or without a question when nothing was typed.
+    void formIsCommittedFirst_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("answer");
+        for (const char *form : {"glyph", "word", "translation"}) {
+            QTest::addRow("%s, typed, window close, Cancel", form)
+                << form << true << "window" << int(QMessageBox::Cancel);
+            for (const char *command : {"close", "new", "open"}) {
+                QTest::addRow("%s, typed, %s, Yes", form, command)
+                    << form << true << command << int(QMessageBox::Yes);
+                QTest::addRow("%s, nothing typed, %s", form, command)
+                    << form << false << command << 0;
+            }
+        }
+    }
+    void formIsCommittedFirst()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, typed);
+        QFETCH(QString, command);
+        QFETCH(int, answer);
+        CloseWithFormOpen(form, typed, command, answer);
     }
 };
 
