@@ -335,9 +335,11 @@ private Q_SLOTS:
                 close->click();
         }
         QTRY_VERIFY(!Form());
-        for (GSelectItem *area : page->Areas())
-            GEventManager::Instance()->Post(Action(
-                ActionRemoveArea, static_cast<GObject *>(nullptr), QVariant::fromValue(area)));
+        // A Delete that reached the page removes its area in two posts, the command and then
+        // the area's own removal, which must not come after the area was cleared.
+        for (int post = 0; post < 2; ++post)
+            QCoreApplication::sendPostedEvents();
+        GEventManager::Instance()->Post(Action(ActionClearAreas, static_cast<GObject *>(nullptr)));
         QTRY_VERIFY(page->Areas().empty());
     }
 
