@@ -61,13 +61,14 @@ GGlyphSelection::GGlyphSelection(QWidget *parent)
             ui->cbLanguage->addItems(*names);
     }
     // The texts cannot be typed over, and a click on them reaches the box. The edit fields stay
-    // enabled: a disabled one would draw its text in the colour of a disabled box.
+    // enabled: a disabled one would draw its text in the colour of a disabled box. Their focus
+    // policy is left alone: setting it sets the box's too (the box is their focus proxy), and a
+    // box that refuses the focus leaves the keys with the page when clicked.
     for (QComboBox *box : {ui->cbLanguage, ui->cbCategory}) {
         if (QLineEdit *edit = box->lineEdit()) {
             edit->setAlignment(Qt::AlignCenter);
             edit->setReadOnly(true);
             edit->setAttribute(Qt::WA_TransparentForMouseEvents);
-            edit->setFocusPolicy(Qt::NoFocus);
         }
     }
 

@@ -2,7 +2,7 @@
 
 #include "firstfield.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
@@ -88,10 +88,15 @@ bool GForm::eventFilter(QObject *watched, QEvent *event)
     QWindow *handle = windowHandle();
     if (watched == handle && event->type() == QEvent::MouseButtonPress && !isActiveWindow()) {
         const auto *press = static_cast<QMouseEvent *>(event);
-        if (FirstField::ClickedField(childAt(press->pos()))) {
-            // The press goes on to the field, which takes the focus as the window becomes
-            // active: the keys then go to it.
+        if (QWidget *field = FirstField::ClickedField(childAt(press->pos()))) {
+            // The press goes on to the field, which keeps the focus as the window becomes
+            // active: the keys then go to it. Qt Widgets count the form active now, not when the
+            // window system says so: a box opens its list on this press, an activation reported
+            // while a list is open is dropped, and the closing list would hand the focus back to
+            // the window still counted active, the main window.
             AcceptFocus(true);
+            field->setFocus(Qt::MouseFocusReason);
+            QApplication::setActiveWindow(this);
             handle->requestActivate();
         }
     }
