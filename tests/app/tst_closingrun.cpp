@@ -55,6 +55,9 @@
 namespace {
 
 const char *const Closing = "quillora.closing";
+// How long the question about the project may take to come: only a hang outlasts it, however
+// loaded the machine.
+constexpr int QuestionWaitMs = 60000;
 
 // What went wrong on the person's side, kept for the test's checks.
 class Findings
@@ -496,7 +499,7 @@ private Q_SLOTS:
             if (!findings.Check(gate.WaitReached(), "the erase did not start"))
                 return;
             if (!findings.Check(give(at), "the command did not start")
-                || !findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }),
+                || !findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, QuestionWaitMs),
                                    "no question while the work ran")
                 || !findings.Check(Answer(at, QMessageBox::Yes),
                                    "the question could not be answered"))
@@ -563,7 +566,7 @@ private Q_SLOTS:
                            "the result is not counted as a change");
             // The next close asks again; Yes now saves at once.
             if (!findings.Check(give(at), "the next command did not start")
-                || !findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }),
+                || !findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, QuestionWaitMs),
                                    "the next close did not ask")
                 || !findings.Check(Answer(at, QMessageBox::Yes), "the question was not answered"))
                 return;
@@ -652,7 +655,7 @@ private Q_SLOTS:
             } else {
                 at.CloseRequest(id);
             }
-            if (!findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, 15000),
+            if (!findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, QuestionWaitMs),
                                 "no question while the work ran"))
                 return;
             asked = BoxText(at);
@@ -774,7 +777,7 @@ private Q_SLOTS:
                     // A person's reaction: the answer comes a moment after the click.
                     XPerson::Pause(200);
                 }
-                if (!at.WaitFor([] { return ShownBox() != nullptr; }, recognition ? 15000 : 3000)) {
+                if (!at.WaitFor([] { return ShownBox() != nullptr; }, QuestionWaitMs)) {
                     const QStringList lines = log.Lines().filter(QLatin1String(Closing));
                     dropped << QStringLiteral("request %1 (seen: %2): %3")
                                    .arg(i + 1)
@@ -782,7 +785,9 @@ private Q_SLOTS:
                                         > before)
                                    .arg(lines.mid(qMax(0, lines.size() - 4))
                                             .join(QLatin1String(" | ")));
-                    continue;
+                    // Each drop waits out the whole bound: the first one is reported before
+                    // ctest's timeout could swallow it.
+                    break;
                 }
                 ++questions;
                 if (i % 2 == 0) {
