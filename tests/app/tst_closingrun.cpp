@@ -26,6 +26,7 @@
 #include "quillora.h"
 #include "sidebardriver.h"
 #include "startup.h"
+#include "tesseractocr.h"
 #include "textfit.h"
 #include "ui_glanguagedialog.h"
 #include "ui_quillora.h"
@@ -49,8 +50,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -113,6 +117,57 @@ QProgressDialog *WaitBox()
     auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
     return box && box->isVisible() ? box : nullptr;
 }
+
+// While it lives, holds a recognition inside the OCR plug-in: the library's cancel check, which
+// it asks while it reads the page, waits until the engine is closing and then cancels, as the
+// program's own check does. Its end lets a recognition held there go on.
+class OcrHold
+{
+public:
+    OcrHold()
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.reached = state.released = false;
+        TesseractOcr::SetCancelCheck(&Check);
+    }
+    ~OcrHold()
+    {
+        TesseractOcr::SetCancelCheck(&qGlyphEngine::ClosingRequested);
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.released = true;
+        state.changed.notify_all();
+    }
+    OcrHold(const OcrHold &) = delete;
+    OcrHold &operator=(const OcrHold &) = delete;
+
+    // Whether a recognition came to the hold within ms.
+    static bool WaitReached(int ms)
+    {
+        std::unique_lock<std::mutex> lock(state.mutex);
+        return state.changed.wait_for(lock, std::chrono::milliseconds(ms),
+                                      [] { return state.reached; });
+    }
+
+private:
+    static bool Check()
+    {
+        std::unique_lock<std::mutex> lock(state.mutex);
+        state.reached = true;
+        state.changed.notify_all();
+        // Nothing tells the hold that closing has begun: it looks at the flag now and then.
+        while (!qGlyphEngine::ClosingRequested() && !state.released)
+            state.changed.wait_for(lock, std::chrono::milliseconds(5));
+        return qGlyphEngine::ClosingRequested();
+    }
+
+    static inline struct
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool reached;
+        bool released;
+    } state;
+};
 
 QByteArray Bytes(const QString &path)
 {
@@ -592,20 +647,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("work");
         QTest::addColumn<int>("answer");
-        // The work held at its admission until the window has gone.
-        QTest::addColumn<bool>("held");
-        QTest::newRow("erase, Yes") << "erase" << int(QMessageBox::Yes) << false;
-        QTest::newRow("recognition, Yes") << "recognize" << int(QMessageBox::Yes) << false;
-        QTest::newRow("recognition, No") << "recognize" << int(QMessageBox::No) << true;
-        QTest::newRow("recognition, Cancel") << "recognize" << int(QMessageBox::Cancel) << false;
-        QTest::newRow("three areas, one blank, No") << "three" << int(QMessageBox::No) << false;
-        QTest::newRow("Close Project, Yes") << "closeProject" << int(QMessageBox::Yes) << false;
+        // Where the work is held from before the question until the window has gone: at its
+        // admission, or inside the OCR until the engine closes; empty: nowhere.
+        QTest::addColumn<QString>("held");
+        QTest::newRow("erase, Yes") << "erase" << int(QMessageBox::Yes) << "";
+        QTest::newRow("recognition, Yes") << "recognize" << int(QMessageBox::Yes) << "";
+        QTest::newRow("recognition, No") << "recognize" << int(QMessageBox::No) << "admission";
+        QTest::newRow("recognition inside the OCR, No")
+            << "recognize" << int(QMessageBox::No) << "ocr";
+        QTest::newRow("recognition, Cancel") << "recognize" << int(QMessageBox::Cancel) << "";
+        QTest::newRow("three areas, one blank, No") << "three" << int(QMessageBox::No) << "";
+        QTest::newRow("Close Project, Yes") << "closeProject" << int(QMessageBox::Yes) << "";
     }
     void runningWorkIsAsked()
     {
         QFETCH(QString, work);
         QFETCH(int, answer);
-        QFETCH(bool, held);
+        QFETCH(QString, held);
         QString path;
         GImageViewer *page = ProjectWithPage(TextPage(work == "erase" ? 4 : 26), true, &path);
         QVERIFY(page);
@@ -626,7 +684,10 @@ private Q_SLOTS:
         }
         const WId id = window->winId();
         QString asked;
-        if (held) {
+        std::optional<OcrHold> inOcr;
+        if (held == "ocr")
+            inOcr.emplace();
+        if (held == "admission") {
             AdmissionGate::Instance().Reset();
             qGlyphEngine::SetPageCheckPause(&AdmissionGate::Pause);
         }
@@ -648,6 +709,10 @@ private Q_SLOTS:
             }
             findings.Check(at.WaitFor([] { return qGlyphEngine::HasRunningJobs(); }),
                            "the work did not start");
+            if (held == "ocr"
+                && !findings.Check(OcrHold::WaitReached(120000),
+                                   "the recognition did not reach the OCR"))
+                return;
             at.Pause(150);
             if (work == "closeProject") {
                 Ui::Quillora *f = window->Form();
@@ -677,13 +742,17 @@ private Q_SLOTS:
                                "Close Project closed the window");
                 return;
             }
-            if (answer == QMessageBox::No && held) {
+            if (answer == QMessageBox::No && !held.isEmpty()) {
                 // No does not wait for the work: the window goes while the work is held.
                 findings.Check(at.WaitFor([this] { return !window->isVisible(); }),
                                "the window did not close");
-                findings.Check(at.Ask<bool>([] { return qGlyphEngine::HasRunningJobs(); }),
-                               "the close waited for the work");
-                AdmissionGate::Instance().Open();
+                // Held inside the OCR, the work may have let go already: the engine closes with
+                // the window.
+                if (held == "admission") {
+                    findings.Check(at.Ask<bool>([] { return qGlyphEngine::HasRunningJobs(); }),
+                                   "the close waited for the work");
+                    AdmissionGate::Instance().Open();
+                }
                 return;
             }
             // Yes waits for the work and saves it before the window goes.
