@@ -49,6 +49,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <chrono>
 #include <condition_variable>
@@ -238,9 +239,16 @@ private:
         });
     }
 
-    // The question's button, clicked through the display.
+    // The question's button, clicked through the display once the box is on it: a click that
+    // comes before lands on the window beneath.
     static bool Answer(XPerson &at, QMessageBox::StandardButton button)
     {
+        at.WaitFor(
+            [] {
+                QMessageBox *box = ShownBox();
+                return box && box->windowHandle() && box->windowHandle()->isExposed();
+            },
+            QuestionWaitMs);
         const QPoint where = at.Ask<QPoint>([button] {
             QMessageBox *box = ShownBox();
             return box && box->button(button) ? Centre(box->button(button)) : QPoint(-1, -1);
