@@ -32,6 +32,7 @@
 #include "quillora.h"
 #include "sidebardriver.h"
 #include "startup.h"
+#include "tesseractocr.h"
 #include "textfit.h"
 #include "ui_glanguagedialog.h"
 #include "ui_quillora.h"
@@ -58,13 +59,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
 const char *const Closing = "quillora.closing";
+// How long the question about the project may take to come: only a hang outlasts it, however
+// loaded the machine.
+constexpr int QuestionWaitMs = 60000;
 
 // What went wrong on the person's side, kept for the test's checks.
 class Findings
@@ -120,6 +128,57 @@ QProgressDialog *WaitBox()
     auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
     return box && box->isVisible() ? box : nullptr;
 }
+
+// While it lives, holds a recognition inside the OCR plug-in: the library's cancel check, which
+// it asks while it reads the page, waits until the engine is closing and then cancels, as the
+// program's own check does. Its end lets a recognition held there go on.
+class OcrHold
+{
+public:
+    OcrHold()
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.reached = state.released = false;
+        TesseractOcr::SetCancelCheck(&Check);
+    }
+    ~OcrHold()
+    {
+        TesseractOcr::SetCancelCheck(&qGlyphEngine::ClosingRequested);
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.released = true;
+        state.changed.notify_all();
+    }
+    OcrHold(const OcrHold &) = delete;
+    OcrHold &operator=(const OcrHold &) = delete;
+
+    // Whether a recognition came to the hold within ms.
+    static bool WaitReached(int ms)
+    {
+        std::unique_lock<std::mutex> lock(state.mutex);
+        return state.changed.wait_for(lock, std::chrono::milliseconds(ms),
+                                      [] { return state.reached; });
+    }
+
+private:
+    static bool Check()
+    {
+        std::unique_lock<std::mutex> lock(state.mutex);
+        state.reached = true;
+        state.changed.notify_all();
+        // Nothing tells the hold that closing has begun: it looks at the flag now and then.
+        while (!qGlyphEngine::ClosingRequested() && !state.released)
+            state.changed.wait_for(lock, std::chrono::milliseconds(5));
+        return qGlyphEngine::ClosingRequested();
+    }
+
+    static inline struct
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool reached;
+        bool released;
+    } state;
+};
 
 QByteArray Bytes(const QString &path)
 {
@@ -190,9 +249,16 @@ private:
         });
     }
 
-    // The question's button, clicked through the display.
+    // The question's button, clicked through the display once the box is on it: a click that
+    // comes before lands on the window beneath.
     static bool Answer(XPerson &at, QMessageBox::StandardButton button)
     {
+        at.WaitFor(
+            [] {
+                QMessageBox *box = ShownBox();
+                return box && box->windowHandle() && box->windowHandle()->isExposed();
+            },
+            QuestionWaitMs);
         const QPoint where = at.Ask<QPoint>([button] {
             QMessageBox *box = ShownBox();
             return box && box->button(button) ? Centre(box->button(button)) : QPoint(-1, -1);
@@ -722,7 +788,7 @@ private Q_SLOTS:
             if (!findings.Check(gate.WaitReached(), "the erase did not start"))
                 return;
             if (!findings.Check(give(at), "the command did not start")
-                || !findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }),
+                || !findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, QuestionWaitMs),
                                    "no question while the work ran")
                 || !findings.Check(Answer(at, QMessageBox::Yes),
                                    "the question could not be answered"))
@@ -789,7 +855,7 @@ private Q_SLOTS:
                            "the result is not counted as a change");
             // The next close asks again; Yes now saves at once.
             if (!findings.Check(give(at), "the next command did not start")
-                || !findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }),
+                || !findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, QuestionWaitMs),
                                    "the next close did not ask")
                 || !findings.Check(Answer(at, QMessageBox::Yes), "the question was not answered"))
                 return;
@@ -815,20 +881,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("work");
         QTest::addColumn<int>("answer");
-        // The work held at its admission until the window has gone.
-        QTest::addColumn<bool>("held");
-        QTest::newRow("erase, Yes") << "erase" << int(QMessageBox::Yes) << false;
-        QTest::newRow("recognition, Yes") << "recognize" << int(QMessageBox::Yes) << false;
-        QTest::newRow("recognition, No") << "recognize" << int(QMessageBox::No) << true;
-        QTest::newRow("recognition, Cancel") << "recognize" << int(QMessageBox::Cancel) << false;
-        QTest::newRow("three areas, one blank, No") << "three" << int(QMessageBox::No) << false;
-        QTest::newRow("Close Project, Yes") << "closeProject" << int(QMessageBox::Yes) << false;
+        // Where the work is held from before the question until the window has gone: at its
+        // admission, or inside the OCR until the engine closes; empty: nowhere.
+        QTest::addColumn<QString>("held");
+        QTest::newRow("erase, Yes") << "erase" << int(QMessageBox::Yes) << "";
+        QTest::newRow("recognition, Yes") << "recognize" << int(QMessageBox::Yes) << "";
+        QTest::newRow("recognition, No") << "recognize" << int(QMessageBox::No) << "admission";
+        QTest::newRow("recognition inside the OCR, No")
+            << "recognize" << int(QMessageBox::No) << "ocr";
+        QTest::newRow("recognition, Cancel") << "recognize" << int(QMessageBox::Cancel) << "";
+        QTest::newRow("three areas, one blank, No") << "three" << int(QMessageBox::No) << "";
+        QTest::newRow("Close Project, Yes") << "closeProject" << int(QMessageBox::Yes) << "";
     }
     void runningWorkIsAsked()
     {
         QFETCH(QString, work);
         QFETCH(int, answer);
-        QFETCH(bool, held);
+        QFETCH(QString, held);
         QString path;
         GImageViewer *page = ProjectWithPage(TextPage(work == "erase" ? 4 : 26), true, &path);
         QVERIFY(page);
@@ -849,7 +918,10 @@ private Q_SLOTS:
         }
         const WId id = window->winId();
         QString asked;
-        if (held) {
+        std::optional<OcrHold> inOcr;
+        if (held == "ocr")
+            inOcr.emplace();
+        if (held == "admission") {
             AdmissionGate::Instance().Reset();
             qGlyphEngine::SetPageCheckPause(&AdmissionGate::Pause);
         }
@@ -871,6 +943,10 @@ private Q_SLOTS:
             }
             findings.Check(at.WaitFor([] { return qGlyphEngine::HasRunningJobs(); }),
                            "the work did not start");
+            if (held == "ocr"
+                && !findings.Check(OcrHold::WaitReached(120000),
+                                   "the recognition did not reach the OCR"))
+                return;
             at.Pause(150);
             if (work == "closeProject") {
                 Ui::Quillora *f = window->Form();
@@ -878,7 +954,7 @@ private Q_SLOTS:
             } else {
                 at.CloseRequest(id);
             }
-            if (!findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, 15000),
+            if (!findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, QuestionWaitMs),
                                 "no question while the work ran"))
                 return;
             asked = BoxText(at);
@@ -900,13 +976,17 @@ private Q_SLOTS:
                                "Close Project closed the window");
                 return;
             }
-            if (answer == QMessageBox::No && held) {
+            if (answer == QMessageBox::No && !held.isEmpty()) {
                 // No does not wait for the work: the window goes while the work is held.
                 findings.Check(at.WaitFor([this] { return !window->isVisible(); }),
                                "the window did not close");
-                findings.Check(at.Ask<bool>([] { return qGlyphEngine::HasRunningJobs(); }),
-                               "the close waited for the work");
-                AdmissionGate::Instance().Open();
+                // Held inside the OCR, the work may have let go already: the engine closes with
+                // the window.
+                if (held == "admission") {
+                    findings.Check(at.Ask<bool>([] { return qGlyphEngine::HasRunningJobs(); }),
+                                   "the close waited for the work");
+                    AdmissionGate::Instance().Open();
+                }
                 return;
             }
             // Yes waits for the work and saves it before the window goes.
@@ -1000,7 +1080,7 @@ private Q_SLOTS:
                     // A person's reaction: the answer comes a moment after the click.
                     XPerson::Pause(200);
                 }
-                if (!at.WaitFor([] { return ShownBox() != nullptr; }, recognition ? 15000 : 3000)) {
+                if (!at.WaitFor([] { return ShownBox() != nullptr; }, QuestionWaitMs)) {
                     const QStringList lines = log.Lines().filter(QLatin1String(Closing));
                     dropped << QStringLiteral("request %1 (seen: %2): %3")
                                    .arg(i + 1)
@@ -1008,7 +1088,9 @@ private Q_SLOTS:
                                         > before)
                                    .arg(lines.mid(qMax(0, lines.size() - 4))
                                             .join(QLatin1String(" | ")));
-                    continue;
+                    // Each drop waits out the whole bound: the first one is reported before
+                    // ctest's timeout could swallow it.
+                    break;
                 }
                 ++questions;
                 if (i % 2 == 0) {
