@@ -7,6 +7,7 @@
 #include "gcobject.h"
 #include "geventmanager.h"
 #include "gexportedhtml.h"
+#include "gform.h"
 #include "gglyphselectiondialog.h"
 #include "ghidebuttonview.h"
 #include "gimageviewer.h"
@@ -179,6 +180,7 @@ Quillora::Quillora(QWidget *parent)
     styleRegistry = StyleRegistry::Instance();
     GMainWindowAccess::Install(&access);
     Project::SetWorkWait(&Quillora::WaitForProjectWork);
+    Project::SetEditCommit(&GForm::CloseAll);
     projectsFolder = DefaultProjectFolder();
     currentFolder = projectsFolder;
 
@@ -207,6 +209,7 @@ Quillora::~Quillora()
     if (instance == this) {
         instance = nullptr;
         Project::SetWorkWait(nullptr);
+        Project::SetEditCommit(nullptr);
     }
     GMainWindowAccess::Install(nullptr);
     delete form->centralWidget;

@@ -120,8 +120,9 @@ private:
 
     void BuildSideBar(Ui::Quillora *ui);
     // Answers every close request of the window system: the modal window, if one shows,
-    // comes to the front; a close while a project command runs follows the command; else
-    // the window closes, asking first.
+    // comes to the front; one during the window's own close changes nothing; a close while a
+    // project command runs follows the command; one while the project is asked about outside
+    // any command is refused; else the window closes, asking first.
     void AnswerCloseRequest();
     // True when a close, whatever asked for it, must not close the window now (and was seen
     // to): the rule of the window system's requests and of closeEvent alike.

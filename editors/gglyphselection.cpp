@@ -61,13 +61,14 @@ GGlyphSelection::GGlyphSelection(QWidget *parent)
             ui->cbLanguage->addItems(*names);
     }
     // The texts cannot be typed over, and a click on them reaches the box. The edit fields stay
-    // enabled: a disabled one would draw its text in the colour of a disabled box.
+    // enabled: a disabled one would draw its text in the colour of a disabled box. Their focus
+    // policy is left alone: setting it sets the box's too (the box is their focus proxy), and a
+    // box that refuses the focus leaves the keys with the page when clicked.
     for (QComboBox *box : {ui->cbLanguage, ui->cbCategory}) {
         if (QLineEdit *edit = box->lineEdit()) {
             edit->setAlignment(Qt::AlignCenter);
             edit->setReadOnly(true);
             edit->setAttribute(Qt::WA_TransparentForMouseEvents);
-            edit->setFocusPolicy(Qt::NoFocus);
         }
     }
 
@@ -237,13 +238,16 @@ void GGlyphSelection::CommitLink()
     shownLink = typed;
     // "www.example.org" is kept as "http://www.example.org"; an emptied row is no link.
     const QString link = CompleteWebUrl(typed);
+    const QString before = glyph->HasLink() ? glyph->Link() : QString();
     if (link.isEmpty()) {
+        edited = edited || !before.isEmpty();
         glyph->SetLink(QString());
     } else if (SafeWebUrl(typed).isEmpty()) {
         // The form is closing or moving to another glyph, perhaps inside the page's action
         // handling: say so without waiting, and keep the link the glyph had.
         ShowResultNaming(ResultUnsafeLink, typed, GPresenter::MainWindow(), true);
     } else {
+        edited = edited || link != before;
         glyph->SetLink(link);
     }
 }
@@ -627,8 +631,10 @@ void GGlyphSelection::ImagePathChange(GtextInput *, QString)
         return;
     const QString path = ui->wImageInput->Values().value(0);
     // A cancelled chooser leaves the folder in the row: that is no picture.
-    if (!path.isEmpty() && QFileInfo(path).isFile())
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        edited = edited || !glyph->HasImagePath() || glyph->ImagePath() != path;
         glyph->SetImagePath(path);
+    }
     if (glyph->DisplayImage())
         ApplyGlyphItem(true);
 }

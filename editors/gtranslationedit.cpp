@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 namespace {
@@ -100,6 +101,8 @@ void GTranslationEdit::ShowText(qGlyphTranslation *newTranslation, Norvane::Lang
         CommitText();
 
     clear();
+    if (newTranslation != translation || newLanguage != language)
+        lookChosen = false;
     translation = newTranslation;
     language = newLanguage;
     if (!translation)
@@ -179,6 +182,35 @@ int GTranslationEdit::ByteOffset(int position) const
     return PlainText(nullptr).left(position).toUtf8().size();
 }
 
+namespace {
+
+// Whether the stored text already holds what the box shows: its bytes, look and linked spans.
+bool SameText(const TranslationText *stored, const TranslationText &shown,
+              const std::vector<std::pair<int, int>> &spans, bool lookChosen)
+{
+    // An empty text is no text: storing it would remove none.
+    if (!stored)
+        return shown.length == 0;
+    if (stored->length != shown.length
+        || (shown.length > 0 && std::memcmp(stored->text, shown.text, size_t(shown.length)) != 0))
+        return false;
+    // A text stored without a look shows in the default one, which is then no change unless
+    // the person chose it.
+    if ((stored->pixelSize != 0 || lookChosen)
+        && (std::strncmp(stored->family, shown.family, sizeof shown.family) != 0
+            || stored->pixelSize != shown.pixelSize || stored->colour != shown.colour
+            || stored->fontFlags != shown.fontFlags))
+        return false;
+    size_t i = 0;
+    for (const TranslationLink *link = stored->links; link; link = link->next, ++i) {
+        if (i >= spans.size() || spans[i] != std::make_pair(link->start, link->end))
+            return false;
+    }
+    return i == spans.size();
+}
+
+} // namespace
+
 void GTranslationEdit::CommitText()
 {
     if (displayOnly || !translation || !language)
@@ -193,6 +225,13 @@ void GTranslationEdit::CommitText()
     record.links = reinterpret_cast<TranslationLink *>(-1);
     SetTextFont(&record, plainFormat.font());
     SetTextColor(&record, plainFormat.foreground().color());
+    std::vector<std::pair<int, int>> shownSpans;
+    for (const Span &span : spans)
+        shownSpans.emplace_back(span.start, span.end);
+    // Committing what is already stored changes nothing: only the person's edits count.
+    if (SameText(translation->GetText(language), record, shownSpans, lookChosen))
+        return;
+    wrote = true;
     translation->SetText(&record);
 
     for (const Span &span : spans) {
@@ -209,6 +248,7 @@ qGlyphTranslation *GTranslationEdit::CurrentTranslation()
 
 void GTranslationEdit::ApplyFont(const QFont &font)
 {
+    lookChosen = true;
     SetTextFormat(font, CurrentColor());
     CommitText();
     ShowText(translation, language);
@@ -216,6 +256,7 @@ void GTranslationEdit::ApplyFont(const QFont &font)
 
 void GTranslationEdit::ApplyColor(const QColor &colour)
 {
+    lookChosen = true;
     SetTextFormat(CurrentFont(), colour);
     CommitText();
     ShowText(translation, language);
@@ -249,6 +290,7 @@ void GTranslationEdit::HandleAction(Action action)
     link.start = ByteOffset(caret.selectionStart());
     link.end = action.kind == ActionLinkWord ? ByteOffset(caret.selectionEnd()) : 0;
     translation->AddLink(language, &link);
+    wrote = true;
 
     ShowText(translation, language);
     QTextCursor restored(document());

@@ -24,6 +24,7 @@
 #include <QTabBar>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -259,6 +260,16 @@ void GWordSelection::CommitTranslation()
     meaning.text = text.data();
     meaning.length = text.size();
     meaning.confidence = ui->sldConfidence->value();
+    // Only a meaning that differs from the stored one is the person's edit.
+    const WordMeaning *stored = word->GetMeaning(currentLanguage);
+    const bool same
+        = stored ? stored->length == meaning.length
+                       && (meaning.length == 0
+                           || std::memcmp(stored->text, meaning.text, size_t(meaning.length)) == 0)
+                       && std::min(stored->confidence & 0xff, 100) == meaning.confidence
+                 : meaning.length == 0;
+    if (!same)
+        edited = true;
     word->AddMeaning(&meaning);
 }
 
@@ -469,11 +480,15 @@ void GWordSelection::Close()
         return;
     closed = true;
     CommitTranslation();
-    if (word && currentLanguage && word->GetMeaning(currentLanguage))
+    if (word && currentLanguage && word->GetMeaning(currentLanguage)) {
+        const WordMeaning *shown = word->GetMeaning(nullptr);
         word->SetDefaultMeaning(currentLanguage);
+        edited = edited || word->GetMeaning(nullptr) != shown;
+    }
     if (word && newWord) {
         WordMeaning *meaning = word->GetMeaning(nullptr);
-        if (meaning && meaning->text && meaning->length > 0) {
+        edited = meaning && meaning->text && meaning->length > 0;
+        if (edited) {
             // Lives only during the call: the receivers copy the words they keep.
             qGlyphWord *words[2] = {word, nullptr};
             qGlyphWord **array = words;

@@ -66,9 +66,10 @@ std::mutex jobsMutex;
 std::condition_variable jobsDone;
 int runningJobs = 0;
 qGlyphEngine *jobsEngine = nullptr;
-// The documents that requests name, one entry per request from its making (or posting) until
-// it is freed, and one per running job (under jobsMutex): the deferred deletion keeps a
-// document while a queued or running job may still read it.
+// How many requests and jobs hold each document (under jobsMutex): an entry per request that
+// names it, from the request's making (or posting) until it is freed, and, for a request that
+// names none, one while its job runs for the document of the page in view it went to. The
+// deferred deletion keeps a document while a queued or running job may still read it.
 std::multiset<const Document *> jobDocuments;
 // Tests only: called on a worker just before an admission check asks the document's page.
 std::atomic<void (*)()> pageCheckPause{nullptr};

@@ -2,19 +2,54 @@
 
 #include "firstfield.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTabWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The forms that exist, GUI thread only.
+std::vector<GForm *> &Forms()
+{
+    static std::vector<GForm *> forms;
+    return forms;
+}
+
+} // namespace
+
 GForm::GForm(QWidget *parent)
     : GWidget(parent, Qt::WindowFlags())
 {
     // Under a window manager, showing the form does not take the keyboard from the page.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    Forms().push_back(this);
+}
+
+GForm::~GForm()
+{
+    std::vector<GForm *> &forms = Forms();
+    forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+}
+
+void GForm::CloseAll()
+{
+    // A form's close reaches its page, which may close or make another: each is looked up
+    // again before it is closed.
+    QList<QPointer<GForm>> open;
+    for (GForm *form : Forms())
+        open << form;
+    for (const QPointer<GForm> &form : qAsConst(open)) {
+        if (form && !form->closed)
+            form->Close();
+    }
 }
 
 void GForm::OpenModal()
@@ -53,10 +88,15 @@ bool GForm::eventFilter(QObject *watched, QEvent *event)
     QWindow *handle = windowHandle();
     if (watched == handle && event->type() == QEvent::MouseButtonPress && !isActiveWindow()) {
         const auto *press = static_cast<QMouseEvent *>(event);
-        if (FirstField::ClickedField(childAt(press->pos()))) {
-            // The press goes on to the field, which takes the focus as the window becomes
-            // active: the keys then go to it.
+        if (QWidget *field = FirstField::ClickedField(childAt(press->pos()))) {
+            // The press goes on to the field, which keeps the focus as the window becomes
+            // active: the keys then go to it. Qt Widgets count the form active now, not when the
+            // window system says so: a box opens its list on this press, an activation reported
+            // while a list is open is dropped, and the closing list would hand the focus back to
+            // the window still counted active, the main window.
             AcceptFocus(true);
+            field->setFocus(Qt::MouseFocusReason);
+            QApplication::setActiveWindow(this);
             handle->requestActivate();
         }
     }

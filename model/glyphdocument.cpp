@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QSet>
+#include <QThread>
 
 #include <atomic>
 #include <list>
@@ -40,6 +41,11 @@ GlyphDocument::GlyphDocument(const char *path, const char *type, Project *owner)
 
 GlyphDocument::~GlyphDocument()
 {
+    // A page that still shows the document closes its form now, while the glyphs, words and
+    // translations the form edits still exist: it never writes into them once they are freed.
+    GTab *tab = GetTab();
+    if (tab && tab->document == this && QThread::currentThread() == tab->thread())
+        tab->Close();
     qDeleteAll(m_glyphs);
     for (qGlyphWord *word : qAsConst(m_words))
         Drop(word);

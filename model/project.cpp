@@ -43,6 +43,7 @@ Project *s_current = nullptr;
 int s_existing = 0;
 int (*s_jobsFor)(const Document *) = nullptr;
 Project::WorkWait s_workWait = nullptr;
+Project::EditCommit s_editCommit = nullptr;
 // The save question is showing, or its Yes waits for the project's work.
 bool s_asking = false;
 // The file Open is reading, so the project learns where it really lives before its
@@ -196,8 +197,18 @@ bool Project::Asking()
     return s_asking;
 }
 
+void Project::SetEditCommit(EditCommit commit)
+{
+    s_editCommit = commit;
+}
+
 int Project::AskToSave(Project *project)
 {
+    // Text typed into a form that is still open is work like any other: it is committed
+    // first, so that it is asked about and saved, and no form is left editing objects that
+    // go with the project.
+    if (s_editCommit)
+        s_editCommit();
     const bool working = project->HasPendingWork();
     if (!project->m_modified && !working)
         return 0;

@@ -75,6 +75,11 @@ public:
     // results have reached the documents, false when the person stopped waiting.
     using WorkWait = bool (*)(const Project &project);
     static void SetWorkWait(WorkWait wait);
+    // What editors still hold goes into the project before it is asked about (the main window
+    // installs one that closes every open editing form, each committing what it holds and
+    // counting as a change when the person typed something). Null for none.
+    using EditCommit = void (*)();
+    static void SetEditCommit(EditCommit commit);
     // True while the question about a changed project is showing, or a Yes to it waits for
     // the project's work to end: nothing may close the project meanwhile.
     static bool Asking();

@@ -10,6 +10,7 @@
 #include "gselectitem.h"
 #include "itemsinarea.h"
 #include "messagetable.h"
+#include "project.h"
 #include "qglyphengine.h"
 #include "stylekeys.h"
 #include "styleregistry.h"
@@ -150,6 +151,11 @@ void GImageViewer::Deactivate()
     if (currentArea)
         GEventManager::Instance()->Post(
             Action(ActionRemoveArea, this, QVariant::fromValue(currentArea)));
+    CloseForm();
+}
+
+void GImageViewer::Close()
+{
     CloseForm();
 }
 
@@ -537,10 +543,16 @@ void GImageViewer::HandleAction(const Action &action)
         areas.swap(keep);
         break;
     }
-    case ActionFormClosed:
+    case ActionFormClosed: {
+        // What the person typed into a form counts as a change of the project, whichever
+        // road closed the form.
+        auto *closedForm = qobject_cast<GForm *>(action.sender);
+        if (closedForm && closedForm->Edited())
+            Project::MarkChanged();
         if (!form || action.sender == form || !action.sender)
             form = nullptr;
         break;
+    }
     case ActionAttachForm: {
         auto *newForm = qvariant_cast<GForm *>(action.data);
         if (newForm != form)

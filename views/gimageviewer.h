@@ -42,6 +42,9 @@ public:
     QString GetTitle() override;
     QColor GetTitleColor() override;
     void Deactivate() override;
+    // The page goes, or its document does: the attached form commits and closes while the
+    // objects it edits still exist.
+    void Close() override;
     // Callable from any thread; empty when the GUI thread did not answer in time.
     void GetItemsInArea(const QRectF &area, int itemKind, std::list<GGraphicsItem *> &out) override;
     // Draws the source rectangle of the page over the painter's window, keeping the aspect

@@ -100,6 +100,8 @@ GQuillora::GQuillora(QWidget *parent, Document *document)
 
 GQuillora::~GQuillora()
 {
+    // The form commits through this page while its items and document are still whole.
+    CloseForm();
     // The scene does not own the translation items' proxies' owners.
     const QList<GTranslationItem *> translations = translationItems.values();
     translationItems.clear();

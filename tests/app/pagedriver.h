@@ -12,6 +12,7 @@
 #include "project.h"
 #include "qglyph.h"
 #include "qglyphmanager.h"
+#include "qglyphtranslation.h"
 #include "qglyphword.h"
 #include "quillora.h"
 #include "ui_glanguagedialog.h"
@@ -94,6 +95,29 @@ inline qGlyphWord *ShowWord(GQuillora *page, Norvane::Language *signs,
     if (!QTest::qWaitFor([page, word] { return page->WordItems().value(word); }))
         return nullptr;
     return word;
+}
+
+// A translation whose English text is text, in the look of a recognised text block, put on
+// the page at position; null when the page does not show it.
+inline qGlyphTranslation *ShowTranslation(GQuillora *page, const char *text, QPoint position)
+{
+    auto *translation = new qGlyphTranslation;
+    TranslationText record{};
+    record.language = qGlyphManager::Instance()->GetLanguage("English");
+    record.text = const_cast<char *>(text);
+    record.length = int(strlen(text));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(18);
+    SetTextFont(&record, font);
+    SetTextColor(&record, QColor(20, 20, 120));
+    translation->SetText(&record);
+    translation->SetCurrentText(record.language);
+    translation->SetPosition(position.x(), position.y());
+    page->HandleAction(Action(ActionAddTranslation, static_cast<GObject *>(nullptr),
+                              QVariant::fromValue(translation)));
+    if (!page->TranslationItems().value(translation))
+        return nullptr;
+    return translation;
 }
 
 // The first widget of the class among all there are; null when there is none.

@@ -11,13 +11,19 @@
 #include "admissiongate.h"
 #include "apptestsupport.h"
 #include "closinglog.h"
+#include "gglyphitem.h"
 #include "ggraphicsview.h"
 #include "gimageviewer.h"
+#include "ginputwidget.h"
 #include "ginputdialog.h"
 #include "glanguagedialog.h"
 #include "glyphdocument.h"
 #include "gtextinput.h"
+#include "gtranslationitem.h"
+#include "gtranslationviewbase.h"
+#include "gworditem.h"
 #include "menudriver.h"
+#include "norvane/language.h"
 #include "pagedriver.h"
 #include "pdffixtures.h"
 #include "programrun.h"
@@ -26,6 +32,7 @@
 #include "quillora.h"
 #include "sidebardriver.h"
 #include "startup.h"
+#include "tesseractocr.h"
 #include "textfit.h"
 #include "ui_glanguagedialog.h"
 #include "ui_quillora.h"
@@ -38,6 +45,10 @@
 #include <QFileDialog>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -48,13 +59,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
 const char *const Closing = "quillora.closing";
+// How long the question about the project may take to come: only a hang outlasts it, however
+// loaded the machine.
+constexpr int QuestionWaitMs = 60000;
 
 // What went wrong on the person's side, kept for the test's checks.
 class Findings
@@ -110,6 +128,57 @@ QProgressDialog *WaitBox()
     auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
     return box && box->isVisible() ? box : nullptr;
 }
+
+// While it lives, holds a recognition inside the OCR plug-in: the library's cancel check, which
+// it asks while it reads the page, waits until the engine is closing and then cancels, as the
+// program's own check does. Its end lets a recognition held there go on.
+class OcrHold
+{
+public:
+    OcrHold()
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.reached = state.released = false;
+        TesseractOcr::SetCancelCheck(&Check);
+    }
+    ~OcrHold()
+    {
+        TesseractOcr::SetCancelCheck(&qGlyphEngine::ClosingRequested);
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.released = true;
+        state.changed.notify_all();
+    }
+    OcrHold(const OcrHold &) = delete;
+    OcrHold &operator=(const OcrHold &) = delete;
+
+    // Whether a recognition came to the hold within ms.
+    static bool WaitReached(int ms)
+    {
+        std::unique_lock<std::mutex> lock(state.mutex);
+        return state.changed.wait_for(lock, std::chrono::milliseconds(ms),
+                                      [] { return state.reached; });
+    }
+
+private:
+    static bool Check()
+    {
+        std::unique_lock<std::mutex> lock(state.mutex);
+        state.reached = true;
+        state.changed.notify_all();
+        // Nothing tells the hold that closing has begun: it looks at the flag now and then.
+        while (!qGlyphEngine::ClosingRequested() && !state.released)
+            state.changed.wait_for(lock, std::chrono::milliseconds(5));
+        return qGlyphEngine::ClosingRequested();
+    }
+
+    static inline struct
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool reached;
+        bool released;
+    } state;
+};
 
 QByteArray Bytes(const QString &path)
 {
@@ -180,9 +249,16 @@ private:
         });
     }
 
-    // The question's button, clicked through the display.
+    // The question's button, clicked through the display once the box is on it: a click that
+    // comes before lands on the window beneath.
     static bool Answer(XPerson &at, QMessageBox::StandardButton button)
     {
+        at.WaitFor(
+            [] {
+                QMessageBox *box = ShownBox();
+                return box && box->windowHandle() && box->windowHandle()->isExposed();
+            },
+            QuestionWaitMs);
         const QPoint where = at.Ask<QPoint>([button] {
             QMessageBox *box = ShownBox();
             return box && box->button(button) ? Centre(box->button(button)) : QPoint(-1, -1);
@@ -250,6 +326,222 @@ private:
             }
         });
         return true;
+    }
+
+    // A saved project whose page shows a glyph, a word of it and a translation, each opening
+    // its form when clicked.
+    struct Items
+    {
+        GQuillora *page = nullptr;
+        qGlyph *glyph = nullptr;
+        qGlyphWord *word = nullptr;
+        qGlyphTranslation *translation = nullptr;
+    };
+    Items ProjectWithItems()
+    {
+        Items items;
+        const QString path = dir.filePath(QStringLiteral("Signs%1.png").arg(++made));
+        if (!SaveSignsPicture(path, 2))
+            return items;
+        items.page = qobject_cast<GQuillora *>(NewProjectWithPage(
+            window.get(), dir.path(), QStringLiteral("Signs%1").arg(made), path));
+        Norvane::Language *signs = qGlyphManager::Instance()->GetLanguage("HieroGlyph");
+        const auto man = Norvane::Symbol::SymbolId::FromText("A1");
+        const auto reed = Norvane::Symbol::SymbolId::FromText("M17");
+        Norvane::Symbol *first = signs ? signs->FindSymbol(&man) : nullptr;
+        Norvane::Symbol *second = signs ? signs->FindSymbol(&reed) : nullptr;
+        if (!items.page || !first || !second)
+            return Items();
+        items.glyph = new qGlyph(QStringLiteral(" 100 100 160 100 160 180 100 180"));
+        items.glyph->AddCandidate(first, 93);
+        auto *next = new qGlyph(QStringLiteral(" 200 100 260 100 260 180 200 180"));
+        next->AddCandidate(second, 80);
+        items.glyph->SetNext(next);
+        if (!ShowGlyphs(items.page, items.glyph))
+            return Items();
+        items.word = ShowWord(items.page, signs, {{items.glyph, first}, {next, second}}, "sun");
+        items.translation = ShowTranslation(items.page, "the sun rises", QPoint(350, 100));
+        if (!items.word || !items.translation || Project::Current()->Save() != 0)
+            return Items();
+        return items;
+    }
+
+    // The point of the display at the centre of a scene item of the page, brought into view.
+    static QPoint OnScreen(GQuillora *page, const QGraphicsItem *item)
+    {
+        GGraphicsView *view = page->GetGraphicsView();
+        const QPointF centre = item->sceneBoundingRect().center();
+        view->ensureVisible(QRectF(centre, QSizeF(1, 1)));
+        return view->viewport()->mapToGlobal(view->mapFromScene(centre));
+    }
+
+    // Opens the item's form by clicks on the page (the translation's through its edit button).
+    static bool OpenForm(XPerson &at, const Items &items, const QString &form)
+    {
+        GQuillora *page = items.page;
+        // A person's pause: a click where the last row clicked would be taken as a double click.
+        XPerson::Pause(at.Ask<int>([] { return QApplication::doubleClickInterval(); }) + 100);
+        at.Click(at.Ask<QPoint>([&items, page, form] {
+            if (form == "glyph")
+                return OnScreen(page, page->GlyphItems().value(items.glyph)->GetItem());
+            if (form == "word")
+                return OnScreen(page, page->WordItems().value(items.word)->GetItem());
+            return OnScreen(page, page->TranslationItems().value(items.translation)->Proxy());
+        }));
+        if (form == "translation") {
+            // The edit button shows while the pointer is over the translation.
+            auto button = [&items, page]() -> QWidget * {
+                GTranslationItem *item = page->TranslationItems().value(items.translation);
+                return item ? item->View()->findChild<QWidget *>(QStringLiteral("btnEdit"))
+                            : nullptr;
+            };
+            if (!at.WaitFor([button] { return button() && button()->isVisible(); }))
+                return false;
+            at.Click(at.Ask<QPoint>([&items, page, button] {
+                GTranslationItem *item = page->TranslationItems().value(items.translation);
+                const QPointF inView = button()->mapTo(item->View(), button()->rect().center());
+                const QPointF scene = item->Proxy()->mapToScene(inView);
+                GGraphicsView *view = page->GetGraphicsView();
+                return view->viewport()->mapToGlobal(view->mapFromScene(scene));
+            }));
+        }
+        return at.WaitFor([] {
+            QWidget *shown = ShownWindow("GForm");
+            return shown && shown->windowHandle() && shown->windowHandle()->isExposed();
+        });
+    }
+
+    // Clicks into the form's text field (the translation's text, the word's meaning, the
+    // glyph's address on its settings tab) and types "qq" at its end; the field's text then.
+    static QString TypeIntoForm(XPerson &at, const QString &form)
+    {
+        auto field = [form]() -> QWidget * {
+            QWidget *shown = ShownWindow("GForm");
+            if (!shown)
+                return nullptr;
+            if (form != "glyph")
+                return shown->findChild<QWidget *>(QStringLiteral("txtTranslation"));
+            auto *rows = shown->findChild<gInputWidget *>(QStringLiteral("wInput"));
+            return rows ? rows->findChild<QLineEdit *>() : nullptr;
+        };
+        if (form == "glyph") {
+            const QPoint tab = at.Ask<QPoint>([] {
+                QTabBar *bar = ShownWindow("GForm")->findChild<QTabWidget *>()->tabBar();
+                return bar->mapToGlobal(bar->tabRect(2).center());
+            });
+            at.Click(tab);
+            if (!at.WaitFor([field] { return field() && field()->isVisible(); }))
+                return QStringLiteral("no address field");
+        }
+        at.Click(at.Ask<QPoint>([field] { return Centre(field()); }));
+        if (!at.WaitFor([field] { return QApplication::focusWidget() == field(); }))
+            return QStringLiteral("the field did not take the keys");
+        for (KeySym key : {KeySym(XK_End), KeySym(XK_q), KeySym(XK_q)})
+            at.Key(key);
+        auto text = [field] {
+            QWidget *shown = field();
+            if (auto *line = qobject_cast<QLineEdit *>(shown))
+                return line->text();
+            if (auto *plain = qobject_cast<QPlainTextEdit *>(shown))
+                return plain->toPlainText();
+            auto *rich = qobject_cast<QTextEdit *>(shown);
+            return rich ? rich->toPlainText() : QString();
+        };
+        at.WaitFor([text] { return text().endsWith(QLatin1String("qq")); });
+        return at.Ask<QString>(text);
+    }
+
+    // What the item holds of the text the form shows.
+    static QString HeldText(const Items &items, const QString &form)
+    {
+        if (form == "glyph")
+            return items.glyph->HasLink() ? items.glyph->Link() : QString();
+        if (form == "word") {
+            const WordMeaning *meaning
+                = items.word->GetMeaning(qGlyphManager::Instance()->GetLanguage("English"));
+            return meaning ? QString::fromUtf8(meaning->text, meaning->length) : QString();
+        }
+        const TranslationText *text
+            = items.translation->GetText(qGlyphManager::Instance()->GetLanguage("English"));
+        return text ? QString::fromUtf8(text->text, text->length) : QString();
+    }
+
+    // A form is open on the page, with "qq" typed into its text or nothing typed; then the
+    // command, and the answer to the question it asks (0: it must not ask).
+    void CloseWithFormOpen(const QString &form, bool typed, const QString &command, int answer)
+    {
+        const Items items = ProjectWithItems();
+        QVERIFY(items.page);
+        Project *project = Project::Current();
+        const QString file = QString::fromUtf8(project->Value("FILE_PATH"));
+        const QByteArray savedBefore = Bytes(file);
+        QVERIFY(!savedBefore.isEmpty());
+        const QString stored = command == "open" ? StoredProject() : QString();
+        const QByteArray expected = form == "glyph" ? "http://qq"
+                                    : form == "word" ? "sunqq"
+                                                     : "the sun risesqq";
+        QVERIFY(!savedBefore.contains(expected));
+        Ui::Quillora *f = window->Form();
+        const WId id = window->winId();
+        LogKeeper &log = *this->log;
+        const int askedBefore = log.Count(Closing, QStringLiteral("asking to save"));
+
+        const int code = Run([&](XPerson &at) {
+            if (!findings.Check(OpenForm(at, items, form), "the form did not open"))
+                return;
+            if (typed) {
+                const QString shown = TypeIntoForm(at, form);
+                if (!findings.Check(shown.toUtf8() == expected, "typed: " + shown))
+                    return;
+            }
+            bool given = true;
+            if (command == "window")
+                at.CloseRequest(id);
+            else if (command == "close")
+                given = Command(at, f->actionClose_Project, {});
+            else if (command == "new")
+                given = Command(at, f->actionNew_Project,
+                                {dir.path(), QStringLiteral("Next%1").arg(++made)});
+            else
+                given = Command(at, f->actionOpen_Project, {stored});
+            if (!findings.Check(given, "the command did not start"))
+                return;
+            if (answer != 0) {
+                // The bound only tells a hang from a loaded machine.
+                if (!findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, 60000),
+                                    "no question about the typed text")
+                    || !findings.Check(Answer(at, QMessageBox::StandardButton(answer)),
+                                       "the question could not be answered"))
+                    return;
+            }
+            if (answer == QMessageBox::Cancel) {
+                // The program, the project and the text stay; the form has let it go.
+                findings.Check(at.Ask<bool>([&] {
+                    return window->isVisible() && Project::Current() == project
+                           && project->IsModified() && HeldText(items, form).toUtf8() == expected
+                           && !ShownWindow("GForm");
+                }),
+                               "Cancel did not keep the program, the project and the text");
+                return;
+            }
+            if (command == "window")
+                findings.Check(at.WaitFor([this] { return !window->isVisible(); }, 60000),
+                               "the window did not close");
+            else
+                findings.Check(at.WaitFor([project] { return Project::Current() != project; },
+                                          60000),
+                               "the project stayed");
+        });
+        QVERIFY2(findings.Text().isEmpty(), qPrintable(Closed()));
+        QCOMPARE(code, 0);
+        if (answer == 0)
+            QCOMPARE(log.Count(Closing, QStringLiteral("asking to save")), askedBefore);
+        const QByteArray after = Bytes(file);
+        if (answer == QMessageBox::Yes)
+            QVERIFY2(after.contains(expected), after.constData());
+        else
+            QCOMPARE(after, savedBefore);
+        QCOMPARE(window->isVisible(), command != "window" || answer == QMessageBox::Cancel);
     }
 
 private Q_SLOTS:
@@ -496,7 +788,7 @@ private Q_SLOTS:
             if (!findings.Check(gate.WaitReached(), "the erase did not start"))
                 return;
             if (!findings.Check(give(at), "the command did not start")
-                || !findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }),
+                || !findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, QuestionWaitMs),
                                    "no question while the work ran")
                 || !findings.Check(Answer(at, QMessageBox::Yes),
                                    "the question could not be answered"))
@@ -563,7 +855,7 @@ private Q_SLOTS:
                            "the result is not counted as a change");
             // The next close asks again; Yes now saves at once.
             if (!findings.Check(give(at), "the next command did not start")
-                || !findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }),
+                || !findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, QuestionWaitMs),
                                    "the next close did not ask")
                 || !findings.Check(Answer(at, QMessageBox::Yes), "the question was not answered"))
                 return;
@@ -589,20 +881,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("work");
         QTest::addColumn<int>("answer");
-        // The work held at its admission until the window has gone.
-        QTest::addColumn<bool>("held");
-        QTest::newRow("erase, Yes") << "erase" << int(QMessageBox::Yes) << false;
-        QTest::newRow("recognition, Yes") << "recognize" << int(QMessageBox::Yes) << false;
-        QTest::newRow("recognition, No") << "recognize" << int(QMessageBox::No) << true;
-        QTest::newRow("recognition, Cancel") << "recognize" << int(QMessageBox::Cancel) << false;
-        QTest::newRow("three areas, one blank, No") << "three" << int(QMessageBox::No) << false;
-        QTest::newRow("Close Project, Yes") << "closeProject" << int(QMessageBox::Yes) << false;
+        // Where the work is held from before the question until the window has gone: at its
+        // admission, or inside the OCR until the engine closes; empty: nowhere.
+        QTest::addColumn<QString>("held");
+        QTest::newRow("erase, Yes") << "erase" << int(QMessageBox::Yes) << "";
+        QTest::newRow("recognition, Yes") << "recognize" << int(QMessageBox::Yes) << "";
+        QTest::newRow("recognition, No") << "recognize" << int(QMessageBox::No) << "admission";
+        QTest::newRow("recognition inside the OCR, No")
+            << "recognize" << int(QMessageBox::No) << "ocr";
+        QTest::newRow("recognition, Cancel") << "recognize" << int(QMessageBox::Cancel) << "";
+        QTest::newRow("three areas, one blank, No") << "three" << int(QMessageBox::No) << "";
+        QTest::newRow("Close Project, Yes") << "closeProject" << int(QMessageBox::Yes) << "";
     }
     void runningWorkIsAsked()
     {
         QFETCH(QString, work);
         QFETCH(int, answer);
-        QFETCH(bool, held);
+        QFETCH(QString, held);
         QString path;
         GImageViewer *page = ProjectWithPage(TextPage(work == "erase" ? 4 : 26), true, &path);
         QVERIFY(page);
@@ -623,7 +918,10 @@ private Q_SLOTS:
         }
         const WId id = window->winId();
         QString asked;
-        if (held) {
+        std::optional<OcrHold> inOcr;
+        if (held == "ocr")
+            inOcr.emplace();
+        if (held == "admission") {
             AdmissionGate::Instance().Reset();
             qGlyphEngine::SetPageCheckPause(&AdmissionGate::Pause);
         }
@@ -645,6 +943,10 @@ private Q_SLOTS:
             }
             findings.Check(at.WaitFor([] { return qGlyphEngine::HasRunningJobs(); }),
                            "the work did not start");
+            if (held == "ocr"
+                && !findings.Check(OcrHold::WaitReached(120000),
+                                   "the recognition did not reach the OCR"))
+                return;
             at.Pause(150);
             if (work == "closeProject") {
                 Ui::Quillora *f = window->Form();
@@ -652,7 +954,7 @@ private Q_SLOTS:
             } else {
                 at.CloseRequest(id);
             }
-            if (!findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, 15000),
+            if (!findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, QuestionWaitMs),
                                 "no question while the work ran"))
                 return;
             asked = BoxText(at);
@@ -674,13 +976,17 @@ private Q_SLOTS:
                                "Close Project closed the window");
                 return;
             }
-            if (answer == QMessageBox::No && held) {
+            if (answer == QMessageBox::No && !held.isEmpty()) {
                 // No does not wait for the work: the window goes while the work is held.
                 findings.Check(at.WaitFor([this] { return !window->isVisible(); }),
                                "the window did not close");
-                findings.Check(at.Ask<bool>([] { return qGlyphEngine::HasRunningJobs(); }),
-                               "the close waited for the work");
-                AdmissionGate::Instance().Open();
+                // Held inside the OCR, the work may have let go already: the engine closes with
+                // the window.
+                if (held == "admission") {
+                    findings.Check(at.Ask<bool>([] { return qGlyphEngine::HasRunningJobs(); }),
+                                   "the close waited for the work");
+                    AdmissionGate::Instance().Open();
+                }
                 return;
             }
             // Yes waits for the work and saves it before the window goes.
@@ -774,7 +1080,7 @@ private Q_SLOTS:
                     // A person's reaction: the answer comes a moment after the click.
                     XPerson::Pause(200);
                 }
-                if (!at.WaitFor([] { return ShownBox() != nullptr; }, recognition ? 15000 : 3000)) {
+                if (!at.WaitFor([] { return ShownBox() != nullptr; }, QuestionWaitMs)) {
                     const QStringList lines = log.Lines().filter(QLatin1String(Closing));
                     dropped << QStringLiteral("request %1 (seen: %2): %3")
                                    .arg(i + 1)
@@ -782,7 +1088,9 @@ private Q_SLOTS:
                                         > before)
                                    .arg(lines.mid(qMax(0, lines.size() - 4))
                                             .join(QLatin1String(" | ")));
-                    continue;
+                    // Each drop waits out the whole bound: the first one is reported before
+                    // ctest's timeout could swallow it.
+                    break;
                 }
                 ++questions;
                 if (i % 2 == 0) {
@@ -820,6 +1128,57 @@ private Q_SLOTS:
         QCOMPARE(code, 0);
         QVERIFY(window->isVisible());
         QVERIFY(Project::Current() && Project::Current()->IsModified());
+    }
+
+    // A form open on the page when the window closes: what was typed into it is committed
+    // first and counts as unsaved, so the question comes; Yes saves it, No leaves the file as
+    // it was. With nothing typed, the window closes without a question. The program ends
+    // cleanly either way (a form never writes into what went before it).
+    void formIsCommittedAtClose_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("answer");
+        for (const char *form : {"glyph", "word", "translation"}) {
+            QTest::addRow("%s, typed, Yes", form) << form << true << int(QMessageBox::Yes);
+            QTest::addRow("%s, typed, No", form) << form << true << int(QMessageBox::No);
+            QTest::addRow("%s, nothing typed", form) << form << false << 0;
+        }
+    }
+    void formIsCommittedAtClose()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, typed);
+        QFETCH(int, answer);
+        CloseWithFormOpen(form, typed, QStringLiteral("window"), answer);
+    }
+
+    // The same with the roads that keep the program: Cancel at the window's close, and the
+    // project commands, which go on after Yes, or without a question when nothing was typed.
+    void formIsCommittedFirst_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("answer");
+        for (const char *form : {"glyph", "word", "translation"}) {
+            QTest::addRow("%s, typed, window close, Cancel", form)
+                << form << true << "window" << int(QMessageBox::Cancel);
+            for (const char *command : {"close", "new", "open"}) {
+                QTest::addRow("%s, typed, %s, Yes", form, command)
+                    << form << true << command << int(QMessageBox::Yes);
+                QTest::addRow("%s, nothing typed, %s", form, command)
+                    << form << false << command << 0;
+            }
+        }
+    }
+    void formIsCommittedFirst()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, typed);
+        QFETCH(QString, command);
+        QFETCH(int, answer);
+        CloseWithFormOpen(form, typed, command, answer);
     }
 };
 

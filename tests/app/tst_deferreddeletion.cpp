@@ -36,7 +36,10 @@
 
 namespace {
 
-// Holds the job inside the engine until released.
+// Only a hang outlasts it, however loaded the machine.
+constexpr int HangGuardMs = 60000;
+
+// Holds the job inside the engine until released, or until Open lets every job pass.
 class BlockingOcr : public StubOcr
 {
 public:
@@ -52,21 +55,72 @@ public:
             std::lock_guard<std::mutex> lock(mutex);
             ++languageSets;
             entered.notify_all();
+            if (open)
+                return 1;
+            ++held;
         }
-        release.tryAcquire(1, 10000);
+        release.tryAcquire(1, HangGuardMs);
+        std::lock_guard<std::mutex> lock(mutex);
+        --held;
         return 1; // and then fails, so the job ends at once
+    }
+    // Lets the held jobs go and the coming ones pass.
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        release.release(held);
+    }
+    // Holds the coming jobs again, without a permit that no job took.
+    void Close()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = false;
+        release.tryAcquire(release.available());
     }
     // Blocks the calling thread until a job has reached the OCR more than `count` times.
     bool WaitForLanguageSets(int count)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return entered.wait_for(lock, std::chrono::seconds(30),
+        return entered.wait_for(lock, std::chrono::milliseconds(HangGuardMs),
                                 [&] { return languageSets.load() > count; });
     }
     QSemaphore release;
     std::atomic<int> languageSets{0};
     std::mutex mutex;
     std::condition_variable entered;
+    bool open = false;
+    int held = 0;
+};
+
+// What a row holds goes when it ends, passed or failed, so that the next row starts on an idle
+// engine: the gate and the OCR let their jobs go, the pool gets its threads back, the jobs'
+// results reach the row's window and the permits no job took are dropped.
+class HeldJobs
+{
+public:
+    explicit HeldJobs(BlockingOcr &ocr)
+        : ocr(ocr)
+        , threads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+    }
+    ~HeldJobs()
+    {
+        qGlyphEngine::SetPageCheckPause(nullptr);
+        AdmissionGate::Instance().Open();
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+        ocr.Open();
+        const bool ended = qGlyphEngine::WaitForJobs(HangGuardMs);
+        QCoreApplication::sendPostedEvents();
+        ocr.Close();
+        QVERIFY2(ended, "the row's jobs did not end");
+    }
+    HeldJobs(const HeldJobs &) = delete;
+    HeldJobs &operator=(const HeldJobs &) = delete;
+
+private:
+    BlockingOcr &ocr;
+    const int threads;
 };
 
 class PageDocument : public Document
@@ -175,6 +229,8 @@ class tst_DeferredDeletion : public QObject
 private:
     QTemporaryDir dir;
     BlockingOcr ocr;
+    // The window's recognition panel tells a job's failed status: never in a real box.
+    RecordingPresenter presenter;
     std::unique_ptr<GGraphicsView> graphics;
 
 private Q_SLOTS:
@@ -207,18 +263,19 @@ private Q_SLOTS:
     {
         QFETCH(int, areaState);
         QFETCH(bool, pageWaits);
-        // The window's recognition panel tells the job's failed status.
-        RecordingPresenter presenter;
         Quillora window;
+        const HeldJobs held(ocr);
         int documentsDeleted = 0, pagesDeleted = 0;
         auto *document = new PageDocument(&documentsDeleted);
+        const int languageSets = ocr.languageSets.load();
         GEventManager::Instance()->Post(
             Action(ActionRecognize, static_cast<GObject *>(nullptr),
                    QVariant::fromValue(
                        new GlyphRecognize(qGlyphManager::Instance()->GetLanguage("English"),
                                           document, QPolygonF(QRectF(0, 0, 50, 50)), nullptr))),
             DeleteGlyphRecognize);
-        QTRY_VERIFY(qGlyphEngine::HasJobsFor(document));
+        // Held inside the OCR, the job runs: it may still write the state of a page's area.
+        QVERIFY(ocr.WaitForLanguageSets(languageSets));
 
         Queue(QVariant::fromValue(static_cast<GCobject *>(document)));
         auto *page = new AreaPage(graphics.get(), areaState, &pagesDeleted);
@@ -229,9 +286,9 @@ private Q_SLOTS:
         QCOMPARE(window.QueuedForDeletion(), pageWaits ? 2 : 1);
 
         ocr.release.release();
-        QVERIFY(qGlyphEngine::WaitForJobs(5000));
+        QVERIFY(qGlyphEngine::WaitForJobs(HangGuardMs));
         // The pass that was put off runs again by itself.
-        QTRY_COMPARE_WITH_TIMEOUT(documentsDeleted, 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(documentsDeleted, 1, HangGuardMs);
         QCOMPARE(pagesDeleted, 1);
         QCOMPARE(window.QueuedForDeletion(), 0);
         QCoreApplication::sendPostedEvents();
@@ -242,16 +299,16 @@ private Q_SLOTS:
     void waitsForQueuedJobs()
     {
         Quillora window;
-        QThreadPool *pool = QThreadPool::globalInstance();
-        const int threads = pool->maxThreadCount();
-        pool->setMaxThreadCount(1);
+        const HeldJobs held(ocr);
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
         int busyDeleted = 0, waitingDeleted = 0;
         auto *busy = new PageDocument(&busyDeleted);
         auto *waiting = new PageDocument(&waitingDeleted);
         auto *area = new GSelectArea(graphics.get(), QPointF(0, 0));
         area->SetSelectionState(SelectionQueued);
+        const int languageSets = ocr.languageSets.load();
         PostRecognize(busy, nullptr); // holds the only pool thread in the OCR
-        QTRY_VERIFY(qGlyphEngine::HasRunningJobs());
+        QVERIFY(ocr.WaitForLanguageSets(languageSets));
         PostRecognize(waiting, area);
 
         Queue(QVariant::fromValue(static_cast<GCobject *>(waiting)));
@@ -260,9 +317,8 @@ private Q_SLOTS:
         QCOMPARE(window.QueuedForDeletion(), 1);
 
         ocr.release.release();
-        QTRY_COMPARE_WITH_TIMEOUT(waitingDeleted, 1, 5000);
-        QVERIFY(qGlyphEngine::WaitForJobs(5000));
-        pool->setMaxThreadCount(threads);
+        QTRY_COMPARE_WITH_TIMEOUT(waitingDeleted, 1, HangGuardMs);
+        QVERIFY(qGlyphEngine::WaitForJobs(HangGuardMs));
         delete busy;
         QCoreApplication::sendPostedEvents();
     }
@@ -272,14 +328,16 @@ private Q_SLOTS:
     void closedPageIsNotAsked()
     {
         Quillora window;
+        const HeldJobs held(ocr);
         int documentsDeleted = 0, pagesDeleted = 0;
         auto *document = new PageDocument(&documentsDeleted);
         auto *page = new AreaPage(graphics.get(), 3, &pagesDeleted);
         GSelectArea *area = page->area;
         document->SetTab(page);
+        AdmissionGate::Instance().Reset();
         qGlyphEngine::SetPageCheckPause(&AdmissionGate::Pause);
         PostRecognize(document, area);
-        QTRY_VERIFY(AdmissionGate::Instance().Reached());
+        QTRY_VERIFY_WITH_TIMEOUT(AdmissionGate::Instance().Reached(), HangGuardMs);
         // Running, the job counts once, as it did while queued.
         QCOMPARE(qGlyphEngine::JobsFor(document), 1);
 
@@ -290,11 +348,11 @@ private Q_SLOTS:
         QCOMPARE(pagesDeleted, 1);
 
         AdmissionGate::Instance().Open();
-        QTRY_VERIFY(!qGlyphEngine::HasRunningJobs());
+        QTRY_VERIFY_WITH_TIMEOUT(!qGlyphEngine::HasRunningJobs(), HangGuardMs);
         qGlyphEngine::SetPageCheckPause(nullptr);
         QCOMPARE(area->SelectionState(), 3);
         Queue(QVariant::fromValue(static_cast<GCobject *>(document)));
-        QTRY_COMPARE_WITH_TIMEOUT(documentsDeleted, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(documentsDeleted, 1, HangGuardMs);
         QCoreApplication::sendPostedEvents();
     }
 
@@ -314,8 +372,8 @@ private Q_SLOTS:
     void reopenedPageDropsTheJob()
     {
         QFETCH(bool, guiSilent);
-        RecordingPresenter presenter; // the recognition panel tells the failed status
         Quillora window;
+        const HeldJobs held(ocr);
         ActionRecorder posted({ActionRemoveArea, ActionRecognizeStatus, ActionEngineError});
         int documentsDeleted = 0;
         auto *document = new PageDocument(&documentsDeleted);
@@ -326,7 +384,7 @@ private Q_SLOTS:
         AdmissionGate::Instance().Reset();
         qGlyphEngine::SetPageCheckPause(&AdmissionGate::Pause);
         PostRecognize(document, area);
-        QTRY_VERIFY(AdmissionGate::Instance().Reached());
+        QTRY_VERIFY_WITH_TIMEOUT(AdmissionGate::Instance().Reached(), HangGuardMs);
         // Running, the job counts once, as it did while queued.
         QCOMPARE(qGlyphEngine::JobsFor(document), 1);
 
@@ -350,7 +408,7 @@ private Q_SLOTS:
             QVERIFY(ocr.WaitForLanguageSets(languageSets));
             ocr.release.release();
         }
-        QTRY_VERIFY(!qGlyphEngine::HasRunningJobs());
+        QTRY_VERIFY_WITH_TIMEOUT(!qGlyphEngine::HasRunningJobs(), HangGuardMs);
         qGlyphEngine::SetPageCheckPause(nullptr);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(ocr.languageSets.load(), languageSets + (guiSilent ? 1 : 0));
@@ -361,7 +419,7 @@ private Q_SLOTS:
         posted.SetForward(nullptr);
         reopened.reset();
         Queue(QVariant::fromValue(static_cast<GCobject *>(document)));
-        QTRY_COMPARE_WITH_TIMEOUT(documentsDeleted, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(documentsDeleted, 1, HangGuardMs);
         QCoreApplication::sendPostedEvents();
     }
 };

@@ -2,7 +2,8 @@
 // translation builder) leaves the keyboard with the page, on a real display with real input
 // (XTest): the keys a person types next scroll the page or delete its selected area, whichever
 // tab of the form is chosen, and never change the item the form edits; a click into a field of
-// the form gives that field the keys. What the keys did is read from the saved project file.
+// the form, or a choice from the list of one of its boxes, gives that field the keys until a
+// click on the page. What the keys did is read from the saved project file.
 
 #include "apptestsupport.h"
 #include "geventmanager.h"
@@ -29,7 +30,9 @@
 #include "xperson.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QGraphicsProxyWidget>
 #include <QKeyEvent>
@@ -37,6 +40,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -129,6 +134,9 @@ private:
     qGlyph *glyph = nullptr;
     qGlyphWord *word = nullptr;
     qGlyphTranslation *translation = nullptr;
+    // A point of the page with no item near it, beside the form (which shows in the middle of
+    // the screen).
+    static constexpr QPointF Aside{30, 600};
 
     // The project as a file: what every change a person made comes down to.
     QByteArray Saved()
@@ -253,19 +261,80 @@ private:
         return QTest::qWaitFor([field] { return QApplication::focusWidget() == field; });
     }
 
+    // Opens the list of the box of that name with a click and chooses from it as said: a row
+    // number clicks that row, else the keys (X key names) are typed into the list. True once
+    // the list closed and the box shows a row.
+    bool ChooseFromList(QWidget *form, const QString &name, const QString &choice)
+    {
+        auto *box = form->findChild<QComboBox *>(name);
+        if (!box)
+            return false;
+        // A click on the text of an editable box opens no list.
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                         QStyle::SC_ComboBoxArrow, box);
+        if (!ClickAt(box->mapToGlobal(arrow.center()), box))
+            return false;
+        QAbstractItemView *list = box->view();
+        if (!QTest::qWaitFor([list] { return list->isVisible(); })
+            || !QTest::qWaitForWindowExposed(list->window()))
+            return false;
+        bool isRow = false;
+        const int row = choice.toInt(&isRow);
+        if (isRow) {
+            const QModelIndex index
+                = box->model()->index(row, box->modelColumn(), box->rootModelIndex());
+            list->scrollTo(index);
+            QWidget *port = list->viewport();
+            if (!ClickAt(port->mapToGlobal(list->visualRect(index).center()), port))
+                return false;
+        } else {
+            const QStringList typed = choice.split(QLatin1Char(' '));
+            if (Press(typed) != Everywhere(typed, "QComboBoxPrivateContainer"))
+                return false;
+        }
+        return QTest::qWaitFor([box, list, isRow, row] {
+            return !list->isVisible()
+                   && (isRow ? box->currentIndex() == row : box->currentIndex() >= 0);
+        });
+    }
+
     // What the person does in the form, in order: "tab N" chooses the tab, "field NAME" clicks
-    // into the field.
+    // into the field, "list NAME CHOICE" chooses from the box's list (ChooseFromList), "page"
+    // clicks on the page beside its items and waits until the main window is the active one.
     bool Do(QWidget *form, const QStringList &steps)
     {
         for (const QString &step : steps) {
             const QString what = step.section(QLatin1Char(' '), 1);
-            if (step.startsWith(QLatin1String("tab ")) ? !ChooseTab(form, what.toInt())
-                                                       : !ClickIntoField(form, what)) {
+            bool done = false;
+            if (step.startsWith(QLatin1String("tab ")))
+                done = ChooseTab(form, what.toInt());
+            else if (step.startsWith(QLatin1String("field ")))
+                done = ClickIntoField(form, what);
+            else if (step.startsWith(QLatin1String("list ")))
+                done = ChooseFromList(form, step.section(QLatin1Char(' '), 1, 1),
+                                      step.section(QLatin1Char(' '), 2));
+            else if (step == QLatin1String("page"))
+                done = ClickOnPage(Aside) && QTest::qWaitFor([this] {
+                           return QGuiApplication::focusWindow() == window->windowHandle();
+                       });
+            if (!done) {
                 qWarning("%s failed", qPrintable(step));
                 return false;
             }
         }
         return true;
+    }
+
+    // The current rows of the form's boxes.
+    static QList<int> Choices(QWidget *form)
+    {
+        QList<int> rows;
+        for (QComboBox *box : form->findChildren<QComboBox *>())
+            rows << box->currentIndex();
+        return rows;
     }
 
     // A selection area below the signs and the word, holding none of the page's items.
@@ -335,9 +404,11 @@ private Q_SLOTS:
                 close->click();
         }
         QTRY_VERIFY(!Form());
-        for (GSelectItem *area : page->Areas())
-            GEventManager::Instance()->Post(Action(
-                ActionRemoveArea, static_cast<GObject *>(nullptr), QVariant::fromValue(area)));
+        // A Delete that reached the page removes its area in two posts, the command and then
+        // the area's own removal, which must not come after the area was cleared.
+        for (int post = 0; post < 2; ++post)
+            QCoreApplication::sendPostedEvents();
+        GEventManager::Instance()->Post(Action(ActionClearAreas, static_cast<GObject *>(nullptr)));
         QTRY_VERIFY(page->Areas().empty());
     }
 
@@ -401,6 +472,12 @@ private Q_SLOTS:
         QTest::newRow("word, settings tab") << "word" << QStringList{"tab 1"} << scroll;
         QTest::newRow("word, meaning, settings tab")
             << "word" << QStringList{"field txtTranslation", "tab 1"} << scroll + typing;
+        // The form's boxes answer Up and Down too: these stay with the page.
+        const QStringList arrows{"Down", "Up", "Down"};
+        QTest::newRow("glyph, arrows") << "glyph" << QStringList() << arrows;
+        // A click on the page takes the keys back from the box chosen from.
+        QTest::newRow("glyph, category chosen, page")
+            << "glyph" << QStringList{"list cbCategory 2", "page"} << scroll + arrows;
     }
 
     void pageKeepsTheKeys()
@@ -416,13 +493,78 @@ private Q_SLOTS:
         QVERIFY(Do(form, steps));
         QScrollBar *bar = page->GetGraphicsView()->verticalScrollBar();
         const int top = bar->value();
+        const QList<int> chosen = Choices(form);
         const QStringList went = Press(keys);
         const bool scrolled = bar->value() > top;
+        const QList<int> choices = Choices(form);
         QVERIFY(CloseForm());
         QCOMPARE(Differences(before, Saved()), QStringList());
         QCOMPARE(went, Everywhere(keys, "Quillora"));
+        QCOMPARE(choices, chosen);
         if (keys.contains(QLatin1String("Next")))
             QVERIFY2(scrolled, "Page Down did not scroll the page");
+    }
+
+    // A box chosen from keeps the keys, as a text field clicked into does, until a click on the
+    // page: Up and Down move its choice instead of scrolling the page, Delete leaves the page's
+    // selected area.
+    void chosenBoxKeepsTheKeys_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("choice"); // from the box's list (ChooseFromList)
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<int>("moves"); // the rows the keys move the box's choice by
+        QTest::newRow("glyph's category, row clicked, Down") << "glyph"
+                                                             << "cbCategory"
+                                                             << "2" << QStringList{"Down"} << 1;
+        QTest::newRow("glyph's category, row clicked, Up, Up, Down")
+            << "glyph"
+            << "cbCategory"
+            << "3" << QStringList{"Up", "Up", "Down"} << -1;
+        QTest::newRow("glyph's category, row clicked, Delete") << "glyph"
+                                                               << "cbCategory"
+                                                               << "2" << QStringList{"Delete"} << 0;
+        QTest::newRow("glyph's category, row typed, Down, Delete")
+            << "glyph"
+            << "cbCategory"
+            << "Down Return" << QStringList{"Down", "Delete"} << 1;
+        QTest::newRow("word's language, row clicked, Up") << "word"
+                                                          << "cbLanguage"
+                                                          << "2" << QStringList{"Up"} << -1;
+    }
+
+    void chosenBoxKeepsTheKeys()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, box);
+        QFETCH(QString, choice);
+        QFETCH(QStringList, keys);
+        QFETCH(int, moves);
+        const QByteArray before = Saved();
+        QVERIFY(OpenByClick(what));
+        QVERIFY(QTest::qWaitFor([this] { return Form(); }));
+        QPointer<QWidget> form = Form();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(DrawAreaAside());
+        QVERIFY(Do(form, {QStringLiteral("list %1 %2").arg(box, choice)}));
+        auto *chosen = form->findChild<QComboBox *>(box);
+        const int row = chosen->currentIndex();
+        QScrollBar *bar = page->GetGraphicsView()->verticalScrollBar();
+        const int top = bar->value();
+        QCOMPARE(Press(keys), Everywhere(keys, form->metaObject()->className()));
+        QCOMPARE(chosen->currentIndex(), row + moves);
+        QCOMPARE(bar->value(), top);
+        QCOMPARE(page->Areas().size(), size_t(1));
+
+        QVERIFY(Do(form, {QStringLiteral("page")}));
+        const int last = chosen->currentIndex();
+        const int shown = bar->value();
+        QCOMPARE(Press({QStringLiteral("Next")}), QStringList{QStringLiteral("Quillora")});
+        QVERIFY2(bar->value() > shown, "Page Down did not scroll the page");
+        QCOMPARE(chosen->currentIndex(), last);
+        QVERIFY(CloseForm());
+        QCOMPARE(Differences(before, Saved()), QStringList());
     }
 
     // Delete removes the page's selected area while the glyph form shows.

@@ -111,7 +111,7 @@ public:
         // The queued call carries nothing: the probe goes over under the mutex, which
         // ThreadSanitizer sees, not inside Qt's queue, which it does not.
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [] { RunTasks(); }, Qt::QueuedConnection);
+            QCoreApplication::instance(), [] { RunTask(); }, Qt::QueuedConnection);
         if (answer.wait_for(std::chrono::milliseconds(ms)) != std::future_status::ready)
             return fallback;
         return answer.get();
@@ -167,21 +167,21 @@ public:
     static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 private:
-    // On the GUI thread: runs the probes handed over so far, each outside the lock (a probe
-    // may run an event loop, in which the next ones are run).
-    static void RunTasks()
+    // On the GUI thread: runs the oldest probe handed over, outside the lock (a probe may run
+    // an event loop, in which the next ones are run). One probe for each queued call: a probe
+    // asked right after another's answer runs after the events posted before it, not at once
+    // in the call that ran the first, so it sees what they did.
+    static void RunTask()
     {
-        for (;;) {
-            std::function<void()> task;
-            {
-                std::lock_guard<std::mutex> lock(tasks.mutex);
-                if (tasks.waiting.empty())
-                    return;
-                task = std::move(tasks.waiting.front());
-                tasks.waiting.pop_front();
-            }
-            task();
+        std::function<void()> task;
+        {
+            std::lock_guard<std::mutex> lock(tasks.mutex);
+            if (tasks.waiting.empty())
+                return;
+            task = std::move(tasks.waiting.front());
+            tasks.waiting.pop_front();
         }
+        task();
     }
 
     static inline struct

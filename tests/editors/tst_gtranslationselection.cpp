@@ -2,6 +2,8 @@
 #include "geventmanager.h"
 #include "glyphtranslate.h"
 #include "gtranslationedit.h"
+#include "image.h"
+#include "gglyphimageviewer.h"
 #include "gtranslationselection.h"
 #include "translationfixture.h"
 #include "webdocument.h"
@@ -66,6 +68,8 @@ private Q_SLOTS:
     void wordOnTheLinkTab_data();
     void wordOnTheLinkTab();
     void colourChooser();
+    void documentGoesWithTheFormOpen_data();
+    void documentGoesWithTheFormOpen();
 
 private:
     QTemporaryDir settingsDir;
@@ -146,12 +150,16 @@ void tst_GTranslationSelection::closing_data()
     QTest::addColumn<bool>("existing");
     QTest::addColumn<QString>("typed"); // replaces the English text before closing
     QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("edited"); // the page counts the project as changed
 
-    QTest::newRow("new, nothing typed") << false << QString() << int(ActionRemoveTranslation);
-    QTest::newRow("new with text") << false << "hello" << int(ActionAddTranslation);
-    QTest::newRow("existing with text") << true << "changed" << int(ActionOpenTranslation);
+    QTest::newRow("new, nothing typed")
+        << false << QString() << int(ActionRemoveTranslation) << false;
+    QTest::newRow("new with text") << false << "hello" << int(ActionAddTranslation) << true;
+    QTest::newRow("existing with text") << true << "changed" << int(ActionOpenTranslation) << true;
+    QTest::newRow("existing, text as it was")
+        << true << "old" << int(ActionOpenTranslation) << false;
     QTest::newRow("existing, only text emptied")
-        << true << QString() << int(ActionRemoveTranslation);
+        << true << QString() << int(ActionRemoveTranslation) << true;
 }
 
 void tst_GTranslationSelection::closing()
@@ -159,6 +167,7 @@ void tst_GTranslationSelection::closing()
     QFETCH(bool, existing);
     QFETCH(QString, typed);
     QFETCH(int, kind);
+    QFETCH(bool, edited);
 
     std::unique_ptr<qGlyphTranslation> owned;
     if (existing) {
@@ -177,6 +186,7 @@ void tst_GTranslationSelection::closing()
 
     QCOMPARE(raised.kinds, (QList<int>{kind, ActionFormClosed}));
     QCOMPARE(raised.data, (QList<qGlyphTranslation *>{owned.get(), owned.get()}));
+    QCOMPARE(form->Edited(), edited);
     if (!existing && kind == ActionRemoveTranslation) {
         // Never the page's, so the form dropped it.
         owned.release();
@@ -504,6 +514,59 @@ void tst_GTranslationSelection::colourChooser()
     QCOMPARE(Child<QPushButton>(form, "btnColor")->styleSheet(),
              QStringLiteral("background-color:#c80a14;"));
     delete form;
+}
+
+// The page's document goes while the builder is open on one of its translations, before the
+// page or after it: the builder commits what was typed while the translation still exists,
+// and never reaches it afterwards.
+void tst_GTranslationSelection::documentGoesWithTheFormOpen_data()
+{
+    QTest::addColumn<bool>("documentFirst");
+    QTest::newRow("document before the page") << true;
+    QTest::newRow("page before the document") << false;
+}
+
+void tst_GTranslationSelection::documentGoesWithTheFormOpen()
+{
+    QFETCH(bool, documentFirst);
+    GTranslationSelection::Register();
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const QString path = settingsDir.filePath(QStringLiteral("going.png"));
+    QVERIFY(picture.save(path));
+    std::unique_ptr<Image> document(Image::Create(nullptr));
+    document->Set("FILE_PATH", path.toUtf8().constData());
+    auto viewer = std::make_unique<GGlyphImageViewer>(nullptr, document.get());
+    viewer->ownsDocument = false;
+    viewer->SetActive(true);
+    auto *translation = new qGlyphTranslation;
+    SetText(*translation, "English", "old");
+    translation->SetCurrentText(Lang("English"));
+    document->AddTranslation(translation);
+    viewer->AddTranslationItem(translation);
+    viewer->OpenTranslationForm(translation);
+    QPointer<GForm> form = viewer->AttachedForm();
+    QVERIFY(form);
+    // What the translation held when the builder handed it back.
+    QByteArrayList committed;
+    connect(form, &GWidget::RaiseAction, this, [&](const Action &action) {
+        if (action.kind == ActionOpenTranslation)
+            committed << Stored(qvariant_cast<qGlyphTranslation *>(action.data), "English");
+    });
+    Child<GTranslationEdit>(form, "txtTranslation")->setPlainText(QStringLiteral("typed"));
+
+    if (documentFirst) {
+        document.reset();
+        QCOMPARE(committed, QByteArrayList{"typed"});
+        QVERIFY(!viewer->AttachedForm());
+        viewer.reset();
+    } else {
+        viewer.reset();
+        QCOMPARE(committed, QByteArrayList{"typed"});
+        document.reset();
+    }
+    QTRY_VERIFY(!form);
+    QCOMPARE(committed.size(), 1);
 }
 
 QTEST_MAIN(tst_GTranslationSelection)
