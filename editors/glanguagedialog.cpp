@@ -151,6 +151,12 @@ void GLanguageDialog::HandleAction(const Action &action)
         UpdateButtons();
         break;
     case ActionRemoveArea:
+        // Another area's job may end while the person holds the next area: that one stays
+        // chosen.
+        if (selectedItem && qvariant_cast<GSelectItem *>(action.data) != selectedItem)
+            break;
+        Forget();
+        break;
     case ActionClearAreas:
         Forget();
         break;

@@ -116,6 +116,11 @@ void GTranslationDialog::HandleAction(const Action &action)
         UpdateButtons();
         break;
     case ActionRemoveArea:
+        // Another area's job may end while the person holds the next area: that one stays
+        // chosen.
+        if (currentArea && qvariant_cast<GSelectItem *>(action.data) != currentArea)
+            break;
+        Q_FALLTHROUGH();
     case ActionClearAreas:
         selecting = false;
         currentArea = nullptr;

@@ -195,6 +195,13 @@ void tst_SidePanels::recognitionStates_data()
     QTest::newRow("recognize answered") << "tab10 area recognize remove"
                                         << "110000"
                                         << "Select\nText" << 0;
+    // Another area's job ends while the person holds or draws the next area.
+    QTest::newRow("another area removed") << "tab10 area removeOther"
+                                          << "111111"
+                                          << "Select\nText" << 0;
+    QTest::newRow("another area removed while selecting") << "tab10 start removeOther area"
+                                                          << "111111"
+                                                          << "Select\nText" << 0;
     QTest::newRow("status ok changes nothing") << "tab10 area status0"
                                                << "111111"
                                                << "Select\nText" << 0;
@@ -284,6 +291,7 @@ void tst_SidePanels::recognitionStates()
     GLanguageDialog panel;
     auto *ui = panel.Widgets();
     GSelectItem *area = page.viewer.AddSelectArea(QPointF(20, 20), QSizeF(60, 40));
+    GSelectItem *otherArea = page.viewer.AddSelectArea(QPointF(120, 20), QSizeF(30, 30));
     for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (step.startsWith(QLatin1String("tab"))) {
             page.viewer.kind = step.mid(3).toInt();
@@ -294,6 +302,8 @@ void tst_SidePanels::recognitionStates()
             Post(ActionAreaSelected, QVariant::fromValue(area));
         } else if (step == QLatin1String("remove")) {
             Post(ActionRemoveArea, QVariant::fromValue(area));
+        } else if (step == QLatin1String("removeOther")) {
+            Post(ActionRemoveArea, QVariant::fromValue(otherArea));
         } else if (step == QLatin1String("clear")) {
             Post(ActionClearAreas);
         } else if (step == QLatin1String("closed")) {
@@ -551,6 +561,11 @@ void tst_SidePanels::translationStates_data()
                                          << "11001100" << area;
     QTest::newRow("area chosen") << "tab10 rect area"
                                  << "11011111" << area;
+    QTest::newRow("area removed") << "tab10 rect area remove"
+                                  << "11001100" << area;
+    // Another area's job ends while the person holds this one.
+    QTest::newRow("another area removed") << "tab10 rect area removeOther"
+                                          << "11011111" << area;
     QTest::newRow("translation selected") << "tab10 picked"
                                           << "11111100" << area;
     QTest::newRow("translation edited") << "tab10 picked edited"
@@ -573,6 +588,7 @@ void tst_SidePanels::translationStates()
     GTranslationDialog panel;
     auto *ui = panel.Widgets();
     GSelectItem *area = page.viewer.AddSelectArea(QPointF(20, 20), QSizeF(60, 40));
+    GSelectItem *other = page.viewer.AddSelectArea(QPointF(120, 20), QSizeF(30, 30));
     qGlyphTranslation translation;
     for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (step.startsWith(QLatin1String("tab"))) {
@@ -586,6 +602,10 @@ void tst_SidePanels::translationStates()
             Post(ActionStartAreaSelection, QVariant::fromValue<const char *>("Polygon"));
         } else if (step == QLatin1String("area")) {
             Post(ActionAreaSelected, QVariant::fromValue(area));
+        } else if (step == QLatin1String("remove")) {
+            Post(ActionRemoveArea, QVariant::fromValue(area));
+        } else if (step == QLatin1String("removeOther")) {
+            Post(ActionRemoveArea, QVariant::fromValue(other));
         } else if (step == QLatin1String("picked")) {
             Post(ActionTranslationSelected, QVariant::fromValue(&translation));
         } else if (step == QLatin1String("edited")) {
