@@ -153,7 +153,7 @@ void GLanguageDialog::HandleAction(const Action &action)
     case ActionRemoveArea:
         // Another area's job may end while the person holds the next area: that one stays
         // chosen.
-        if (selectedItem && qvariant_cast<GSelectItem *>(action.data) != selectedItem)
+        if (selectedItem && GSelectItem::Named(action.data) != selectedItem)
             break;
         Forget();
         break;

@@ -118,7 +118,7 @@ void GTranslationDialog::HandleAction(const Action &action)
     case ActionRemoveArea:
         // Another area's job may end while the person holds the next area: that one stays
         // chosen.
-        if (currentArea && qvariant_cast<GSelectItem *>(action.data) != currentArea)
+        if (currentArea && GSelectItem::Named(action.data) != currentArea)
             break;
         Q_FALLTHROUGH();
     case ActionClearAreas:

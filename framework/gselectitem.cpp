@@ -59,6 +59,12 @@ GSelectItem::GSelectItem(GGraphicsView *view, const QPointF &position, GGraphics
         ConnectActions(parent, this);
 }
 
+GSelectItem *GSelectItem::Named(const QVariant &data)
+{
+    static const int type = qMetaTypeId<GSelectItem *>();
+    return data.userType() == type ? *static_cast<GSelectItem *const *>(data.constData()) : nullptr;
+}
+
 bool GSelectItem::OnGuiThread() const
 {
     return QThread::currentThread() == thread();
@@ -111,7 +117,8 @@ void GSelectItem::SetSelectionState(int value)
     if (OnGuiThread())
         ApplyInteraction();
     else
-        QMetaObject::invokeMethod(this, [this] { ApplyInteraction(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { ApplyInteraction(); }, Qt::QueuedConnection);
 }
 
 void GSelectItem::ApplyInteraction()
@@ -463,9 +470,8 @@ void GSelectPoly::Repaint()
     const QRect box = points.boundingRect();
     QPixmap pixmap(box.width(), box.height());
     pixmap.fill(QColor(Qt::GlobalColor(style.fillColor)));
-    PaintShape(pixmap, style.gradient, style.penColor, [&points](QPainter &painter) {
-        painter.drawPolygon(points, Qt::OddEvenFill);
-    });
+    PaintShape(pixmap, style.gradient, style.penColor,
+               [&points](QPainter &painter) { painter.drawPolygon(points, Qt::OddEvenFill); });
     ShowPixmap(pixmap);
     setPos(t);
 }

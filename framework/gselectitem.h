@@ -35,6 +35,10 @@ public:
     // StyleKey::Polygon, null for anything else (an equal text elsewhere included).
     static GSelectItem *Create(const char *shape, GGraphicsView *view, const QPointF &position,
                                GGraphicsItem *parent = nullptr);
+    // The area an action's data names, read without touching it (qvariant_cast would ask the
+    // object for its class): a queued action may name an area gone since. To compare only;
+    // null when the data names none.
+    static GSelectItem *Named(const QVariant &data);
 
     // A new list of outline points in scene coordinates, clamped to the page; the
     // caller frees the nodes.

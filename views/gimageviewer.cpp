@@ -523,7 +523,7 @@ void GImageViewer::HandleAction(const Action &action)
         break;
     }
     case ActionRemoveArea:
-        RemoveAreaAsked(qvariant_cast<GSelectItem *>(action.data), action);
+        RemoveAreaAsked(GSelectItem::Named(action.data), action);
         break;
     case ActionClearAreas: {
         EndDrawing();

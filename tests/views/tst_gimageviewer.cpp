@@ -211,6 +211,21 @@ private Q_SLOTS:
         QCOMPARE(viewer->GetSelectionRect(nullptr), QRectF(0, 0, 0, 0));
     }
 
+    // A removal still queued when its area has already gone (a second request, the job's
+    // end after a clear) is compared by address only, and leaves the other areas alone.
+    void removalOfAnAreaAlreadyGone()
+    {
+        GSelectItem *gone = viewer->AddSelectArea(QPointF(5, 5), QSizeF(20, 10));
+        GSelectItem *kept = viewer->AddSelectArea(QPointF(50, 50), QSizeF(20, 10));
+        const QVariant removal = QVariant::fromValue(gone);
+        Handle(viewer.get(), ActionRemoveArea, removal);
+        Handle(viewer.get(), ActionRemoveArea, removal);
+        Handle(viewer.get(), ActionRemoveArea, removal, qGlyphEngine::Instance());
+        QCOMPARE(viewer->Areas(), std::list<GSelectItem *>{kept});
+        QCOMPARE(GSelectItem::Named(QVariant::fromValue(kept)), kept);
+        QCOMPARE(GSelectItem::Named(QVariant(7)), static_cast<GSelectItem *>(nullptr));
+    }
+
     void busyAreasStayUntilTheirJobEnds_data()
     {
         QTest::addColumn<int>("kind");
