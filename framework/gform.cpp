@@ -11,41 +11,21 @@
 #include <QTabWidget>
 #include <QWindow>
 
-#include <algorithm>
-#include <vector>
-
-namespace {
-
-// The forms that exist, GUI thread only.
-std::vector<GForm *> &Forms()
-{
-    static std::vector<GForm *> forms;
-    return forms;
-}
-
-} // namespace
-
 GForm::GForm(QWidget *parent)
     : GWidget(parent, Qt::WindowFlags())
 {
     // Under a window manager, showing the form does not take the keyboard from the page.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    Forms().push_back(this);
-}
-
-GForm::~GForm()
-{
-    std::vector<GForm *> &forms = Forms();
-    forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
 }
 
 void GForm::CloseAll()
 {
-    // A form's close reaches its page, which may close or make another: each is looked up
-    // again before it is closed.
+    // A form's close reaches its page, which may close another form first.
     QList<QPointer<GForm>> open;
-    for (GForm *form : Forms())
-        open << form;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *form = qobject_cast<GForm *>(widget))
+            open << form;
+    }
     for (const QPointer<GForm> &form : qAsConst(open)) {
         if (form && !form->closed)
             form->Close();

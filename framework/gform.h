@@ -15,7 +15,6 @@ class GForm : public GWidget
 
 public:
     explicit GForm(QWidget *parent = nullptr);
-    ~GForm() override;
 
     // Loads the edited object; false when the variant holds nothing of the form's kind.
     virtual bool Open(const QVariant &data) = 0;

@@ -9,6 +9,7 @@
 #include "glanguagedialog.h"
 #include "gquillora.h"
 #include "menudriver.h"
+#include "norvane/language.h"
 #include "project.h"
 #include "qglyph.h"
 #include "qglyphmanager.h"
@@ -118,6 +119,42 @@ inline qGlyphTranslation *ShowTranslation(GQuillora *page, const char *text, QPo
     if (!page->TranslationItems().value(translation))
         return nullptr;
     return translation;
+}
+
+// What ShowSignsWordAndTranslation puts on a page of two signs (SaveSignsPicture).
+struct SignsWordAndTranslation
+{
+    qGlyph *glyph = nullptr;                  // the first sign, read as A1, A3 or A56
+    qGlyphWord *word = nullptr;               // "sun", of both signs
+    qGlyphTranslation *translation = nullptr; // "the sun rises"
+};
+
+// The signs of the page as glyphs, a word of them and a translation beside them, each of which
+// opens its form when clicked; false when the page does not show them all.
+inline bool ShowSignsWordAndTranslation(GQuillora *page, SignsWordAndTranslation *shown)
+{
+    Norvane::Language *signs = qGlyphManager::Instance()->GetLanguage("HieroGlyph");
+    auto symbol = [signs](const char *code) {
+        const auto id = Norvane::Symbol::SymbolId::FromText(code);
+        return signs ? signs->FindSymbol(&id) : nullptr;
+    };
+    Norvane::Symbol *man = symbol("A1");
+    Norvane::Symbol *reed = symbol("M17");
+    if (!page || !man || !reed || !symbol("A3") || !symbol("A56"))
+        return false;
+    auto *first = new qGlyph(QStringLiteral(" 100 100 160 100 160 180 100 180"));
+    first->AddCandidate(man, 93);
+    first->AddCandidate(symbol("A3"), 86);
+    first->AddCandidate(symbol("A56"), 84);
+    auto *second = new qGlyph(QStringLiteral(" 200 100 260 100 260 180 200 180"));
+    second->AddCandidate(reed, 80);
+    first->SetNext(second);
+    if (!ShowGlyphs(page, first))
+        return false;
+    shown->glyph = first;
+    shown->word = ShowWord(page, signs, {{first, man}, {second, reed}}, "sun");
+    shown->translation = ShowTranslation(page, "the sun rises", QPoint(350, 100));
+    return shown->word && shown->translation;
 }
 
 // The first widget of the class among all there are; null when there is none.

@@ -14,8 +14,8 @@
 #include "gglyphitem.h"
 #include "ggraphicsview.h"
 #include "gimageviewer.h"
-#include "ginputwidget.h"
 #include "ginputdialog.h"
+#include "ginputwidget.h"
 #include "glanguagedialog.h"
 #include "glyphdocument.h"
 #include "gtextinput.h"
@@ -23,7 +23,6 @@
 #include "gtranslationviewbase.h"
 #include "gworditem.h"
 #include "menudriver.h"
-#include "norvane/language.h"
 #include "pagedriver.h"
 #include "pdffixtures.h"
 #include "programrun.h"
@@ -45,19 +44,19 @@
 #include <QFileDialog>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QTextEdit>
-#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 
@@ -330,38 +329,19 @@ private:
 
     // A saved project whose page shows a glyph, a word of it and a translation, each opening
     // its form when clicked.
-    struct Items
+    struct Items : SignsWordAndTranslation
     {
         GQuillora *page = nullptr;
-        qGlyph *glyph = nullptr;
-        qGlyphWord *word = nullptr;
-        qGlyphTranslation *translation = nullptr;
     };
     Items ProjectWithItems()
     {
         Items items;
         const QString path = dir.filePath(QStringLiteral("Signs%1.png").arg(++made));
         if (!SaveSignsPicture(path, 2))
-            return items;
+            return Items();
         items.page = qobject_cast<GQuillora *>(NewProjectWithPage(
             window.get(), dir.path(), QStringLiteral("Signs%1").arg(made), path));
-        Norvane::Language *signs = qGlyphManager::Instance()->GetLanguage("HieroGlyph");
-        const auto man = Norvane::Symbol::SymbolId::FromText("A1");
-        const auto reed = Norvane::Symbol::SymbolId::FromText("M17");
-        Norvane::Symbol *first = signs ? signs->FindSymbol(&man) : nullptr;
-        Norvane::Symbol *second = signs ? signs->FindSymbol(&reed) : nullptr;
-        if (!items.page || !first || !second)
-            return Items();
-        items.glyph = new qGlyph(QStringLiteral(" 100 100 160 100 160 180 100 180"));
-        items.glyph->AddCandidate(first, 93);
-        auto *next = new qGlyph(QStringLiteral(" 200 100 260 100 260 180 200 180"));
-        next->AddCandidate(second, 80);
-        items.glyph->SetNext(next);
-        if (!ShowGlyphs(items.page, items.glyph))
-            return Items();
-        items.word = ShowWord(items.page, signs, {{items.glyph, first}, {next, second}}, "sun");
-        items.translation = ShowTranslation(items.page, "the sun rises", QPoint(350, 100));
-        if (!items.word || !items.translation || Project::Current()->Save() != 0)
+        if (!ShowSignsWordAndTranslation(items.page, &items) || Project::Current()->Save() != 0)
             return Items();
         return items;
     }
@@ -477,7 +457,7 @@ private:
         const QByteArray savedBefore = Bytes(file);
         QVERIFY(!savedBefore.isEmpty());
         const QString stored = command == "open" ? StoredProject() : QString();
-        const QByteArray expected = form == "glyph" ? "http://qq"
+        const QByteArray expected = form == "glyph"  ? "http://qq"
                                     : form == "word" ? "sunqq"
                                                      : "the sun risesqq";
         QVERIFY(!savedBefore.contains(expected));
@@ -507,9 +487,9 @@ private:
             if (!findings.Check(given, "the command did not start"))
                 return;
             if (answer != 0) {
-                // The bound only tells a hang from a loaded machine.
-                if (!findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, 60000),
-                                    "no question about the typed text")
+                if (!findings.Check(
+                        at.WaitFor([] { return ShownBox() != nullptr; }, QuestionWaitMs),
+                        "no question about the typed text")
                     || !findings.Check(Answer(at, QMessageBox::StandardButton(answer)),
                                        "the question could not be answered"))
                     return;
@@ -525,12 +505,12 @@ private:
                 return;
             }
             if (command == "window")
-                findings.Check(at.WaitFor([this] { return !window->isVisible(); }, 60000),
+                findings.Check(at.WaitFor([this] { return !window->isVisible(); }, QuestionWaitMs),
                                "the window did not close");
             else
-                findings.Check(at.WaitFor([project] { return Project::Current() != project; },
-                                          60000),
-                               "the project stayed");
+                findings.Check(
+                    at.WaitFor([project] { return Project::Current() != project; }, QuestionWaitMs),
+                    "the project stayed");
         });
         QVERIFY2(findings.Text().isEmpty(), qPrintable(Closed()));
         QCOMPARE(code, 0);

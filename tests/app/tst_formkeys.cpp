@@ -200,6 +200,16 @@ private:
         return false;
     }
 
+    // The form a click on what the row names opens, once it is on the display; null when none
+    // came.
+    QWidget *FormOpenedByClick(const QString &what)
+    {
+        if (!OpenByClick(what) || !QTest::qWaitFor([this] { return Form(); })
+            || !QTest::qWaitForWindowExposed(Form()))
+            return nullptr;
+        return Form();
+    }
+
     // Presses each key (X key names) and waits until the program has it; the windows the
     // presses went to, by class.
     QStringList Press(const QStringList &names)
@@ -360,37 +370,11 @@ private Q_SLOTS:
             NewProjectWithPage(window.get(), dir.path(), QStringLiteral("Tomb"), path));
         QVERIFY(page);
 
-        Norvane::Language *signs = qGlyphManager::Instance()->GetLanguage("HieroGlyph");
-        QVERIFY(signs);
-        auto symbol = [signs](const char *code) {
-            const auto id = Norvane::Symbol::SymbolId::FromText(code);
-            return signs->FindSymbol(&id);
-        };
-        Norvane::Symbol *man = symbol("A1");
-        Norvane::Symbol *reed = symbol("M17");
-        QVERIFY(man && reed && symbol("A3") && symbol("A56"));
-        glyph = new qGlyph(QStringLiteral(" 100 100 160 100 160 180 100 180"));
-        glyph->AddCandidate(man, 93);
-        glyph->AddCandidate(symbol("A3"), 86);
-        glyph->AddCandidate(symbol("A56"), 84);
-        auto *second = new qGlyph(QStringLiteral(" 200 100 260 100 260 180 200 180"));
-        second->AddCandidate(reed, 80);
-        glyph->SetNext(second);
-        QVERIFY(ShowGlyphs(page, glyph));
-        word = ShowWord(page, signs, {{glyph, man}, {second, reed}}, "sun");
-        QVERIFY(word);
-
-        translation = new qGlyphTranslation;
-        TranslationText text{};
-        text.language = qGlyphManager::Instance()->GetLanguage("English");
-        text.text = const_cast<char *>("the sun rises");
-        text.length = int(strlen(text.text));
-        translation->SetText(&text);
-        translation->SetCurrentText(text.language);
-        translation->SetPosition(350, 100);
-        page->HandleAction(Action(ActionAddTranslation, static_cast<GObject *>(nullptr),
-                                  QVariant::fromValue(translation)));
-        QVERIFY(page->TranslationItems().value(translation));
+        SignsWordAndTranslation shown;
+        QVERIFY(ShowSignsWordAndTranslation(page, &shown));
+        glyph = shown.glyph;
+        word = shown.word;
+        translation = shown.translation;
     }
 
     void init() { page->GetGraphicsView()->verticalScrollBar()->setValue(0); }
@@ -486,10 +470,8 @@ private Q_SLOTS:
         QFETCH(QStringList, steps);
         QFETCH(QStringList, keys);
         const QByteArray before = Saved();
-        QVERIFY(OpenByClick(what));
-        QVERIFY(QTest::qWaitFor([this] { return Form(); }));
-        QPointer<QWidget> form = Form();
-        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QPointer<QWidget> form = FormOpenedByClick(what);
+        QVERIFY(form);
         QVERIFY(Do(form, steps));
         QScrollBar *bar = page->GetGraphicsView()->verticalScrollBar();
         const int top = bar->value();
@@ -542,10 +524,8 @@ private Q_SLOTS:
         QFETCH(QStringList, keys);
         QFETCH(int, moves);
         const QByteArray before = Saved();
-        QVERIFY(OpenByClick(what));
-        QVERIFY(QTest::qWaitFor([this] { return Form(); }));
-        QPointer<QWidget> form = Form();
-        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QPointer<QWidget> form = FormOpenedByClick(what);
+        QVERIFY(form);
         QVERIFY(DrawAreaAside());
         QVERIFY(Do(form, {QStringLiteral("list %1 %2").arg(box, choice)}));
         auto *chosen = form->findChild<QComboBox *>(box);
@@ -571,9 +551,7 @@ private Q_SLOTS:
     void deleteRemovesTheSelectedArea()
     {
         const QByteArray before = Saved();
-        QVERIFY(OpenByClick(QStringLiteral("glyph")));
-        QVERIFY(QTest::qWaitFor([this] { return Form(); }));
-        QVERIFY(QTest::qWaitForWindowExposed(Form()));
+        QVERIFY(FormOpenedByClick(QStringLiteral("glyph")));
         QVERIFY(DrawAreaAside());
         QCOMPARE(Press({QStringLiteral("Delete")}), QStringList{QStringLiteral("Quillora")});
         QVERIFY(QTest::qWaitFor([this] { return page->Areas().empty(); }));
@@ -603,10 +581,8 @@ private Q_SLOTS:
         QFETCH(QString, turns);
         const QByteArray before = Saved();
         QVERIFY2(!before.contains(turns.toUtf8()), before.constData());
-        QVERIFY(OpenByClick(what));
-        QVERIFY(QTest::qWaitFor([this] { return Form(); }));
-        QPointer<QWidget> form = Form();
-        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QPointer<QWidget> form = FormOpenedByClick(what);
+        QVERIFY(form);
         QVERIFY(Do(form, steps));
         QCOMPARE(Press(keys), Everywhere(keys, form->metaObject()->className()));
         QVERIFY(CloseForm());
