@@ -118,6 +118,7 @@ bool GGlyphSelection::Open(const QVariant &data)
 
     if (glyph) {
         CommitLink();
+        CommitImagePath();
         Q_EMIT RaiseAction(Action(ActionGlyphCommitted, this, QVariant::fromValue(glyph)));
     }
     DropItems();
@@ -257,7 +258,9 @@ void GGlyphSelection::Close()
     if (closed)
         return;
     closed = true;
+    // A path typed into the Image row counts without Return, as the address does.
     CommitLink();
+    CommitImagePath();
     if (glyph) {
         const QVariant data = QVariant::fromValue(glyph);
         Q_EMIT RaiseAction(Action(ActionGlyphCommitted, this, data));
@@ -625,16 +628,24 @@ void GGlyphSelection::on_tbGlyphSettings_currentChanged(int index)
     ApplyGlyphItem(index != 0);
 }
 
-void GGlyphSelection::ImagePathChange(GtextInput *, QString)
+void GGlyphSelection::CommitImagePath()
 {
     if (!glyph)
         return;
     const QString path = ui->wImageInput->Values().value(0);
     // A cancelled chooser leaves the folder in the row: that is no picture.
-    if (!path.isEmpty() && QFileInfo(path).isFile()) {
-        edited = edited || !glyph->HasImagePath() || glyph->ImagePath() != path;
-        glyph->SetImagePath(path);
-    }
+    if (path.isEmpty() || !QFileInfo(path).isFile()
+        || (glyph->HasImagePath() && glyph->ImagePath() == path))
+        return;
+    edited = true;
+    glyph->SetImagePath(path);
+}
+
+void GGlyphSelection::ImagePathChange(GtextInput *, QString)
+{
+    if (!glyph)
+        return;
+    CommitImagePath();
     if (glyph->DisplayImage())
         ApplyGlyphItem(true);
 }

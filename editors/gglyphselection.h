@@ -80,6 +80,8 @@ private:
     void ApplyGlyphItem(bool show);
     // Stores the typed address on the glyph when it was changed and is a web address.
     void CommitLink();
+    // Takes the Image row's path when it names a picture file other than the glyph's.
+    void CommitImagePath();
     void DropItems();
     void SelectLanguage(int index);
     // Selects the language of the candidate's symbol in the language box, when listed.

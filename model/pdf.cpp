@@ -3,6 +3,7 @@
 #include "commonhelpers.h"
 #include "exportedpdf.h"
 #include "gpdfium.h"
+#include "project.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,7 +130,7 @@ QSize Pdf::GetSize(int page)
     height += PageGap * (count - 1);
     const QSize size(stored.width() > 0 ? stored.width() : width, height);
     if (size != stored)
-        SetView(size.width(), size.height());
+        Project::Refit(GetProject(), [&] { SetView(size.width(), size.height()); });
     return size;
 }
 

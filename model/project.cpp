@@ -6,13 +6,14 @@
 #include "dbprovider.h"
 #include "gcobject.h"
 #include "geventmanager.h"
+#include "glyphdocument.h"
 #include "gpdfium.h"
 #include "modelutil_p.h"
 #include "pdf.h"
 #include "pngspriteengine.h"
-#include "projectchangewatcher_p.h"
 #include "projectdocument.h"
 #include "projectelements.h"
+#include "qimagearea.h"
 #include "results.h"
 #include "savefile.h"
 #include "xmlprovider.h"
@@ -21,7 +22,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QPixmap>
 #include <QSaveFile>
+#include <QThread>
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <cstring>
@@ -91,6 +95,29 @@ void PostBusy(bool busy)
     PostAction(ActionProjectBusy, QVariant::fromValue(busy));
 }
 
+// The bag keys SetLocation writes, as one text.
+QByteArray Location(const StringProperty *project)
+{
+    QByteArray text;
+    for (const char *key : {"NAME", "PATH", "FILE_PATH"}) {
+        const char *value = project->Value(key);
+        text += value ? QByteArray(value) : QByteArray("\x01");
+        text += '\0';
+    }
+    return text;
+}
+
+// A picture's size and pixels, row by row without the padding at each row's end.
+void AddPicture(QCryptographicHash &hash, const QPixmap &picture)
+{
+    const QImage image = picture.toImage();
+    const int size[3] = {image.width(), image.height(), int(image.format())};
+    hash.addData(reinterpret_cast<const char *>(size), int(sizeof size));
+    const int rowBytes = (image.width() * image.depth() + 7) / 8;
+    for (int y = 0; y < image.height(); ++y)
+        hash.addData(reinterpret_cast<const char *>(image.constScanLine(y)), rowBytes);
+}
+
 QByteArray Utf8(const char *text)
 {
     return text ? QByteArray(text) : QByteArray();
@@ -98,7 +125,6 @@ QByteArray Utf8(const char *text)
 } // namespace
 
 Project::Project(const char *path)
-    : m_watcher(new ProjectChangeWatcher)
 {
     ++s_existing;
     if (!path)
@@ -143,7 +169,6 @@ void Project::Retire(Project *project)
     documents.swap(project->m_documents);
     for (ProjectDocument *document : documents)
         project->PostDocumentRemoved(document);
-    project->m_watcher.reset();
     if (project->m_adding > 0) {
         // AddDocument is waiting for the user inside it: it deletes the project on its way out.
         project->m_retired = true;
@@ -170,6 +195,76 @@ void Project::MarkChanged()
 {
     if (s_current)
         s_current->m_modified = true;
+}
+
+void Project::SetModified(bool modified)
+{
+    m_modified = modified;
+    if (!modified)
+        m_savedDigest = ContentDigest();
+}
+
+bool Project::IsModified() const
+{
+    if (m_modified)
+        return true;
+    // Without a known file content (no writer registered), only the marks count.
+    return !m_savedDigest.isEmpty() && ContentDigest() != m_savedDigest;
+}
+
+QByteArray Project::ContentDigest() const
+{
+    auto *provider = dynamic_cast<XMLProvider *>(DBProvider::Find(ProviderName));
+    if (!provider || s_saving)
+        return QByteArray();
+    // Written as Save writes it, into memory: whatever the person changed, by whatever road,
+    // shows in these bytes, and nothing else does.
+    auto *self = const_cast<Project *>(this);
+    s_saving = self;
+    self->m_spriteEngine.reset();
+    QByteArray xml;
+    const int result = provider->SaveData(ElementTag, &xml);
+    self->m_spriteEngine.reset();
+    s_saving = nullptr;
+    if (result != 0)
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(xml);
+    // The file names its sheet by the digest of the last save: the erased pictures themselves
+    // are compared here, in the order the sheet packs them.
+    for (const char *type : {"image", "pdf"}) {
+        for (ProjectDocument *document : m_documents) {
+            auto *glyphDocument
+                = document->IsA(type) ? dynamic_cast<GlyphDocument *>(document) : nullptr;
+            if (!glyphDocument || glyphDocument->GetProject() != this)
+                continue;
+            for (const qImageArea *area : glyphDocument->ImageAreas())
+                AddPicture(hash, area->Picture());
+        }
+    }
+    return hash.result();
+}
+
+void Project::TakeSavedContent()
+{
+    m_modified = false;
+    m_savedDigest = ContentDigest();
+}
+
+void Project::Refit(Project *project, const std::function<void()> &fit)
+{
+    static int depth = 0;
+    const bool outermost = depth == 0 && project && s_current == project && !s_saving
+                           && QCoreApplication::instance()
+                           && QThread::currentThread() == QCoreApplication::instance()->thread()
+                           && !project->m_savedDigest.isEmpty();
+    // Only a project that matched its file before the fit is known to match it after.
+    const bool matched = outermost && !project->IsModified();
+    ++depth;
+    fit();
+    --depth;
+    if (matched)
+        project->m_savedDigest = project->ContentDigest();
 }
 
 void Project::SetWorkCheck(int (*jobs)(const Document *document))
@@ -202,19 +297,24 @@ void Project::SetEditCommit(EditCommit commit)
     s_editCommit = commit;
 }
 
+void Project::CommitEdits()
+{
+    if (s_editCommit)
+        s_editCommit();
+}
+
 int Project::AskToSave(Project *project)
 {
     // Text typed into a form that is still open is work like any other: it is committed
     // first, so that it is asked about and saved, and no form is left editing objects that
     // go with the project.
-    if (s_editCommit)
-        s_editCommit();
+    CommitEdits();
     const bool working = project->HasPendingWork();
-    if (!project->m_modified && !working)
+    const bool changed = project->IsModified();
+    if (!changed && !working)
         return 0;
     const QScopedValueRollback<bool> asking(s_asking, true);
-    qCDebug(closingLog) << "asking to save; changed:" << project->m_modified
-                        << "work running:" << working;
+    qCDebug(closingLog) << "asking to save; changed:" << changed << "work running:" << working;
     const int answer = ShowResult(int(ResultAskSave | ResultProjectChanged));
     qCDebug(closingLog) << "save question answered:"
                         << (answer == 0                 ? "Yes"
@@ -254,6 +354,8 @@ int Project::New(const char *path, const std::function<int()> &ready)
     }
     Retire(old);
     s_current = new Project(path);
+    // Nothing written yet: what an empty project holds is what its first save would keep.
+    s_current->TakeSavedContent();
     PostAction(ActionProjectOpened, QVariant::fromValue(s_current));
     return 0;
 }
@@ -283,8 +385,13 @@ int Project::Open(const char *path)
     } else if (s_projectElements == 0 && result == 0) {
         result = ResultFileInvalid; // well-formed, but no project
     }
-    if (s_current && !s_opening.isEmpty())
+    if (s_current && !s_opening.isEmpty()) {
+        const QByteArray before = Location(s_current);
         s_current->SetLocation(s_opening);
+        // Where the file really lives is no change of the person's.
+        if (Location(s_current) != before)
+            s_current->TakeSavedContent();
+    }
     s_opening.clear();
     if (s_current)
         result |= s_readProblems;
@@ -342,6 +449,8 @@ void Project::SetLocation(const QString &fileName)
 
 int Project::Save(const char *path)
 {
+    // The file gets what the person sees in an open form too.
+    CommitEdits();
     m_saveError.clear();
     DBProvider *provider = DBProvider::Find(ProviderName);
     if (!provider)
@@ -383,7 +492,7 @@ int Project::Save(const char *path)
     s_saving = outer;
     if (result == 0) {
         RemoveOldSheets(fileName, sheetName);
-        m_modified = false;
+        TakeSavedContent();
     }
     return result;
 }
@@ -585,7 +694,7 @@ StringProperty *Project::CreateProjectElement(StringProperty *)
         return nullptr;
     if (Project *old = s_current) {
         // Changes that cannot be saved are not dropped: the file's project is skipped.
-        if (old->m_modified && old->Save() != 0)
+        if (old->IsModified() && old->Save() != 0)
             return nullptr;
         Retire(old);
     }
@@ -599,11 +708,11 @@ void Project::ReadProjectElement(StringProperty *bag, StringProperty *)
     if (!project)
         return;
     PostAction(ActionProjectOpened, QVariant::fromValue(project));
-    // Just read: nothing to save until the user changes something.
-    project->m_modified = false;
     project->m_spriteImage.reset();
     project->m_sheetRefused = false;
     project->m_sheetBudget = 0;
+    // Just read: the project holds what the file does until the person changes something.
+    project->TakeSavedContent();
 }
 
 std::list<StringProperty *> *Project::WriteProjectChildren(StringProperty *bag, const char *tag)

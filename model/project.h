@@ -12,7 +12,6 @@
 class Document;
 class PngSpriteEngine;
 class ProjectDocument;
-class ProjectChangeWatcher;
 
 // The documents the user works on, saved as one project file (".qxp") beside a PNG sheet
 // of the erased-area pictures (".qxp.erase.png"). At most one project is open: the current
@@ -121,12 +120,20 @@ public:
     // could not be read, say); Open ORs it into its result.
     static void NoteReadProblem(int code);
 
-    // Whether closing must ask before dropping the project. Model edits that do not pass
-    // through the project (views, forms) mark it with SetModified(true).
-    bool IsModified() const { return m_modified; }
-    void SetModified(bool modified) { m_modified = modified; }
+    // Whether closing must ask before dropping the project: it holds something its file does
+    // not. What Save would write is compared with what the file was last read from or written
+    // with, so every change counts, whatever road it came by, and an edit taken back counts no
+    // more. A mark (SetModified(true), MarkChanged, a document added or removed) counts until
+    // the next save; SetModified(false) takes the project as it stands as saved.
+    bool IsModified() const;
+    void SetModified(bool modified);
     // Marks the current project, if any, as changed.
     static void MarkChanged();
+    // Runs a step that fits what the project holds to the window (a PDF's pages scaled to the
+    // page view): a project that matched its file before it still counts as matching after.
+    static void Refit(Project *project, const std::function<void()> &fit);
+    // Has every open editing form commit what it holds (the hook SetEditCommit installs).
+    static void CommitEdits();
 
     // The file the project was last read from or written to; empty for a new project.
     const QString &FileName() const { return m_fileName; }
@@ -149,6 +156,11 @@ private:
     static void DeleteLater(Project *project);
     QString SheetPath(const QString &projectFile, QString *digest) const;
     static void RemoveOldSheets(const QString &projectFile, const QString &keep);
+    // A digest of what Save would write: the project file's bytes and the erased pictures
+    // that go on its sheet. Empty when no writer is registered.
+    QByteArray ContentDigest() const;
+    // The project as it stands is what its file holds.
+    void TakeSavedContent();
 
     std::vector<ProjectDocument *> m_documents;
     bool m_modified = false;
@@ -158,7 +170,8 @@ private:
     bool m_sheetRefused = false; // during one read: the sheet was tried and is unusable
     qint64 m_sheetBudget = 0;    // pixels the cells of one read may still copy
     QString m_fileName;
-    std::unique_ptr<ProjectChangeWatcher> m_watcher;
+    // ContentDigest when the file was last read or written; empty when unknown.
+    QByteArray m_savedDigest;
     // AddDocument may wait for the user (a PDF's password) while the project is retired.
     int m_adding = 0;
     bool m_retired = false;

@@ -544,11 +544,6 @@ void GImageViewer::HandleAction(const Action &action)
         break;
     }
     case ActionFormClosed: {
-        // What the person typed into a form counts as a change of the project, whichever
-        // road closed the form.
-        auto *closedForm = qobject_cast<GForm *>(action.sender);
-        if (closedForm && closedForm->Edited())
-            Project::MarkChanged();
         if (!form || action.sender == form || !action.sender)
             form = nullptr;
         break;

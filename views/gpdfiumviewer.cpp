@@ -5,6 +5,7 @@
 #include "gpdfpageitem.h"
 #include "gwordid.h"
 #include "pdf.h"
+#include "project.h"
 #include "stylekeys.h"
 #include "styleregistry.h"
 
@@ -54,7 +55,8 @@ void GPdfiumViewer::Load()
     const int target = int(GMainWindowAccess::ViewSize().width() * share);
     // Without a page view to fit (no window) the pages keep their size.
     if (target > 0 && size.width() > 0 && target != size.width())
-        pdf->SetScale(double(target) / size.width());
+        Project::Refit(pdf->GetProject(),
+                       [&] { pdf->SetScale(double(target) / size.width()); });
     LayOutPages(this, pdf, true);
     GQuillora::Load();
 }

@@ -1,11 +1,16 @@
 #include "geventmanager.h"
 #include "gobject.h"
 #include "gpresenter.h"
+#include "glyphdocument.h"
 #include "image.h"
 #include "pdf.h"
 #include "pdffixtures.h"
 #include "project.h"
 #include "projectelements.h"
+#include "qglyph.h"
+#include "qglyphtranslation.h"
+#include "qglyphword.h"
+#include "qimagearea.h"
 #include "samplemodel.h"
 #include "xmlprovider.h"
 
@@ -14,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -98,7 +104,17 @@ QByteArray Utf8(const QString &text)
 {
     return text.toUtf8();
 }
+
+using Edit = std::function<void(GlyphDocument *)>;
+
+QByteArray Bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 } // namespace
+
+Q_DECLARE_METATYPE(Edit)
 
 class TestProject : public QObject
 {
@@ -108,6 +124,7 @@ private:
     FakePresenter m_presenter;
     std::unique_ptr<Recorder> m_recorder;
     std::unique_ptr<QTemporaryDir> m_dir;
+    SampleLanguages l;
 
     QString Path(const char *name) const { return m_dir->filePath(QString::fromUtf8(name)); }
 
@@ -115,7 +132,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        SetUpSampleLanguages();
+        l = SetUpSampleLanguages();
         RegisterDocumentType("image",
                              [](Project *owner) -> Document * { return Image::Create(owner); });
         RegisterDocumentType("pdf",
@@ -364,17 +381,168 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(Path("p.qxp")));
         QCOMPARE(QDir(m_dir->path()).entryList({"*.erase.png"}), QStringList()); // no areas
 
-        // A result that lands in a document marks the project again.
-        Action action;
-        action.kind = ActionAddGlyphs;
-        GEventManager::Instance()->Post(action);
-        m_recorder->Take();
+        // A result that lands in a document makes the project changed again.
+        auto *document = dynamic_cast<GlyphDocument *>(project->DocumentAt(0));
+        QVERIFY(document);
+        GlyphPoint *outline = SampleOutline(1, 2, 3, 4);
+        document->AddGlyphs(new qGlyph(outline));
+        FreeOutline(outline);
         QVERIFY(project->IsModified());
 
         // New on top of a changed project asks, and replaces it either way.
         QCOMPARE(Project::New(Utf8(Path("q")).constData()), 0);
         QCOMPARE(m_presenter.shown.size(), 1);
         QCOMPARE(QByteArray(Project::Current()->Value("NAME")), QByteArray("q"));
+    }
+
+    // Whatever changes what Save would write makes the project changed, by whatever road it
+    // came (nothing here is announced on the bus); what leaves the file's content as it was
+    // does not, an edit taken back included. Yes writes it; No leaves the file byte for byte.
+    void everyChangeIsAsked_data()
+    {
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<bool>("changed");
+        auto glyph = [](GlyphDocument *d) { return d->Glyphs().first(); };
+        auto word = [](GlyphDocument *d) { return d->Words().first(); };
+        auto translation = [](GlyphDocument *d) { return d->Translations().first(); };
+        QTest::newRow("glyph moved") << Edit([=](GlyphDocument *d) {
+            glyph(d)->MovePoints(7, 3);
+        }) << true;
+        QTest::newRow("glyph moved and back") << Edit([=](GlyphDocument *d) {
+            glyph(d)->MovePoints(7, 3);
+            glyph(d)->MovePoints(-7, -3);
+        }) << false;
+        QTest::newRow("best sign taken away") << Edit([=](GlyphDocument *d) {
+            glyph(d)->RemoveCandidate(glyph(d)->GetCandidates()->symbol);
+        }) << true;
+        QTest::newRow("glyph opacity") << Edit([=](GlyphDocument *d) {
+            glyph(d)->SetOpacity(12, 34);
+        }) << true;
+        QTest::newRow("glyph colours") << Edit([=](GlyphDocument *d) {
+            glyph(d)->SetColors(Qt::red, Qt::green, Qt::blue);
+        }) << true;
+        QTest::newRow("glyph border") << Edit([=](GlyphDocument *d) {
+            glyph(d)->SetBorderWidth(5);
+        }) << true;
+        QTest::newRow("glyph display") << Edit([=](GlyphDocument *d) {
+            glyph(d)->SetDisplayImage(!glyph(d)->DisplayImage());
+        }) << true;
+        QTest::newRow("glyph link opens outside") << Edit([=](GlyphDocument *d) {
+            glyph(d)->SetExternalLink(!glyph(d)->ExternalLink());
+        }) << true;
+        QTest::newRow("same link again") << Edit([=](GlyphDocument *d) {
+            glyph(d)->SetLink(glyph(d)->Link());
+        }) << false;
+        QTest::newRow("glyph removed") << Edit([=](GlyphDocument *d) {
+            d->RemoveGlyph(glyph(d));
+        }) << true;
+        QTest::newRow("word moved") << Edit([=](GlyphDocument *d) {
+            word(d)->SetPosition(word(d)->X() + 1, word(d)->Y());
+        }) << true;
+        QTest::newRow("sign added to a word") << Edit([=](GlyphDocument *d) {
+            const auto id = SampleId("A", 9);
+            word(d)->AddGlyph(d->Glyphs().last(), &id);
+        }) << true;
+        QTest::newRow("word opacity") << Edit([=](GlyphDocument *d) {
+            word(d)->SetOpacity(1, 2);
+        }) << true;
+        QTest::newRow("word removed") << Edit([=](GlyphDocument *d) {
+            d->RemoveWord(word(d));
+        }) << true;
+        Norvane::Language *english = l.english;
+        QTest::newRow("translation text") << Edit([=](GlyphDocument *d) {
+            SetText(translation(d), english, "other", 255u);
+        }) << true;
+        QTest::newRow("erased picture, same outline") << Edit([](GlyphDocument *d) {
+            qImageArea *area = d->ImageAreas().first();
+            auto *other = new qImageArea(area->Points(), 0, 0,
+                                         SamplePicture(area->Picture().width(),
+                                                       area->Picture().height(), 99));
+            d->RemoveImageArea(area);
+            d->AddImageArea(other);
+        }) << true;
+        QTest::newRow("nothing") << Edit([](GlyphDocument *) {}) << false;
+    }
+    void everyChangeIsAsked()
+    {
+        QFETCH(Edit, edit);
+        QFETCH(bool, changed);
+        QVERIFY(SamplePicture(200, 600, 1).save(Path("a.png")));
+        QCOMPARE(Project::New(Utf8(Path("p")).constData()), 0);
+        Project *project = Project::Current();
+        QCOMPARE(project->AddDocument(Utf8(Path("a.png")).constData(), "image"), 0);
+        auto *document = dynamic_cast<GlyphDocument *>(project->DocumentAt(0));
+        QVERIFY(document);
+        FillSampleDocument(document, l, 4, 2, 1, 2);
+        QCOMPARE(project->Save(), 0);
+        QVERIFY(!project->IsModified());
+        // Read back, the project holds what its file does.
+        QCOMPARE(Project::Open(Utf8(Path("p.qxp")).constData()), 0);
+        project = Project::Current();
+        document = dynamic_cast<GlyphDocument *>(project->DocumentAt(0));
+        QVERIFY(document && !project->IsModified());
+        QCOMPARE(document->ImageAreas().size(), 2);
+        const QByteArray saved = Bytes(Path("p.qxp"));
+
+        edit(document);
+        QCOMPARE(project->IsModified(), changed);
+        m_presenter.answer = QMessageBox::No;
+        QCOMPARE(Project::Close(true), 0);
+        QCOMPARE(m_presenter.shown.size(), changed ? 1 : 0);
+        QCOMPARE(Bytes(Path("p.qxp")), saved);
+        m_recorder->Take();
+        if (!changed)
+            return;
+
+        // The same edit again, and Yes: the file holds it, and the project read back is no
+        // longer changed.
+        QCOMPARE(Project::Open(Utf8(Path("p.qxp")).constData()), 0);
+        edit(dynamic_cast<GlyphDocument *>(Project::Current()->DocumentAt(0)));
+        m_presenter.answer = QMessageBox::Yes;
+        QCOMPARE(Project::Close(true), 0);
+        QCOMPARE(m_presenter.shown.size(), 2);
+        QVERIFY(Bytes(Path("p.qxp")) != saved);
+        m_recorder->Take();
+        QCOMPARE(Project::Open(Utf8(Path("p.qxp")).constData()), 0);
+        QVERIFY(!Project::Current()->IsModified());
+    }
+
+    // Fitting a PDF's pages to the page view rewrites what Save writes (the view size, every
+    // position), but it is no change of the person's: a project that matched its file still
+    // does; one changed before stays changed.
+    void fittingToTheViewIsNoChange_data()
+    {
+        QTest::addColumn<bool>("changedBefore");
+        QTest::newRow("matching") << false;
+        QTest::newRow("changed before") << true;
+    }
+    void fittingToTheViewIsNoChange()
+    {
+        QFETCH(bool, changedBefore);
+        QVERIFY(PdfFixtures::WritePdf(Path("d.pdf"), {QSizeF(612, 792), QSizeF(612, 792)}));
+        QCOMPARE(Project::New(Utf8(Path("p")).constData()), 0);
+        QCOMPARE(Project::Current()->AddDocument(Utf8(Path("d.pdf")).constData(), "pdf"), 0);
+        auto *pdf = dynamic_cast<Pdf *>(Project::Current()->DocumentAt(0));
+        QVERIFY(pdf);
+        pdf->GetSize(-1);
+        FillSampleDocument(pdf, l, 3, 1, 1, 0);
+        QCOMPARE(Project::Current()->Save(), 0);
+        const QByteArray saved = Bytes(Path("p.qxp"));
+
+        QCOMPARE(Project::Open(Utf8(Path("p.qxp")).constData()), 0);
+        Project *project = Project::Current();
+        pdf = dynamic_cast<Pdf *>(project->DocumentAt(0));
+        QVERIFY(pdf && !project->IsModified());
+        if (changedBefore)
+            pdf->Glyphs().first()->MovePoints(1, 1);
+        const QSize size = pdf->GetSize(-1);
+        Project::Refit(project, [pdf, size] { pdf->SetScale(1.5); });
+        QCOMPARE(pdf->GetSize(-1).width(), int(std::lround(size.width() * 1.5)));
+        QCOMPARE(project->IsModified(), changedBefore);
+        m_presenter.answer = QMessageBox::No;
+        QCOMPARE(Project::Close(true), 0);
+        QCOMPARE(m_presenter.shown.size(), changedBefore ? 1 : 0);
+        QCOMPARE(Bytes(Path("p.qxp")), saved);
     }
 
     // Reading a project file over a changed project saves it without asking; when that save
