@@ -355,6 +355,28 @@ private:
         return view->viewport()->mapToGlobal(view->mapFromScene(centre));
     }
 
+    static QPoint OnScreen(GQuillora *page, QPointF scene)
+    {
+        GGraphicsView *view = page->GetGraphicsView();
+        view->ensureVisible(QRectF(scene, QSizeF(1, 1)));
+        return view->viewport()->mapToGlobal(view->mapFromScene(scene));
+    }
+
+    // The glyph's outline or the word's place as the project file writes it.
+    static QByteArray PlaceText(const Items &items, const QString &edit)
+    {
+        QByteArray text;
+        if (edit == "glyph") {
+            text = "AREA=\"";
+            for (const GlyphPoint *p = items.glyph->GetPoints(); p; p = p->next)
+                text += ' ' + QByteArray::number(p->x) + ' ' + QByteArray::number(p->y);
+        } else {
+            text = "WordPos=\"" + QByteArray::number(items.word->X()) + ' '
+                   + QByteArray::number(items.word->Y());
+        }
+        return text + '"';
+    }
+
     // Opens the item's form by clicks on the page (the translation's through its edit button).
     static bool OpenForm(XPerson &at, const Items &items, const QString &form)
     {
@@ -446,6 +468,46 @@ private:
         return text ? QString::fromUtf8(text->text, text->length) : QString();
     }
 
+    // Ends the project by the road named: the window's close through the display, or Close,
+    // New or Open Project from their menu entries; then answers the question about the project
+    // (0: it must not come). False, with a finding, when the road could not be taken.
+    bool EndProject(XPerson &at, const QString &command, WId id, const QString &stored,
+                    int answer)
+    {
+        Ui::Quillora *f = window->Form();
+        bool given = true;
+        if (command == "window")
+            at.CloseRequest(id);
+        else if (command == "close")
+            given = Command(at, f->actionClose_Project, {});
+        else if (command == "new")
+            given = Command(at, f->actionNew_Project,
+                            {dir.path(), QStringLiteral("Next%1").arg(++made)});
+        else
+            given = Command(at, f->actionOpen_Project, {stored});
+        if (!findings.Check(given, "the command did not start"))
+            return false;
+        if (answer == 0)
+            return true;
+        return findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, QuestionWaitMs),
+                              "no question about the change")
+               && findings.Check(Answer(at, QMessageBox::StandardButton(answer)),
+                                 "the question could not be answered");
+    }
+
+    // Waits for the road to have ended the project: the window closed, or another project
+    // in its place.
+    void WaitEnded(XPerson &at, const QString &command, Project *project)
+    {
+        if (command == "window")
+            findings.Check(at.WaitFor([this] { return !window->isVisible(); }, QuestionWaitMs),
+                           "the window did not close");
+        else
+            findings.Check(
+                at.WaitFor([project] { return Project::Current() != project; }, QuestionWaitMs),
+                "the project stayed");
+    }
+
     // A form is open on the page, with "qq" typed into its text or nothing typed; then the
     // command, and the answer to the question it asks (0: it must not ask).
     void CloseWithFormOpen(const QString &form, bool typed, const QString &command, int answer)
@@ -461,7 +523,6 @@ private:
                                     : form == "word" ? "sunqq"
                                                      : "the sun risesqq";
         QVERIFY(!savedBefore.contains(expected));
-        Ui::Quillora *f = window->Form();
         const WId id = window->winId();
         LogKeeper &log = *this->log;
         const int askedBefore = log.Count(Closing, QStringLiteral("asking to save"));
@@ -474,26 +535,8 @@ private:
                 if (!findings.Check(shown.toUtf8() == expected, "typed: " + shown))
                     return;
             }
-            bool given = true;
-            if (command == "window")
-                at.CloseRequest(id);
-            else if (command == "close")
-                given = Command(at, f->actionClose_Project, {});
-            else if (command == "new")
-                given = Command(at, f->actionNew_Project,
-                                {dir.path(), QStringLiteral("Next%1").arg(++made)});
-            else
-                given = Command(at, f->actionOpen_Project, {stored});
-            if (!findings.Check(given, "the command did not start"))
+            if (!EndProject(at, command, id, stored, answer))
                 return;
-            if (answer != 0) {
-                if (!findings.Check(
-                        at.WaitFor([] { return ShownBox() != nullptr; }, QuestionWaitMs),
-                        "no question about the typed text")
-                    || !findings.Check(Answer(at, QMessageBox::StandardButton(answer)),
-                                       "the question could not be answered"))
-                    return;
-            }
             if (answer == QMessageBox::Cancel) {
                 // The program, the project and the text stay; the form has let it go.
                 findings.Check(at.Ask<bool>([&] {
@@ -504,13 +547,7 @@ private:
                                "Cancel did not keep the program, the project and the text");
                 return;
             }
-            if (command == "window")
-                findings.Check(at.WaitFor([this] { return !window->isVisible(); }, QuestionWaitMs),
-                               "the window did not close");
-            else
-                findings.Check(
-                    at.WaitFor([project] { return Project::Current() != project; }, QuestionWaitMs),
-                    "the project stayed");
+            WaitEnded(at, command, project);
         });
         QVERIFY2(findings.Text().isEmpty(), qPrintable(Closed()));
         QCOMPARE(code, 0);
@@ -1159,6 +1196,103 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(int, answer);
         CloseWithFormOpen(form, typed, command, answer);
+    }
+
+    // A glyph or a word dragged to another place on the page is work like typed text: every
+    // road that ends the project asks about it, Yes writes the new place, No leaves the file
+    // as it was. A page only scrolled, and clicked beside the items and on them (which selects
+    // and opens their forms), asks nothing.
+    void pageEditIsAsked_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("answer");
+        const int yes = QMessageBox::Yes;
+        const int no = QMessageBox::No;
+        QTest::newRow("glyph dragged, window close, Yes") << "glyph" << "window" << yes;
+        QTest::newRow("glyph dragged, window close, No") << "glyph" << "window" << no;
+        QTest::newRow("word dragged, window close, Yes") << "word" << "window" << yes;
+        QTest::newRow("scrolled and clicked, window close") << "none" << "window" << 0;
+        QTest::newRow("glyph dragged, Close Project, Yes") << "glyph" << "close" << yes;
+        QTest::newRow("word dragged, Close Project, No") << "word" << "close" << no;
+        QTest::newRow("word dragged, New Project, Yes") << "word" << "new" << yes;
+        QTest::newRow("glyph dragged, New Project, No") << "glyph" << "new" << no;
+        QTest::newRow("glyph dragged, Open Project, Yes") << "glyph" << "open" << yes;
+        QTest::newRow("word dragged, Open Project, No") << "word" << "open" << no;
+        for (const char *command : {"Close Project", "New Project", "Open Project"}) {
+            const QString road = QString::fromLatin1(command).section(QLatin1Char(' '), 0, 0);
+            QTest::addRow("scrolled and clicked, %s", command) << "none" << road.toLower() << 0;
+        }
+    }
+    void pageEditIsAsked()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, command);
+        QFETCH(int, answer);
+        const Items items = ProjectWithItems();
+        QVERIFY(items.page);
+        Project *project = Project::Current();
+        const QString file = QString::fromUtf8(project->Value("FILE_PATH"));
+        const QByteArray savedBefore = Bytes(file);
+        QVERIFY(!savedBefore.isEmpty());
+        const QString stored = command == "open" ? StoredProject() : QString();
+        const WId id = window->winId();
+        LogKeeper &log = *this->log;
+        const int askedBefore = log.Count(Closing, QStringLiteral("asking to save"));
+        GQuillora *page = items.page;
+        // The attribute the new place is written as, learnt once the drag is over.
+        QByteArray moved;
+
+        const int code = Run([&](XPerson &at) {
+            if (edit == "none") {
+                // The keys go to the page once it has been clicked beside the items.
+                at.Click(at.Ask<QPoint>([page] { return OnScreen(page, QPointF(40, 360)); }));
+                if (!findings.Check(KeysGoTo(at, [this] { return window.get(); }),
+                                    "the page did not take the keys"))
+                    return;
+                at.Key(XK_Next);
+                at.Key(XK_Prior);
+                XPerson::Pause(at.Ask<int>([] { return QApplication::doubleClickInterval(); })
+                               + 100);
+                at.Click(at.Ask<QPoint>([&items, page] {
+                    return OnScreen(page, page->GlyphItems().value(items.glyph)->GetItem());
+                }));
+                findings.Check(at.WaitFor([] { return ShownWindow("GForm") != nullptr; }),
+                               "a click on the glyph opened no form");
+            } else {
+                const QGraphicsItem *item = at.Ask<const QGraphicsItem *>([&items, page, edit] {
+                    return edit == "glyph"
+                               ? page->GlyphItems().value(items.glyph)->GetItem()
+                               : page->WordItems().value(items.word)->GetItem();
+                });
+                const QPoint from = at.Ask<QPoint>([page, item] { return OnScreen(page, item); });
+                const QByteArray before = at.Ask<QByteArray>([&items, edit] {
+                    return PlaceText(items, edit);
+                });
+                at.Drag(from, from + QPoint(40, 30));
+                if (!findings.Check(at.WaitFor([&items, edit, before] {
+                        return PlaceText(items, edit) != before;
+                    }),
+                                    "the drag moved nothing"))
+                    return;
+                moved = at.Ask<QByteArray>([&items, edit] { return PlaceText(items, edit); });
+            }
+            if (!EndProject(at, command, id, stored, answer))
+                return;
+            WaitEnded(at, command, project);
+        });
+        QVERIFY2(findings.Text().isEmpty(), qPrintable(Closed()));
+        QCOMPARE(code, 0);
+        QCOMPARE(log.Count(Closing, QStringLiteral("asking to save")),
+                 askedBefore + (answer != 0));
+        const QByteArray after = Bytes(file);
+        if (answer == QMessageBox::Yes) {
+            QVERIFY2(after.contains(moved), moved.constData());
+            QVERIFY(!savedBefore.contains(moved));
+        } else {
+            QCOMPARE(after, savedBefore);
+        }
+        QCOMPARE(window->isVisible(), command != "window");
     }
 };
 

@@ -144,6 +144,25 @@ public:
         XFlush(display);
     }
 
+    // Presses the left button at from, moves the pointer to to in steps a person's hand makes,
+    // and lets go there.
+    void Drag(QPoint from, QPoint to)
+    {
+        XTestFakeMotionEvent(display, -1, from.x(), from.y(), CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XFlush(display);
+        const int steps = 10;
+        for (int i = 1; i <= steps; ++i) {
+            const QPoint at = from + (to - from) * i / steps;
+            Pause(15);
+            XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
+            XFlush(display);
+        }
+        Pause(15);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+    }
+
     void Key(KeySym symbol)
     {
         const KeyCode code = XKeysymToKeycode(display, symbol);
