@@ -1,6 +1,7 @@
 // Saving and loading a large project against a bare QDomDocument parse and write of the
 // same file: 20,000 glyphs with three candidates each, 2,000 words, 400 translations and
 // ten erased areas. ProjectRoundTrip (open, then save) is measured against DomRoundTrip.
+// ProjectChangedCheck is what closing an unchanged project costs before it decides not to ask.
 #include "collector.h"
 #include "image.h"
 #include "project.h"
@@ -41,6 +42,13 @@ void BM_ProjectSave(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(Project::Current()->Save());
     state.counters["bytes"] = double(QFile(FilePath()).size());
+}
+
+// The check closing makes before it asks: is what Save would write what the file holds?
+void BM_ProjectChangedCheck(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Project::Current()->IsModified());
 }
 
 void BM_ProjectLoad(benchmark::State &state)
@@ -107,6 +115,7 @@ void BM_DomRoundTrip(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ProjectSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProjectChangedCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ProjectLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ProjectRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DomParse)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -7,12 +7,14 @@
 #include "documentfield.h"
 #include "ggraphicsview.h"
 #include "ginputdialog.h"
+#include "gmainwindowaccess.h"
 #include "gpdfiumviewer.h"
 #include "gpdfpageitem.h"
 #include "gpresenter.h"
 #include "menudriver.h"
 #include "pdf.h"
 #include "pdffixtures.h"
+#include "qglyph.h"
 #include "project.h"
 #include "quillora.h"
 #include "settings.h"
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -206,6 +209,68 @@ private Q_SLOTS:
         QVERIFY(pdf);
         QCOMPARE(pdf->PageCount(), 3);
         QCOMPARE(presenter.prompts, 1); // the view used the file opened on adding
+    }
+
+    // A saved project's PDF laid out again for a window of another width has every position
+    // Save writes scaled, but the person changed nothing: closing asks nothing and leaves the
+    // file as it was. A change made before still counts.
+    void fittedToAnotherWindowIsNoChange_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("same window") << 1280 << false;
+        QTest::newRow("narrower window") << 900 << false;
+        QTest::newRow("narrower window, a glyph moved") << 900 << true;
+    }
+    void fittedToAnotherWindowIsNoChange()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, moved);
+        struct Size
+        {
+            Quillora *window;
+            ~Size() { window->resize(1280, 1000); }
+        } restore{window.get()};
+        presenter.shown.clear(); // the question about the project before
+        Ui::Quillora *f = window->Form();
+        const QString path = ThreePages();
+        QTRY_VERIFY(!PageOf(path));
+        QVERIFY(Choose(f->menuImage, f->actionOpenPdf));
+        QVERIFY(Fill({path}));
+        QTRY_VERIFY(PageOf(path));
+        auto *pdf = dynamic_cast<Pdf *>(PageOf(path)->GetDocument());
+        QVERIFY(pdf);
+        pdf->AddGlyphs(new qGlyph(QStringLiteral(" 100 100 160 100 160 180 100 180")));
+        const int laidOut = pdf->GetSize(-1).width();
+        QVERIFY(Choose(f->menuProject, f->actionSave_Project));
+        const QString file = dir.filePath(QStringLiteral("Road%1.qxp").arg(projects));
+        QTRY_VERIFY(QFile::exists(file));
+        QVERIFY(Choose(f->menuProject, f->actionClose_Project));
+        QTRY_VERIFY(!PageOf(path));
+        QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.shown.join('\n')));
+        QFile qxp(file);
+        QVERIFY(qxp.open(QIODevice::ReadOnly));
+        const QByteArray saved = qxp.readAll();
+        qxp.close();
+
+        const int viewWidth = GMainWindowAccess::ViewSize().width();
+        window->resize(width, 1000);
+        if (width != 1280)
+            QTRY_VERIFY(GMainWindowAccess::ViewSize().width() != viewWidth);
+        QVERIFY(Choose(f->menuProject, f->actionOpen_Project));
+        QVERIFY(Fill({file}));
+        QTRY_VERIFY(PageOf(path));
+        pdf = dynamic_cast<Pdf *>(PageOf(path)->GetDocument());
+        QVERIFY(pdf);
+        QCOMPARE(pdf->GetSize(-1).width() != laidOut, width != 1280);
+        if (moved)
+            pdf->Glyphs().first()->MovePoints(5, 5);
+        QCOMPARE(Project::Current()->IsModified(), moved);
+        QVERIFY(Choose(f->menuProject, f->actionClose_Project));
+        QTRY_VERIFY(!Project::Current());
+        QCOMPARE(presenter.shown.size(), moved ? 1 : 0);
+        QVERIFY(qxp.open(QIODevice::ReadOnly));
+        QCOMPARE(qxp.readAll(), saved);
     }
 
     // The pages of a long PDF shrink to the page view's width while the gaps between them
