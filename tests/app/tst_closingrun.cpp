@@ -1198,6 +1198,47 @@ private Q_SLOTS:
         CloseWithFormOpen(form, typed, command, answer);
     }
 
+    // Save Project takes what the person typed into a form still open: the file holds it, and
+    // the project then closes without a question.
+    void saveTakesTheOpenForm_data()
+    {
+        QTest::addColumn<QString>("form");
+        for (const char *form : {"glyph", "word", "translation"})
+            QTest::newRow(form) << form;
+    }
+    void saveTakesTheOpenForm()
+    {
+        QFETCH(QString, form);
+        const Items items = ProjectWithItems();
+        QVERIFY(items.page);
+        Project *project = Project::Current();
+        const QString file = QString::fromUtf8(project->Value("FILE_PATH"));
+        const QByteArray expected = form == "glyph"  ? "http://qq"
+                                    : form == "word" ? "sunqq"
+                                                     : "the sun risesqq";
+        QVERIFY(!Bytes(file).contains(expected));
+        const WId id = window->winId();
+        LogKeeper &log = *this->log;
+        const int askedBefore = log.Count(Closing, QStringLiteral("asking to save"));
+        const int code = Run([&](XPerson &at) {
+            if (!findings.Check(OpenForm(at, items, form), "the form did not open"))
+                return;
+            const QString shown = TypeIntoForm(at, form);
+            if (!findings.Check(shown.toUtf8() == expected, "typed: " + shown)
+                || !findings.Check(Command(at, window->Form()->actionSave_Project, {}),
+                                   "Save Project did not start"))
+                return;
+            findings.Check(at.WaitFor([&] { return Bytes(file).contains(expected); },
+                                      QuestionWaitMs),
+                           "the file did not get the typed text");
+            if (EndProject(at, QStringLiteral("close"), id, QString(), 0))
+                WaitEnded(at, QStringLiteral("close"), project);
+        });
+        QVERIFY2(findings.Text().isEmpty(), qPrintable(Closed()));
+        QCOMPARE(code, 0);
+        QCOMPARE(log.Count(Closing, QStringLiteral("asking to save")), askedBefore);
+    }
+
     // A glyph or a word dragged to another place on the page is work like typed text: every
     // road that ends the project asks about it, Yes writes the new place, No leaves the file
     // as it was. A page only scrolled, and clicked beside the items and on them (which selects
