@@ -111,9 +111,11 @@ bool GGlyphItem::SceneEvent(QEvent *event)
         return false;
     }
     case QEvent::GraphicsSceneMouseMove: {
-        if (!MarkItem::Pressed(pressPos))
-            return false;
         auto *mouse = static_cast<QGraphicsSceneMouseEvent *>(event);
+        // Only a hand holding the button drags: the view replays a move without buttons when
+        // it re-centres while a click is handled, and that must not shift the item.
+        if (!MarkItem::Pressed(pressPos) || !(mouse->buttons() & Qt::LeftButton))
+            return false;
         const QPointF old = pos();
         const QPointF moved = BoundPosition(old + (mouse->pos() - pressPos), size);
         if (glyph)
@@ -124,11 +126,12 @@ bool GGlyphItem::SceneEvent(QEvent *event)
     }
     case QEvent::GraphicsSceneMouseRelease: {
         const QPointF releaseScenePos = static_cast<QGraphicsSceneMouseEvent *>(event)->scenePos();
+        // Released before the form a click opens runs its events: no move drags any more.
+        pressPos = QPointF();
         if (MarkItem::IsClick(pressScenePos, releaseScenePos))
             Raise(ActionGlyphSelected, QVariant::fromValue(glyph));
         else
             Q_EMIT ItemClicked();
-        pressPos = QPointF();
         return false;
     }
     default:

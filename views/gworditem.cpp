@@ -170,9 +170,11 @@ bool GWordItem::SceneEvent(QEvent *event)
         return false;
     }
     case QEvent::GraphicsSceneMouseMove: {
-        if (!MarkItem::Pressed(pressPos))
-            return false;
         auto *mouse = static_cast<QGraphicsSceneMouseEvent *>(event);
+        // Only a hand holding the button drags: the view replays a move without buttons when
+        // it re-centres while a click is handled, and that must not shift the item.
+        if (!MarkItem::Pressed(pressPos) || !(mouse->buttons() & Qt::LeftButton))
+            return false;
         const QPointF moved = BoundPosition(pos() + (mouse->pos() - pressPos), size);
         setPos(moved);
         if (word)
@@ -182,11 +184,12 @@ bool GWordItem::SceneEvent(QEvent *event)
     }
     case QEvent::GraphicsSceneMouseRelease: {
         const QPointF releaseScenePos = static_cast<QGraphicsSceneMouseEvent *>(event)->scenePos();
+        // Released before the form a click opens runs its events: no move drags any more.
+        pressPos = QPointF();
         if (MarkItem::IsClick(pressScenePos, releaseScenePos))
             Raise(ActionWordSelected, QVariant::fromValue(word));
         else
             Q_EMIT ItemClicked();
-        pressPos = QPointF();
         return false;
     }
     default:

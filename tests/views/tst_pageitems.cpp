@@ -28,13 +28,14 @@ template<class T> StyleBag *Bag(StyleBag &bag, const char *key, const T &value)
     return &bag;
 }
 
-void Mouse(QGraphicsItem *item, QEvent::Type type, QPointF itemPos)
+void Mouse(QGraphicsItem *item, QEvent::Type type, QPointF itemPos,
+           Qt::MouseButtons buttons = Qt::LeftButton)
 {
     QGraphicsSceneMouseEvent e(type);
     e.setPos(itemPos);
     e.setScenePos(item->mapToScene(itemPos));
     e.setButton(Qt::LeftButton);
-    e.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::LeftButton);
+    e.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : buttons);
     item->scene()->sendEvent(item, &e);
 }
 
@@ -307,6 +308,51 @@ private Q_SLOTS:
         QCOMPARE(glyph->GetPoints()->x, 0u);
         QCOMPARE(glyph->GetPoints()->y, 110u);
         QVERIFY(Raised(raised).contains(ActionGlyphMoved));
+    }
+
+    // A move without the button held drags nothing, also between a press and its release:
+    // the view replays one when it re-centres while a click is being handled. A move after
+    // the release drags nothing either.
+    void onlyAHeldButtonDrags_data()
+    {
+        QTest::addColumn<bool>("word");
+        QTest::newRow("glyph") << false;
+        QTest::newRow("word") << true;
+    }
+    void onlyAHeldButtonDrags()
+    {
+        QFETCH(bool, word);
+        std::unique_ptr<qGlyph> glyph(Glyph(QRect(100, 100, 21, 21), 50));
+        qGlyphWord model(nullptr);
+        model.SetPosition(100, 100);
+        std::unique_ptr<GGlyphItem> glyphItem;
+        std::unique_ptr<GWordItem> wordItem;
+        QGraphicsItem *shown = nullptr;
+        GObject *raiser = nullptr;
+        if (word) {
+            wordItem.reset(new GWordItem(view.data(), QPointF()));
+            GWordItemProp style;
+            style.word = &model;
+            StyleBag bag;
+            QVERIFY(wordItem->ApplySettings(Bag(bag, StyleKey::gWordSettings, style)));
+            shown = wordItem.get();
+            raiser = wordItem.get();
+        } else {
+            glyphItem.reset(GlyphItem(view.data(), glyph.get()));
+            shown = glyphItem.get();
+            raiser = glyphItem.get();
+        }
+        QSignalSpy raised(raiser, &GObject::RaiseAction);
+        const QPointF at = shown->pos();
+        Mouse(shown, QEvent::GraphicsSceneMousePress, QPointF(5, 5));
+        Mouse(shown, QEvent::GraphicsSceneMouseMove, QPointF(9, 6), Qt::NoButton);
+        Mouse(shown, QEvent::GraphicsSceneMouseRelease, QPointF(5, 5));
+        Mouse(shown, QEvent::GraphicsSceneMouseMove, QPointF(30, 30));
+        QCOMPARE(shown->pos(), at);
+        QCOMPARE(model.X(), 100);
+        QCOMPARE(glyph->GetPoints()->x, 100u);
+        const QList<int> kinds = Raised(raised);
+        QVERIFY(!kinds.contains(ActionGlyphMoved) && !kinds.contains(ActionWordMoved));
     }
 
     void wordPlacement()
