@@ -506,6 +506,11 @@ int XMLProvider::WriteElement(QByteArray &out, std::list<StringProperty *> *list
 
 int XMLProvider::Save(const char *path, const char *tag)
 {
+    return Save(path, tag, nullptr);
+}
+
+int XMLProvider::Save(const char *path, const char *tag, QByteArray *written)
+{
     m_lastError.clear();
     Node *node = FindNode(m_root.get(), tag);
     if (!node)
@@ -534,6 +539,8 @@ int XMLProvider::Save(const char *path, const char *tag)
     const QString stale = file.fileName() + QStringLiteral(".tmp");
     if (QFile::exists(stale))
         QFile::remove(stale);
+    if (written)
+        *written = std::move(out);
     return 0;
 }
 

@@ -43,6 +43,8 @@ public:
     int Register(const char *parentTag, const char *tag, CreateCallback create, ReadCallback read,
                  WriteCallback write) override;
     int Save(const char *path, const char *tag) override;
+    // The same, handing back the bytes written (when the write succeeded).
+    int Save(const char *path, const char *tag, QByteArray *written);
     int Load(const char *path, const char *tag) override;
 
     // Why the last Save failed to write its file, in the system's words; empty after a

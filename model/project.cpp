@@ -95,18 +95,6 @@ void PostBusy(bool busy)
     PostAction(ActionProjectBusy, QVariant::fromValue(busy));
 }
 
-// The bag keys SetLocation writes, as one text.
-QByteArray Location(const StringProperty *project)
-{
-    QByteArray text;
-    for (const char *key : {"NAME", "PATH", "FILE_PATH"}) {
-        const char *value = project->Value(key);
-        text += value ? QByteArray(value) : QByteArray("\x01");
-        text += '\0';
-    }
-    return text;
-}
-
 // A picture's size and pixels, row by row without the padding at each row's end.
 void AddPicture(QCryptographicHash &hash, const QPixmap &picture)
 {
@@ -226,8 +214,11 @@ QByteArray Project::ContentDigest() const
     const int result = provider->SaveData(ElementTag, &xml);
     self->m_spriteEngine.reset();
     s_saving = nullptr;
-    if (result != 0)
-        return QByteArray();
+    return result == 0 ? DigestOf(xml) : QByteArray();
+}
+
+QByteArray Project::DigestOf(const QByteArray &xml) const
+{
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(xml);
     // The file names its sheet by the digest of the last save: the erased pictures themselves
@@ -245,10 +236,10 @@ QByteArray Project::ContentDigest() const
     return hash.result();
 }
 
-void Project::TakeSavedContent()
+void Project::TakeSavedContent(const QByteArray *written)
 {
     m_modified = false;
-    m_savedDigest = ContentDigest();
+    m_savedDigest = written ? DigestOf(*written) : ContentDigest();
 }
 
 void Project::Refit(Project *project, const std::function<void()> &fit)
@@ -386,11 +377,9 @@ int Project::Open(const char *path)
         result = ResultFileInvalid; // well-formed, but no project
     }
     if (s_current && !s_opening.isEmpty()) {
-        const QByteArray before = Location(s_current);
-        s_current->SetLocation(s_opening);
         // Where the file really lives is no change of the person's.
-        if (Location(s_current) != before)
-            s_current->TakeSavedContent();
+        s_current->SetLocation(s_opening);
+        s_current->m_savedDigest = s_current->ContentDigest();
     }
     s_opening.clear();
     if (s_current)
@@ -484,15 +473,18 @@ int Project::Save(const char *path)
         }
         Set(SheetKey, sheetName.toUtf8().constData());
     }
-    const int result = provider->Save(file.constData(), ElementTag);
-    if (result != 0)
-        if (auto *xml = dynamic_cast<XMLProvider *>(provider))
-            m_saveError = xml->LastError();
+    auto *xml = dynamic_cast<XMLProvider *>(provider);
+    QByteArray written;
+    const int result
+        = xml ? xml->Save(file.constData(), ElementTag, &written) : provider->Save(file.constData(), ElementTag);
+    if (result != 0 && xml)
+        m_saveError = xml->LastError();
     m_spriteEngine.reset();
     s_saving = outer;
     if (result == 0) {
         RemoveOldSheets(fileName, sheetName);
-        TakeSavedContent();
+        // What was just written is what the file holds: no second pass over the project.
+        TakeSavedContent(xml ? &written : nullptr);
     }
     return result;
 }
@@ -712,7 +704,11 @@ void Project::ReadProjectElement(StringProperty *bag, StringProperty *)
     project->m_sheetRefused = false;
     project->m_sheetBudget = 0;
     // Just read: the project holds what the file does until the person changes something.
-    project->TakeSavedContent();
+    // Open takes it once it has told the project where the file lives.
+    if (s_opening.isEmpty())
+        project->TakeSavedContent();
+    else
+        project->m_modified = false;
 }
 
 std::list<StringProperty *> *Project::WriteProjectChildren(StringProperty *bag, const char *tag)

@@ -159,8 +159,9 @@ private:
     // A digest of what Save would write: the project file's bytes and the erased pictures
     // that go on its sheet. Empty when no writer is registered.
     QByteArray ContentDigest() const;
-    // The project as it stands is what its file holds.
-    void TakeSavedContent();
+    QByteArray DigestOf(const QByteArray &xml) const;
+    // The project as it stands is what its file holds (written: the bytes just written).
+    void TakeSavedContent(const QByteArray *written = nullptr);
 
     std::vector<ProjectDocument *> m_documents;
     bool m_modified = false;
