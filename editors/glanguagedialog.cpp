@@ -134,6 +134,7 @@ void GLanguageDialog::Forget()
 {
     selecting = false;
     selectedItem = nullptr;
+    selectedSerial = 0;
     UpdateButtons();
 }
 
@@ -148,12 +149,15 @@ void GLanguageDialog::HandleAction(const Action &action)
     case ActionAreaSelected:
         selecting = false;
         selectedItem = qvariant_cast<GSelectItem *>(action.data);
+        selectedSerial = selectedItem ? selectedItem->Serial() : 0;
         UpdateButtons();
         break;
     case ActionRemoveArea:
         // Another area's job may end while the person holds the next area: that one stays
-        // chosen.
-        if (selectedItem && GSelectItem::Named(action.data) != selectedItem)
+        // chosen. A removal naming none (a press beside the areas, the page's area going to
+        // processing) lets it go, as one naming it does. Compared by serial: the page may
+        // have deleted the area already.
+        if (selectedItem && GSelectItem::NamesOther(action.data, selectedSerial))
             break;
         Forget();
         break;
@@ -332,7 +336,7 @@ void GLanguageDialog::on_btnSelect_clicked()
 {
     GEventManager *bus = GEventManager::Instance();
     if (selecting)
-        bus->Post(Action(ActionRemoveArea, this, QVariant::fromValue(selectedItem)));
+        bus->Post(Action(ActionRemoveArea, this, GSelectItem::Naming(selectedItem)));
     else
         bus->Post(Action(ActionStartAreaSelection, this,
                          QVariant::fromValue<const char *>(StyleKey::Rectangle)));

@@ -59,4 +59,5 @@ private:
     QList<Sent> sent; // in the order they were sent
     bool selecting = false;
     GSelectItem *selectedItem = nullptr;
+    quint64 selectedSerial = 0; // the serial of selectedItem, which removals name
 };

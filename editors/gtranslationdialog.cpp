@@ -113,12 +113,15 @@ void GTranslationDialog::HandleAction(const Action &action)
     case ActionAreaSelected:
         selecting = false;
         currentArea = qvariant_cast<GSelectItem *>(action.data);
+        currentSerial = currentArea ? currentArea->Serial() : 0;
         UpdateButtons();
         break;
     case ActionRemoveArea:
         // Another area's job may end while the person holds the next area: that one stays
-        // chosen.
-        if (currentArea && GSelectItem::Named(action.data) != currentArea)
+        // chosen. A removal naming none (a press beside the areas, the page's area going to
+        // processing) lets it go, as one naming it does. Compared by serial: the page may
+        // have deleted the area already.
+        if (currentArea && GSelectItem::NamesOther(action.data, currentSerial))
             break;
         Q_FALLTHROUGH();
     case ActionClearAreas:
@@ -162,7 +165,7 @@ void GTranslationDialog::StartSelection(QWidget *pressed, QWidget *other, const 
 {
     GEventManager *bus = GEventManager::Instance();
     if (selecting) {
-        bus->Post(Action(ActionRemoveArea, this, QVariant::fromValue(currentArea)));
+        bus->Post(Action(ActionRemoveArea, this, GSelectItem::Naming(currentArea)));
         return;
     }
     static_cast<QPushButton *>(pressed)->setText(StyleRegistry::Text(75));
@@ -209,7 +212,7 @@ void GTranslationDialog::AddGlyph(bool image)
     auto *target = reinterpret_cast<QObject *>(document);
     GEventManager *bus = GEventManager::Instance();
     bus->Post(Action(ActionAddGlyphs, this, QVariant::fromValue(glyph), target));
-    bus->Post(Action(ActionRemoveArea, this, QVariant::fromValue(currentArea)));
+    bus->Post(Action(ActionRemoveArea, this, GSelectItem::Naming(currentArea)));
     bus->Post(Action(ActionGlyphSelected, this, QVariant::fromValue(glyph), target));
 }
 

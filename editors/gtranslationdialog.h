@@ -47,6 +47,7 @@ private:
 
     bool selecting = false;
     GSelectItem *currentArea = nullptr;
+    quint64 currentSerial = 0; // the serial of currentArea, which removals name
     qGlyphTranslation *selectedTranslation = nullptr;
     Ui::GTranslationDialog *ui;
 };

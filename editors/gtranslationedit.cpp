@@ -199,7 +199,7 @@ bool SameText(const TranslationText *stored, const TranslationText &shown,
     if ((stored->pixelSize != 0 || lookChosen)
         && (std::strncmp(stored->family, shown.family, sizeof shown.family) != 0
             || stored->pixelSize != shown.pixelSize || stored->colour != shown.colour
-            || stored->fontFlags != shown.fontFlags))
+            || ((stored->fontFlags ^ shown.fontFlags) & FontLookFlags) != 0))
         return false;
     size_t i = 0;
     for (const TranslationLink *link = stored->links; link; link = link->next, ++i) {
@@ -218,18 +218,21 @@ void GTranslationEdit::CommitText()
     std::vector<Span> spans;
     QByteArray utf8 = PlainText(&spans).toUtf8();
 
+    const TranslationText *stored = translation->GetText(language);
     TranslationText record{};
     record.language = language;
     record.text = utf8.data();
     record.length = utf8.size();
     record.links = reinterpret_cast<TranslationLink *>(-1);
+    // The box shows no font flags but bold, italic and underline: the others stay as stored.
+    record.fontFlags = stored ? stored->fontFlags & ~FontLookFlags : 0;
     SetTextFont(&record, plainFormat.font());
     SetTextColor(&record, plainFormat.foreground().color());
     std::vector<std::pair<int, int>> shownSpans;
     for (const Span &span : spans)
         shownSpans.emplace_back(span.start, span.end);
     // Committing what is already stored changes nothing: only the person's edits count.
-    if (SameText(translation->GetText(language), record, shownSpans, lookChosen))
+    if (SameText(stored, record, shownSpans, lookChosen))
         return;
     wrote = true;
     translation->SetText(&record);

@@ -557,7 +557,7 @@ qGlyphEngine::PageCheck qGlyphEngine::CheckPage(Document *document, GSelectItem 
     if (!shown)
         return PageCheck::Refused;
     if (busy) {
-        PostRemoveArea(shown, document);
+        PostRemoveArea(itemSerial, document);
         Post(ActionEngineError, StyleRegistry::Text(MessageBusyArea), document);
         return PageCheck::Refused;
     }
@@ -575,10 +575,10 @@ void qGlyphEngine::PostStatus(int kind, unsigned status, Document *target)
     Post(kind, QVariant::fromValue(status), target);
 }
 
-void qGlyphEngine::PostRemoveArea(GSelectItem *item, Document *target)
+void qGlyphEngine::PostRemoveArea(quint64 itemSerial, Document *target)
 {
-    if (item)
-        Post(ActionRemoveArea, QVariant::fromValue(item), target);
+    if (itemSerial)
+        Post(ActionRemoveArea, QVariant::fromValue(itemSerial), target);
 }
 
 // ---- OCR cache ----------------------------------------------------------------------------
@@ -725,27 +725,28 @@ void qGlyphEngine::Recognize(GlyphRecognize *request, bool eraseToo)
     Norvane::Language *language = request->language;
     Document *document = request->document;
     GSelectItem *item = request->item;
+    const quint64 itemSerial = item ? request->itemSerial : 0;
     if (!language || !document) {
-        PostRemoveArea(item, document);
+        PostRemoveArea(itemSerial, document);
         PostStatus(ActionRecognizeStatus, StatusBadRequest, document);
         return;
     }
     OcrPage job;
     switch (PrepareOcrPage(request, SelectionRecognizing, job)) {
     case OcrPage::NoOcr:
-        PostRemoveArea(item, document);
+        PostRemoveArea(itemSerial, document);
         PostStatus(ActionRecognizeStatus, StatusNoOcr, document);
         return;
     case OcrPage::Stopping:
         return;
     case OcrPage::NoLanguage:
-        PostRemoveArea(item, document);
+        PostRemoveArea(itemSerial, document);
         PostStatus(ActionRecognizeStatus, unsigned(job.status), document);
         PostIfDataMissing(job.status, language, document);
         return;
     case OcrPage::NoPicture:
         PostStatus(ActionRecognizeStatus, StatusNoPicture, document);
-        PostRemoveArea(item, document);
+        PostRemoveArea(itemSerial, document);
         return;
     case OcrPage::Ready:
         break;
@@ -758,7 +759,7 @@ void qGlyphEngine::Recognize(GlyphRecognize *request, bool eraseToo)
         locatedLine ? LineReadingRect(job.areaRect, pageRect) : job.areaRect, pageRect, scale);
     if (!rect.width || !rect.height) {
         job.lock.unlock();
-        PostRemoveArea(item, document);
+        PostRemoveArea(itemSerial, document);
         PostStatus(ActionRecognizeStatus, StatusNoPicture, document);
         return;
     }
@@ -776,7 +777,7 @@ void qGlyphEngine::Recognize(GlyphRecognize *request, bool eraseToo)
         FreeGlyphs(glyphs);
         FreeBlocks(blocks);
         FreeTiles(tiles);
-        PostRemoveArea(item, document);
+        PostRemoveArea(itemSerial, document);
         PostStatus(ActionRecognizeStatus, StatusOcrFailed, document);
         return;
     }
@@ -869,7 +870,7 @@ void qGlyphEngine::Recognize(GlyphRecognize *request, bool eraseToo)
         tile = next;
     }
 
-    PostRemoveArea(item, document);
+    PostRemoveArea(itemSerial, document);
     PostStatus(ActionRecognizeStatus, found ? 0u : unsigned(StatusNothingFound), document);
 }
 
@@ -879,12 +880,13 @@ void qGlyphEngine::LocateText(GlyphRecognize *request)
 {
     Document *document = request ? request->document : nullptr;
     GSelectItem *item = request ? request->item : nullptr;
+    const quint64 itemSerial = item ? request->itemSerial : 0;
     // A null result, and the job's area released: a job area that stayed would stay
     // locked, since clearing the areas leaves busy ones alone.
     auto nothing = [&] {
         Post(ActionTextLocated, QVariant::fromValue(static_cast<TextAreaResult *>(nullptr)),
              document);
-        PostRemoveArea(item, document);
+        PostRemoveArea(itemSerial, document);
     };
     if (!request || !request->language || !document) {
         nothing();
@@ -896,7 +898,7 @@ void qGlyphEngine::LocateText(GlyphRecognize *request)
     case OcrPage::Stopping:
         return;
     case OcrPage::NoLanguage:
-        PostRemoveArea(item, document);
+        PostRemoveArea(itemSerial, document);
         Post(ActionTextLocated, QVariant::fromValue(static_cast<TextAreaResult *>(nullptr)),
              document);
         PostIfDataMissing(job.status, language, document);
@@ -947,7 +949,7 @@ void qGlyphEngine::LocateText(GlyphRecognize *request)
     Post(ActionClearAreas, QVariant::fromValue(static_cast<GGraphicsItem *>(nullptr)), document);
     // Clearing keeps areas with a running job, this one included: release it here, before
     // the new areas are compared with the existing ones.
-    PostRemoveArea(item, document);
+    PostRemoveArea(itemSerial, document);
     Post(ActionTextLocated, QVariant::fromValue(located), document, DeleteTextAreaResult);
 }
 
@@ -955,12 +957,13 @@ void qGlyphEngine::EraseText(GlyphRecognize *request)
 {
     Document *document = request ? request->document : nullptr;
     GSelectItem *item = request ? request->item : nullptr;
+    const quint64 itemSerial = item ? request->itemSerial : 0;
     auto nothing = [&] {
         Post(ActionTextErased, QVariant::fromValue(static_cast<ImageAreaResult *>(nullptr)),
              document);
     };
     if (!request || !request->language || !document) {
-        PostRemoveArea(item, document);
+        PostRemoveArea(itemSerial, document);
         nothing();
         return;
     }
@@ -970,13 +973,13 @@ void qGlyphEngine::EraseText(GlyphRecognize *request)
     case OcrPage::Stopping:
         return;
     case OcrPage::NoLanguage:
-        PostRemoveArea(item, document);
+        PostRemoveArea(itemSerial, document);
         nothing();
         PostIfDataMissing(job.status, language, document);
         return;
     case OcrPage::NoOcr:
     case OcrPage::NoPicture:
-        PostRemoveArea(item, document);
+        PostRemoveArea(itemSerial, document);
         nothing();
         return;
     case OcrPage::Ready:
@@ -990,7 +993,7 @@ void qGlyphEngine::EraseText(GlyphRecognize *request)
         ResetOcrImage();
     job.lock.unlock();
 
-    PostRemoveArea(item, document);
+    PostRemoveArea(itemSerial, document);
     if (result || !tile.pixels) {
         delete[] tile.pixels;
         nothing();
@@ -1191,8 +1194,8 @@ void qGlyphEngine::RemoveAreaLater(Document *document, quint64 itemSerial)
     auto held = std::make_shared<DocumentInUse>(document);
     auto *event = new GuiTurnEvent([this, document, itemSerial, held] {
         auto *view = dynamic_cast<GSelectionView *>(document->GetTab());
-        if (GSelectItem *area = view ? FindArea(view, itemSerial) : nullptr)
-            PostRemoveArea(area, document);
+        if (view && FindArea(view, itemSerial))
+            PostRemoveArea(itemSerial, document);
     });
     tsanRelease(event);
     QCoreApplication::postEvent(this, event);
@@ -1379,8 +1382,9 @@ void qGlyphEngine::TranslateItemsInArea(GlyphTranslateArea *request)
 {
     Document *document = request ? request->document : nullptr;
     GSelectItem *item = request ? request->item : nullptr;
+    const quint64 itemSerial = item ? request->itemSerial : 0;
     if (!request || !request->language || !document || request->targets.empty()) {
-        PostRemoveArea(item, document);
+        PostRemoveArea(itemSerial, document);
         PostStatus(ActionAreaTranslated, StatusBadRequest, document);
         return;
     }
@@ -1404,7 +1408,7 @@ void qGlyphEngine::TranslateItemsInArea(GlyphTranslateArea *request)
         GEventManager::WaitTimeoutMs);
     if (!listed) {
         if (!stopping.load()) {
-            PostRemoveArea(item, document);
+            PostRemoveArea(itemSerial, document);
             PostStatus(ActionAreaTranslated, StatusGuiNotAnswering, document);
         }
         return;
@@ -1422,7 +1426,7 @@ void qGlyphEngine::TranslateItemsInArea(GlyphTranslateArea *request)
         each.word = word;
         TranslateOne(&each, false);
     }
-    PostRemoveArea(item, document);
+    PostRemoveArea(itemSerial, document);
     PostStatus(ActionAreaTranslated, 0, document);
 }
 
@@ -1430,8 +1434,9 @@ void qGlyphEngine::TranslateGlyphs(GlyphTranslateArea *request, bool partOfArea)
 {
     Document *document = request ? request->document : nullptr;
     GSelectItem *item = request ? request->item : nullptr;
+    const quint64 itemSerial = item ? request->itemSerial : 0;
     if (!request || !document) {
-        PostRemoveArea(item, document);
+        PostRemoveArea(itemSerial, document);
         PostStatus(ActionTranslationDone, StatusBadRequest, document);
         return;
     }
@@ -1467,7 +1472,7 @@ void qGlyphEngine::TranslateGlyphs(GlyphTranslateArea *request, bool partOfArea)
         GEventManager::WaitTimeoutMs);
     if (!copied) {
         if (!stopping.load()) {
-            PostRemoveArea(item, document);
+            PostRemoveArea(itemSerial, document);
             PostStatus(ActionTranslationDone, StatusGuiNotAnswering, document);
         }
         return;
@@ -1487,7 +1492,7 @@ void qGlyphEngine::TranslateGlyphs(GlyphTranslateArea *request, bool partOfArea)
                            : nullptr;
             if (!translator) {
                 freeCopies();
-                PostRemoveArea(item, document);
+                PostRemoveArea(itemSerial, document);
                 PostStatus(ActionTranslationDone, StatusNoOnlineTranslator, nullptr);
                 return;
             }
@@ -1499,7 +1504,7 @@ void qGlyphEngine::TranslateGlyphs(GlyphTranslateArea *request, bool partOfArea)
     }
     if (!first) {
         freeCopies();
-        PostRemoveArea(item, document);
+        PostRemoveArea(itemSerial, document);
         PostStatus(ActionTranslationDone, partOfArea ? 0u : unsigned(StatusNoGlyph), document);
         return;
     }
@@ -1517,7 +1522,7 @@ void qGlyphEngine::TranslateGlyphs(GlyphTranslateArea *request, bool partOfArea)
     if (result) {
         DeleteWords(words);
         freeCopies();
-        PostRemoveArea(item, document);
+        PostRemoveArea(itemSerial, document);
         PostStatus(ActionTranslationDone, StatusTranslatorFailed, document);
         return;
     }
@@ -1567,7 +1572,7 @@ void qGlyphEngine::TranslateGlyphs(GlyphTranslateArea *request, bool partOfArea)
     freeCopies();
     if (!applied && stopping.load())
         return;
-    PostRemoveArea(item, document);
+    PostRemoveArea(itemSerial, document);
     PostStatus(ActionTranslationDone, applied ? status : unsigned(StatusGuiNotAnswering), document);
 }
 
@@ -1575,13 +1580,14 @@ void qGlyphEngine::TranslateArea(GlyphTranslateArea *request)
 {
     Document *document = request ? request->document : nullptr;
     GSelectItem *item = request ? request->item : nullptr;
+    const quint64 itemSerial = item ? request->itemSerial : 0;
     if (!request || !request->language || !document) {
-        PostRemoveArea(item, document);
+        PostRemoveArea(itemSerial, document);
         PostStatus(ActionAreaTranslated, StatusBadRequest, document);
         return;
     }
     if (request->targets.empty()) {
-        PostRemoveArea(item, document);
+        PostRemoveArea(itemSerial, document);
         PostStatus(ActionTranslationDone, StatusNoTargetLanguage, document);
         return;
     }
@@ -1591,7 +1597,7 @@ void qGlyphEngine::TranslateArea(GlyphTranslateArea *request)
     auto notReached = [&] {
         if (stopping.load())
             return;
-        PostRemoveArea(item, document);
+        PostRemoveArea(itemSerial, document);
         PostStatus(ActionAreaTranslated, StatusGuiNotAnswering, document);
     };
 
@@ -1656,7 +1662,7 @@ void qGlyphEngine::TranslateArea(GlyphTranslateArea *request)
     }
     TranslateItemsInArea(&working);
     barrier->Release();
-    PostRemoveArea(item, document);
+    PostRemoveArea(itemSerial, document);
     PostStatus(ActionAreaTranslated, 0, document);
 }
 

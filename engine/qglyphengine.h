@@ -174,7 +174,7 @@ private:
     void ResetOcrImage();
     void Post(int kind, const QVariant &data, Document *target, void (*done)(QVariant *) = nullptr);
     void PostStatus(int kind, unsigned status, Document *target);
-    void PostRemoveArea(GSelectItem *item, Document *target);
+    void PostRemoveArea(quint64 itemSerial, Document *target);
     // An erased tile as a result record; frees the tile's pixels.
     static struct ImageAreaResult *TileResult(OcrImageTile *tile, const QPolygonF &area,
                                               const QRectF &pageRect, float scale);

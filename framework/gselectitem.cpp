@@ -59,10 +59,20 @@ GSelectItem::GSelectItem(GGraphicsView *view, const QPointF &position, GGraphics
         ConnectActions(parent, this);
 }
 
-GSelectItem *GSelectItem::Named(const QVariant &data)
+QVariant GSelectItem::Naming(const GSelectItem *area)
 {
-    static const int type = qMetaTypeId<GSelectItem *>();
-    return data.userType() == type ? *static_cast<GSelectItem *const *>(data.constData()) : nullptr;
+    return area ? QVariant::fromValue<quint64>(area->serial) : QVariant();
+}
+
+quint64 GSelectItem::Named(const QVariant &data)
+{
+    return data.userType() == QMetaType::ULongLong ? data.toULongLong() : 0;
+}
+
+bool GSelectItem::NamesOther(const QVariant &data, quint64 serial)
+{
+    const quint64 named = Named(data);
+    return named && named != serial;
 }
 
 bool GSelectItem::OnGuiThread() const
@@ -91,7 +101,7 @@ void GSelectItem::SetSelected(bool selected)
 void GSelectItem::Activate()
 {
     GEventManager::Instance()->Post(
-        Action(ActionRemoveArea, static_cast<GObject *>(this), QVariant::fromValue(this)));
+        Action(ActionRemoveArea, static_cast<GObject *>(this), Naming(this)));
 }
 
 void GSelectItem::SetSelectionState(int value)

@@ -35,10 +35,15 @@ public:
     // StyleKey::Polygon, null for anything else (an equal text elsewhere included).
     static GSelectItem *Create(const char *shape, GGraphicsView *view, const QPointF &position,
                                GGraphicsItem *parent = nullptr);
-    // The area an action's data names, read without touching it (qvariant_cast would ask the
-    // object for its class): a queued action may name an area gone since. To compare only;
-    // null when the data names none.
-    static GSelectItem *Named(const QVariant &data);
+    // An action names an area by its serial: a queued action may outlive its area, and a new
+    // area may take the freed address, but never the serial. Null names none (an empty
+    // QVariant).
+    static QVariant Naming(const GSelectItem *area);
+    // The serial an action's data names; 0 when it names none.
+    static quint64 Named(const QVariant &data);
+    // Whether the data names an area other than the one with that serial; naming none is
+    // naming no other.
+    static bool NamesOther(const QVariant &data, quint64 serial);
 
     // A new list of outline points in scene coordinates, clamped to the page; the
     // caller frees the nodes.

@@ -359,6 +359,6 @@ void SetTextFont(TranslationText *text, const QFont &font)
         --length;
     memcpy(text->family, family.constData(), size_t(length));
     text->pixelSize = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-    text->fontFlags
-        = (font.weight() > 50 ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0);
+    text->fontFlags = (text->fontFlags & ~FontLookFlags) | (font.weight() > 50 ? 1 : 0)
+                      | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0);
 }

@@ -48,10 +48,15 @@ private:
 };
 
 // Font block of a TranslationText to and from Qt values. Callers clear the record's fields
-// from family on before filling them.
+// from family on before filling them, but for the font flags a QFont does not carry.
 QColor TextColor(const TranslationText *text);
 QFont TextFont(const TranslationText *text);
 void SetTextColor(TranslationText *text, const QColor &colour);
+// Sets only the flags a QFont carries (FontLookFlags): the OCR's others (monospace, serif,
+// small caps) stay as the record has them.
 void SetTextFont(TranslationText *text, const QFont &font);
+
+// The font flags a QFont carries, which TextFont reads and SetTextFont writes.
+constexpr int FontLookFlags = TranslationFontBold | TranslationFontItalic | TranslationFontUnderline;
 
 Q_DECLARE_METATYPE(qGlyphTranslation *)

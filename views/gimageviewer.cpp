@@ -150,7 +150,7 @@ void GImageViewer::Deactivate()
 {
     if (currentArea)
         GEventManager::Instance()->Post(
-            Action(ActionRemoveArea, this, QVariant::fromValue(currentArea)));
+            Action(ActionRemoveArea, this, GSelectItem::Naming(currentArea)));
     CloseForm();
 }
 
@@ -397,10 +397,14 @@ void GImageViewer::Render(QPainter *painter, QRectF source, Property<std::string
         area->setVisible(true);
 }
 
-void GImageViewer::RemoveAreaAsked(GSelectItem *area, const Action &action)
+void GImageViewer::RemoveAreaAsked(quint64 serial, const Action &action)
 {
-    if (!OwnsArea(area))
+    // Found by serial: the area named may be gone, and a new one may have its address.
+    const auto named = std::find_if(areas.begin(), areas.end(),
+                                    [serial](GSelectItem *each) { return each->Serial() == serial; });
+    if (!serial || named == areas.end())
         return;
+    GSelectItem *area = *named;
     const bool fromJob = qobject_cast<qGlyphEngine *>(action.sender) != nullptr;
     if (!fromJob && !GSelectionView::IsIdleArea(area)) {
         // A job still holds it: its own end removes it.
@@ -448,7 +452,7 @@ void GImageViewer::DeleteSelected(const Action &action)
             auto *each = qobject_cast<GSelectItem *>(item);
             if (each && each->SelectionState() < SelectionQueued)
                 GEventManager::Instance()->Post(
-                    Action(ActionRemoveArea, this, QVariant::fromValue(each)));
+                    Action(ActionRemoveArea, this, GSelectItem::Naming(each)));
         }
         return;
     }
@@ -472,7 +476,7 @@ void GImageViewer::HandleAction(const Action &action)
             currentItem->SetState(0);
         if (currentArea)
             GEventManager::Instance()->Post(
-                Action(ActionRemoveArea, this, QVariant::fromValue<GSelectItem *>(nullptr)));
+                Action(ActionRemoveArea, this, GSelectItem::Naming(nullptr)));
         currentItem = nullptr;
         break;
     case ActionPointerMoved:
@@ -516,7 +520,7 @@ void GImageViewer::HandleAction(const Action &action)
         if (area && area == currentArea) {
             currentArea = nullptr;
             GEventManager::Instance()->Post(
-                Action(ActionRemoveArea, this, QVariant::fromValue<GSelectItem *>(nullptr)));
+                Action(ActionRemoveArea, this, GSelectItem::Naming(nullptr)));
         }
         if (area && area == currentItem)
             currentItem = nullptr;

@@ -90,7 +90,7 @@ protected:
     void SetCurrentItem(GGraphicsItem *item) { currentItem = item; }
     bool OwnsArea(GSelectItem *area) const;
     // Removes an area unless a job holds it; the job's own end (the engine) always removes.
-    void RemoveAreaAsked(GSelectItem *area, const Action &action);
+    void RemoveAreaAsked(quint64 serial, const Action &action);
 
     GSelectItem *currentArea = nullptr;
     std::list<GSelectItem *> areas;

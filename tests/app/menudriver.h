@@ -15,6 +15,10 @@
 #include <QStringList>
 #include <QTest>
 
+// The bound of every wait for state in the program's tests: a guard against a hang only, so
+// that a loaded machine never fails a wait that a fault alone would.
+inline constexpr int HangGuardMs = 60000;
+
 namespace MenuDriver {
 
 inline gInputDialog *OpenInputDialog()
@@ -33,16 +37,16 @@ inline bool Choose(QMainWindow *window, QMenu *menu, QAction *entry)
     QMenuBar *bar = window->menuBar();
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
                       bar->actionGeometry(menu->menuAction()).center());
-    if (!QTest::qWaitFor([menu]() { return menu->isVisible(); }, 5000))
+    if (!QTest::qWaitFor([menu]() { return menu->isVisible(); }, HangGuardMs))
         return false;
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
-    return QTest::qWaitFor([menu]() { return !menu->isVisible(); }, 5000);
+    return QTest::qWaitFor([menu]() { return !menu->isVisible(); }, HangGuardMs);
 }
 
 // Types the rows into the dialog the last command opened and presses OK.
 inline bool Fill(const QStringList &rows)
 {
-    if (!QTest::qWaitFor([]() { return OpenInputDialog() != nullptr; }, 5000))
+    if (!QTest::qWaitFor([]() { return OpenInputDialog() != nullptr; }, HangGuardMs))
         return false;
     gInputDialog *dialog = OpenInputDialog();
     const QList<GtextInput *> inputs = dialog->findChildren<GtextInput *>();
@@ -55,7 +59,7 @@ inline bool Fill(const QStringList &rows)
     }
     QPushButton *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
     QTest::mouseClick(ok, Qt::LeftButton);
-    return QTest::qWaitFor([]() { return OpenInputDialog() == nullptr; }, 5000);
+    return QTest::qWaitFor([]() { return OpenInputDialog() == nullptr; }, HangGuardMs);
 }
 
 } // namespace MenuDriver

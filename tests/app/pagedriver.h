@@ -39,14 +39,14 @@ inline GImageViewer *NewProjectWithPage(Quillora *window, const QString &folder,
         || !MenuDriver::Fill({folder, name}))
         return nullptr;
     if (!QTest::qWaitFor([before] { return Project::Current() && Project::Current() != before; },
-                         5000))
+                         HangGuardMs))
         return nullptr;
     if (!MenuDriver::Choose(window, f->menuImage, f->actionAddImage)
         || !MenuDriver::Fill({picture}))
         return nullptr;
     if (!QTest::qWaitFor(
             [&] { return PageOf(picture) && Quillora::TabBar()->CurrentTab() == PageOf(picture); },
-            10000))
+            HangGuardMs))
         return nullptr;
     return PageOf(picture);
 }
@@ -71,7 +71,8 @@ inline bool ShowGlyphs(GQuillora *page, qGlyph *first)
 {
     page->HandleAction(
         Action(ActionAddGlyphs, static_cast<GObject *>(nullptr), QVariant::fromValue(first)));
-    return QTest::qWaitFor([page, first] { return page->GlyphItems().value(first); });
+    return QTest::qWaitFor([page, first] { return page->GlyphItems().value(first); },
+                           HangGuardMs);
 }
 
 // A word of the page's glyphs, each read as the symbol beside it, with an English meaning,
@@ -93,7 +94,7 @@ inline qGlyphWord *ShowWord(GQuillora *page, Norvane::Language *signs,
     qGlyphWord *words[] = {word, nullptr};
     page->HandleAction(Action(ActionAddWords, static_cast<GObject *>(nullptr),
                               QVariant::fromValue(static_cast<qGlyphWord **>(words))));
-    if (!QTest::qWaitFor([page, word] { return page->WordItems().value(word); }))
+    if (!QTest::qWaitFor([page, word] { return page->WordItems().value(word); }, HangGuardMs))
         return nullptr;
     return word;
 }
@@ -199,12 +200,12 @@ inline bool DrawArea(Quillora *window, GImageViewer *page, const QRect &area)
     window->Form()->actionRecognizeWords->trigger();
     GLanguageDialog *panel = RecognitionPanel();
     if (!panel
-        || !QTest::qWaitFor([panel] { return panel->Widgets()->btnSelect->isEnabled(); }, 5000)) {
+        || !QTest::qWaitFor([panel] { return panel->Widgets()->btnSelect->isEnabled(); }, HangGuardMs)) {
         qWarning("no recognition panel to select with");
         return false;
     }
     panel->Widgets()->btnSelect->click();
-    if (!QTest::qWaitFor([page] { return page->Drawing(); }, 5000)) {
+    if (!QTest::qWaitFor([page] { return page->Drawing(); }, HangGuardMs)) {
         qWarning("the page did not start drawing");
         return false;
     }
@@ -223,5 +224,5 @@ inline bool DrawArea(Quillora *window, GImageViewer *page, const QRect &area)
     }
     SendMouse(port, QEvent::MouseButtonPress, to);
     SendMouse(port, QEvent::MouseButtonRelease, to);
-    return QTest::qWaitFor([panel] { return panel->SelectedItem() != nullptr; }, 5000);
+    return QTest::qWaitFor([panel] { return panel->SelectedItem() != nullptr; }, HangGuardMs);
 }

@@ -6,6 +6,7 @@
 #include "actionrecorder.h"
 #include "admissiongate.h"
 #include "apptestsupport.h"
+#include "drawingpage.h"
 #include "geventmanager.h"
 #include "gglyphimageviewer.h"
 #include "ggraphicsview.h"
@@ -163,47 +164,6 @@ public:
     int *deleted;
 };
 
-// An area that leaves its memory to the next one made: a new area then has the address of the
-// last one deleted, as the allocator of a build without sanitizers often arranges, only always.
-class RecycledArea : public GSelectArea
-{
-public:
-    using GSelectArea::GSelectArea;
-    static void *operator new(std::size_t size)
-    {
-        void *memory = spare.exchange(nullptr);
-        return memory ? memory : ::operator new(size);
-    }
-    static void operator delete(void *memory)
-    {
-        void *none = nullptr;
-        if (!spare.compare_exchange_strong(none, memory))
-            ::operator delete(memory);
-    }
-    static std::atomic<void *> spare;
-};
-
-std::atomic<void *> RecycledArea::spare{nullptr};
-
-// A page view on which the user draws 50 x 50 areas at the page's corner.
-class DrawingPage : public GGlyphImageViewer
-{
-public:
-    using GGlyphImageViewer::GGlyphImageViewer;
-    GSelectItem *Draw()
-    {
-        auto *area = new RecycledArea(GetGraphicsView(), QPointF(0, 0));
-        auto style = qvariant_cast<GSelectAreaProp>(StyleRegistry::Get(StyleKey::Rectangle));
-        style.size = QSizeF(50, 50);
-        StyleBag bag;
-        bag.Set(StyleKey::Rectangle, QVariant::fromValue(style));
-        area->ApplySettings(&bag);
-        areas.push_back(area);
-        ConnectActions(area, this);
-        return area;
-    }
-};
-
 void PostRecognize(Document *document, GSelectItem *item)
 {
     GEventManager::Instance()->Post(Action(ActionRecognize, static_cast<GObject *>(nullptr),
@@ -248,7 +208,7 @@ private Q_SLOTS:
     {
         graphics.reset();
         qGlyphManager::Release();
-        ::operator delete(RecycledArea::spare.exchange(nullptr));
+        RecycledArea::ReleaseSpare();
     }
 
     void waitsForTheJobs_data()

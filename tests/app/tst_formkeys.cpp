@@ -187,7 +187,7 @@ private:
             if (!item || !ClickItem(item->Proxy()))
                 return false;
             auto *edit = item->View()->findChild<QAbstractButton *>(QStringLiteral("btnEdit"));
-            if (!edit || !QTest::qWaitFor([edit] { return edit->isVisible(); }))
+            if (!edit || !QTest::qWaitFor([edit] { return edit->isVisible(); }, HangGuardMs))
                 return false;
             const QPointF inView = edit->mapTo(item->View(), edit->rect().center());
             return ClickOnPage(item->Proxy()->mapToScene(inView));
@@ -204,8 +204,8 @@ private:
     // came.
     QWidget *FormOpenedByClick(const QString &what)
     {
-        if (!OpenByClick(what) || !QTest::qWaitFor([this] { return Form(); })
-            || !QTest::qWaitForWindowExposed(Form()))
+        if (!OpenByClick(what) || !QTest::qWaitFor([this] { return Form(); }, HangGuardMs)
+            || !QTest::qWaitForWindowExposed(Form(), HangGuardMs))
             return nullptr;
         return Form();
     }
@@ -218,7 +218,7 @@ private:
         for (const QString &name : names) {
             const int before = keys.Count();
             person->Key(XStringToKeysym(name.toLatin1().constData()));
-            if (!QTest::qWaitFor([&] { return keys.Count() > before; }))
+            if (!QTest::qWaitFor([&] { return keys.Count() > before; }, HangGuardMs))
                 went << name + QStringLiteral(": never reached the program");
             else
                 went << NameOf(keys.WindowOf(before));
@@ -245,7 +245,7 @@ private:
         auto *close = form->findChild<QAbstractButton *>(QStringLiteral("btnClose"));
         if (!close || !ClickAt(Centre(close), close))
             return false;
-        return QTest::qWaitFor([&] { return !form || !form->isVisible(); });
+        return QTest::qWaitFor([&] { return !form || !form->isVisible(); }, HangGuardMs);
     }
 
     bool ChooseTab(QWidget *form, int index)
@@ -256,7 +256,8 @@ private:
         QTabBar *bar = tabs->tabBar();
         if (!ClickAt(bar->mapToGlobal(bar->tabRect(index).center()), bar))
             return false;
-        return QTest::qWaitFor([tabs, index] { return tabs->currentIndex() == index; });
+        return QTest::qWaitFor([tabs, index] { return tabs->currentIndex() == index; },
+                               HangGuardMs);
     }
 
     // Clicks into the field of that name (or the first row of the rows of that name) and
@@ -268,7 +269,8 @@ private:
             field = rows->findChild<GtextInput *>()->findChild<QLineEdit *>();
         if (!field || !ClickAt(Centre(field), field))
             return false;
-        return QTest::qWaitFor([field] { return QApplication::focusWidget() == field; });
+        return QTest::qWaitFor([field] { return QApplication::focusWidget() == field; },
+                               HangGuardMs);
     }
 
     // Opens the list of the box of that name with a click and chooses from it as said: a row
@@ -288,8 +290,8 @@ private:
         if (!ClickAt(box->mapToGlobal(arrow.center()), box))
             return false;
         QAbstractItemView *list = box->view();
-        if (!QTest::qWaitFor([list] { return list->isVisible(); })
-            || !QTest::qWaitForWindowExposed(list->window()))
+        if (!QTest::qWaitFor([list] { return list->isVisible(); }, HangGuardMs)
+            || !QTest::qWaitForWindowExposed(list->window(), HangGuardMs))
             return false;
         bool isRow = false;
         const int row = choice.toInt(&isRow);
@@ -308,7 +310,7 @@ private:
         return QTest::qWaitFor([box, list, isRow, row] {
             return !list->isVisible()
                    && (isRow ? box->currentIndex() == row : box->currentIndex() >= 0);
-        });
+        }, HangGuardMs);
     }
 
     // What the person does in the form, in order: "tab N" chooses the tab, "field NAME" clicks
@@ -329,7 +331,7 @@ private:
             else if (step == QLatin1String("page"))
                 done = ClickOnPage(Aside) && QTest::qWaitFor([this] {
                            return QGuiApplication::focusWindow() == window->windowHandle();
-                       });
+                       }, HangGuardMs);
             if (!done) {
                 qWarning("%s failed", qPrintable(step));
                 return false;
@@ -361,7 +363,7 @@ private Q_SLOTS:
         GPresenter::Install(&presenter);
         StartProgram(dir.filePath(QStringLiteral("settings.xml")));
         window.reset(Startup::CreateMainWindow());
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), HangGuardMs));
 
         // A page taller than the view, so that the scroll keys have somewhere to go.
         const QString path = dir.filePath(QStringLiteral("tomb.png"));
@@ -387,13 +389,13 @@ private Q_SLOTS:
             if (auto *close = form->findChild<QAbstractButton *>(QStringLiteral("btnClose")))
                 close->click();
         }
-        QTRY_VERIFY(!Form());
+        QTRY_VERIFY_WITH_TIMEOUT(!Form(), HangGuardMs);
         // A Delete that reached the page removes its area in two posts, the command and then
         // the area's own removal, which must not come after the area was cleared.
         for (int post = 0; post < 2; ++post)
             QCoreApplication::sendPostedEvents();
         GEventManager::Instance()->Post(Action(ActionClearAreas, static_cast<GObject *>(nullptr)));
-        QTRY_VERIFY(page->Areas().empty());
+        QTRY_VERIFY_WITH_TIMEOUT(page->Areas().empty(), HangGuardMs);
     }
 
     void cleanupTestCase()
@@ -428,8 +430,9 @@ private Q_SLOTS:
             QVERIFY(DrawAreaAside());
         QVERIFY(OpenByClick(what));
         if (!opens.isEmpty()) {
-            QVERIFY(QTest::qWaitFor([&] { return ShownWindow(opens.toLatin1().constData()); }));
-            QVERIFY(QTest::qWaitForWindowExposed(Form()));
+            QVERIFY(QTest::qWaitFor([&] { return ShownWindow(opens.toLatin1().constData()); },
+                                    HangGuardMs));
+            QVERIFY(QTest::qWaitForWindowExposed(Form(), HangGuardMs));
         }
         const QStringList went = Press({QStringLiteral("Shift_L")});
         QCOMPARE(went, QStringList{QStringLiteral("Quillora")});
@@ -554,7 +557,7 @@ private Q_SLOTS:
         QVERIFY(FormOpenedByClick(QStringLiteral("glyph")));
         QVERIFY(DrawAreaAside());
         QCOMPARE(Press({QStringLiteral("Delete")}), QStringList{QStringLiteral("Quillora")});
-        QVERIFY(QTest::qWaitFor([this] { return page->Areas().empty(); }));
+        QVERIFY(QTest::qWaitFor([this] { return page->Areas().empty(); }, HangGuardMs));
         QVERIFY(CloseForm());
         QCOMPARE(Differences(before, Saved()), QStringList());
     }

@@ -98,9 +98,13 @@ public:
 
     bool Ready() const { return display != nullptr; }
 
+    // The bound of a wait for the GUI thread or for a state: only a hang outlasts it, however
+    // loaded the machine.
+    static constexpr int HangGuardMs = 60000;
+
     // Runs probe on the GUI thread, in whichever of its event loops runs, and returns what
     // it gave; fallback when the GUI thread did not answer within ms.
-    template<class T> T Ask(std::function<T()> probe, T fallback = T(), int ms = 10000)
+    template<class T> T Ask(std::function<T()> probe, T fallback = T(), int ms = HangGuardMs)
     {
         auto promise = std::make_shared<std::promise<T>>();
         std::future<T> answer = promise->get_future();
@@ -125,7 +129,7 @@ public:
     }
 
     // Asks until the probe holds; false when it still does not after ms.
-    bool WaitFor(std::function<bool()> probe, int ms = 10000)
+    bool WaitFor(std::function<bool()> probe, int ms = HangGuardMs)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         do {

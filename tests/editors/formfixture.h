@@ -6,6 +6,7 @@
 // what a form raises.
 
 #include "geditorforms.h"
+#include "drawingpage.h"
 #include "gglyphimageviewer.h"
 #include "pageaccess.h"
 #include "qglyphmanager.h"
@@ -106,7 +107,7 @@ struct PageFixture
 
     QTemporaryDir dir;
     std::unique_ptr<Image> document;
-    GGlyphImageViewer viewer;
+    DrawingPage viewer; // plain unless the test draws recycled areas on it
     PageAccess access;
 };
 

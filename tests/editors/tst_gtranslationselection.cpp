@@ -35,6 +35,13 @@ void Choose(QComboBox *box, const char *name)
     box->setCurrentIndex(index);
 }
 
+// Deletes the form on leaving the scope, unless it went already.
+struct FormGuard
+{
+    QPointer<GTranslationSelection> form;
+    ~FormGuard() { delete form.data(); }
+};
+
 QString Names(const std::list<Norvane::Language *> &languages)
 {
     QStringList names;
@@ -68,6 +75,8 @@ private Q_SLOTS:
     void wordOnTheLinkTab_data();
     void wordOnTheLinkTab();
     void colourChooser();
+    void fontFlagsTheBuilderDoesNotShow_data();
+    void fontFlagsTheBuilderDoesNotShow();
     void documentGoesWithTheFormOpen_data();
     void documentGoesWithTheFormOpen();
 
@@ -514,6 +523,67 @@ void tst_GTranslationSelection::colourChooser()
     QCOMPARE(Child<QPushButton>(form, "btnColor")->styleSheet(),
              QStringLiteral("background-color:#c80a14;"));
     delete form;
+}
+
+// The OCR may mark a text monospace (8), serif (16) or small caps (32); the builder shows and
+// sets only bold, italic and underline. Opened and closed, it leaves the flags as they were and
+// is no edit; a look chosen in it changes its own flags only.
+void tst_GTranslationSelection::fontFlagsTheBuilderDoesNotShow_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("chosen"); // a look chosen in the builder: b, i, u; none: empty
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("monospace") << 8 << QString() << 8;
+    QTest::newRow("serif") << 16 << QString() << 16;
+    QTest::newRow("small caps") << 32 << QString() << 32;
+    QTest::newRow("bold monospace serif small caps") << (1 | 8 | 16 | 32) << QString()
+                                                    << (1 | 8 | 16 | 32);
+    QTest::newRow("monospace, italic chosen") << 8 << "i" << (2 | 8);
+    QTest::newRow("bold serif small caps, underline chosen")
+        << (1 | 16 | 32) << "u" << (4 | 16 | 32);
+}
+
+void tst_GTranslationSelection::fontFlagsTheBuilderDoesNotShow()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, chosen);
+    QFETCH(int, expected);
+
+    // As a recognised text arrives: with a look of its own.
+    qGlyphTranslation translation;
+    const QByteArray words("recognised words");
+    TranslationText record{};
+    record.language = Lang("English");
+    record.text = const_cast<char *>(words.constData());
+    record.length = int(words.size());
+    strcpy(record.family, "DejaVu Sans");
+    record.pixelSize = 14;
+    record.colour = 0x102030ff;
+    record.fontFlags = stored;
+    translation.SetText(&record);
+    translation.SetCurrentText(Lang("English"));
+
+    FormGuard guard{new GTranslationSelection};
+    GTranslationSelection *form = guard.form;
+    form->Open(QVariant::fromValue(&translation));
+    if (!chosen.isEmpty()) {
+        QFont font = Child<GTranslationEdit>(form, "txtTranslation")->CurrentFont();
+        font.setBold(chosen.contains(QLatin1Char('b')));
+        font.setItalic(chosen.contains(QLatin1Char('i')));
+        font.setUnderline(chosen.contains(QLatin1Char('u')));
+        presenter->font = font;
+        presenter->fontChosen = true;
+    }
+    QTest::mouseClick(Child<QPushButton>(form, "btnFont"), Qt::LeftButton);
+    presenter->fontChosen = false;
+    form->Close();
+
+    const TranslationText *text = translation.GetText(Lang("English"));
+    QVERIFY(text);
+    QCOMPARE(text->fontFlags, expected);
+    QCOMPARE(Stored(&translation, "English"), words);
+    QCOMPARE(form->Edited(), !chosen.isEmpty());
 }
 
 // The page's document goes while the builder is open on one of its translations, before the

@@ -2,6 +2,7 @@
 // shows after a run of bus actions, and what the requests they post carry.
 
 #include "formfixture.h"
+#include "ggraphicsview.h"
 #include "glanguagedialog.h"
 #include "glyphrecognize.h"
 #include "glyphtranslatearea.h"
@@ -142,6 +143,9 @@ private Q_SLOTS:
     void glyphFromArea_data();
     void glyphFromArea();
     void removeChoosesAreaOverTranslation();
+
+    void panelsFollowAreaRemovals_data();
+    void panelsFollowAreaRemovals();
 };
 
 // Steps: tab<kind>, start (12), area (13), remove (15), clear (16), closed (3), gone (1, the
@@ -301,9 +305,9 @@ void tst_SidePanels::recognitionStates()
         } else if (step == QLatin1String("area")) {
             Post(ActionAreaSelected, QVariant::fromValue(area));
         } else if (step == QLatin1String("remove")) {
-            Post(ActionRemoveArea, QVariant::fromValue(area));
+            Post(ActionRemoveArea, GSelectItem::Naming(area));
         } else if (step == QLatin1String("removeOther")) {
-            Post(ActionRemoveArea, QVariant::fromValue(otherArea));
+            Post(ActionRemoveArea, GSelectItem::Naming(otherArea));
         } else if (step == QLatin1String("clear")) {
             Post(ActionClearAreas);
         } else if (step == QLatin1String("closed")) {
@@ -603,9 +607,9 @@ void tst_SidePanels::translationStates()
         } else if (step == QLatin1String("area")) {
             Post(ActionAreaSelected, QVariant::fromValue(area));
         } else if (step == QLatin1String("remove")) {
-            Post(ActionRemoveArea, QVariant::fromValue(area));
+            Post(ActionRemoveArea, GSelectItem::Naming(area));
         } else if (step == QLatin1String("removeOther")) {
-            Post(ActionRemoveArea, QVariant::fromValue(other));
+            Post(ActionRemoveArea, GSelectItem::Naming(other));
         } else if (step == QLatin1String("picked")) {
             Post(ActionTranslationSelected, QVariant::fromValue(&translation));
         } else if (step == QLatin1String("edited")) {
@@ -709,11 +713,89 @@ void tst_SidePanels::removeChoosesAreaOverTranslation()
     Deliver();
     QCOMPARE(bus.At(1).kind, int(ActionDeleteSelected));
     QCOMPARE(qvariant_cast<GSelectItem *>(bus.At(1).data), area);
-    Post(ActionRemoveArea, QVariant::fromValue(area));
+    Post(ActionRemoveArea, GSelectItem::Naming(area));
     Post(ActionTranslationSelected, QVariant::fromValue(&translation));
     ui->btnRemove->click();
     Deliver();
     QCOMPARE(bus.At(2).kind, int(ActionRemoveTranslation));
+}
+
+// Both panels over a page that hears the area actions, as the tab bar has it. The person holds
+// an area drawn where a gone one was, at its address. A panel keeps its area only when a
+// removal names another area; one naming none (a press beside the areas, the page's area
+// going to processing) or naming its own lets it go, and Recognize must not read an area
+// nobody holds.
+void tst_SidePanels::panelsFollowAreaRemovals_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QString>("onPage"); // the areas left on the page
+
+    QTest::newRow("press beside") << "press" << false << "other area";
+    QTest::newRow("area to processing") << "processing" << false << "other area";
+    QTest::newRow("its own removal") << "remove" << false << "other";
+    QTest::newRow("another area's job ends") << "removeOther" << true << "area";
+    QTest::newRow("removal of the gone area at its address") << "stale" << true << "other area";
+}
+
+void tst_SidePanels::panelsFollowAreaRemovals()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, held);
+    QFETCH(QString, onPage);
+
+    RecycledSpare spare;
+    PageFixture page(QSize(200, 120), {});
+    AnsweringPresenter presenter;
+    GLanguageDialog ocr;
+    GTranslationDialog tool;
+    ActionRecorder toPage({ActionAreaSelected, ActionRemoveArea, ActionClearAreas});
+    toPage.SetForward([&page](const Action &a) { page.viewer.HandleAction(a); });
+    page.viewer.kind = TabImageDocument;
+    Post(ActionTabChanged, QVariant::fromValue<GTab *>(&page.viewer));
+
+    GSelectItem *other = page.viewer.Draw(QRectF(120, 20, 30, 30));
+    GSelectItem *gone = page.viewer.Draw(QRectF(20, 20, 60, 40));
+    const void *freed = gone;
+    const QVariant stale = GSelectItem::Naming(gone);
+    Post(ActionRemoveArea, stale);
+    GSelectItem *area = page.viewer.Draw(QRectF(20, 20, 60, 40));
+    QCOMPARE(static_cast<const void *>(area), freed);
+    Post(ActionAreaSelected, QVariant::fromValue(area));
+    auto buttons = [&] {
+        return Flags({ocr.Widgets()->btnRecognize, ocr.Widgets()->btnErase,
+                      ocr.Widgets()->btnTranslate, tool.Widgets()->btnAddGlyph,
+                      tool.Widgets()->btnAddImage, tool.Widgets()->btnRemove});
+    };
+    QCOMPARE(buttons(), QStringLiteral("111111"));
+
+    if (step == QLatin1String("press")) {
+        GGraphicsView *view = page.viewer.GetGraphicsView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->mapFromScene(QPointF(100, 100)));
+        Deliver();
+        // The press reached the page: the area took its plain look.
+        QCOMPARE(area->State(), 0);
+    } else if (step == QLatin1String("processing")) {
+        area->SetSelectionState(SelectionQueued);
+        Deliver();
+    } else if (step == QLatin1String("remove")) {
+        Post(ActionRemoveArea, GSelectItem::Naming(area));
+    } else if (step == QLatin1String("removeOther")) {
+        Post(ActionRemoveArea, GSelectItem::Naming(other));
+    } else if (step == QLatin1String("stale")) {
+        Post(ActionRemoveArea, stale);
+    } else {
+        QFAIL(qPrintable(step));
+    }
+
+    QCOMPARE(buttons(), QString(held ? "111111" : "000000"));
+    QCOMPARE(ocr.SelectedItem(), held ? area : nullptr);
+    QCOMPARE(tool.CurrentArea(), held ? area : nullptr);
+    QStringList left;
+    for (GSelectItem *each : page.viewer.Areas())
+        left << (each == other ? "other" : each == area ? "area" : "?");
+    QCOMPARE(left.join(QLatin1Char(' ')), onPage);
 }
 
 QTEST_MAIN(tst_SidePanels)

@@ -282,7 +282,7 @@ struct Posted
     int kind = 0;
     QObject *target = nullptr;
     unsigned status = 0;
-    QObject *item = nullptr;
+    quint64 area = 0; // the serial a removal (15) names
     QString text;
     QList<QPolygon> glyphs;
     QPoint position;
@@ -326,7 +326,7 @@ public:
         const QVariant &data = action.data;
         switch (action.kind) {
         case 15:
-            p.item = data.value<GSelectItem *>();
+            p.area = GSelectItem::Named(data);
             break;
         case 38:
         case 46:

@@ -171,7 +171,7 @@ private Q_SLOTS:
         QCOMPARE(Sequence(posted), QStringLiteral("39,51,51,15,38=0x0"));
         for (const Posted &p : posted)
             QCOMPARE(p.target, reinterpret_cast<QObject *>(document));
-        QCOMPARE(posted[3].item, static_cast<QObject *>(item));
+        QCOMPARE(posted[3].area, item->Serial());
 
         // area (30,40) on a page at (1,20) rendered at scale 2
         QCOMPARE(ocr.lastRect.x, 58u);
@@ -336,7 +336,7 @@ private Q_SLOTS:
         for (const Posted &p : posted) {
             QCOMPARE(p.target, reinterpret_cast<QObject *>(doc));
             if (p.kind == ActionRemoveArea)
-                QCOMPARE(p.item, static_cast<QObject *>(item));
+                QCOMPARE(p.area, item->Serial());
         }
     }
 
@@ -399,7 +399,7 @@ private Q_SLOTS:
             new GlyphRecognize(english, document, Area(QRectF(40, 40, 50, 50)), overlapping));
         const QList<Posted> refused = WaitFor(ActionEngineError);
         QCOMPARE(Sequence(refused), QStringLiteral("15,81"));
-        QCOMPARE(refused[0].item, static_cast<QObject *>(overlapping));
+        QCOMPARE(refused[0].area, overlapping->Serial());
         QCOMPARE(refused[1].text,
                  QStringLiteral("Selected page area contains actions to be processed\nPlease "
                                 "wait until they finish or select another area!"));

@@ -1,3 +1,4 @@
+#include "drawingpage.h"
 #include "exportedimage.h"
 #include "gareaimageitem.h"
 #include "gexportedimageviewer.h"
@@ -60,7 +61,7 @@ private Q_SLOTS:
     void init()
     {
         document.reset(PageDocument(pagePath));
-        viewer.reset(new GGlyphImageViewer(nullptr, document.get()));
+        viewer.reset(new DrawingPage(nullptr, document.get()));
         viewer->resize(400, 300);
         viewer->SetActive(true);
         for (const char *key : {StyleKey::gGlyphSettings, StyleKey::gWordSettings,
@@ -73,6 +74,7 @@ private Q_SLOTS:
         viewer.reset();
         document.reset();
         QCoreApplication::sendPostedEvents();
+        RecycledArea::ReleaseSpare();
     }
 
     void title_data()
@@ -118,7 +120,7 @@ private Q_SLOTS:
         qGlyph *glyph = Glyph(QRect(10, 10, 21, 21), 80);
         document.reset(PageDocument(pagePath));
         document->AddGlyphs(glyph);
-        viewer.reset(new GGlyphImageViewer(nullptr, document.get()));
+        viewer.reset(new DrawingPage(nullptr, document.get()));
         viewer->SetActive(true);
         QCOMPARE(viewer->GetGraphicsView()->sceneRect(), QRectF(0, 0, 400, 300));
         auto *page = qobject_cast<GImageEventItem *>(viewer->GetItem(0));
@@ -207,23 +209,39 @@ private Q_SLOTS:
         QVERIFY(viewer->Areas().back()->IsLocatedLine());
         QVERIFY(!existing->IsLocatedLine());
         QCOMPARE(viewer->GetSelectionRect(nullptr), QRectF(5, 5, 20, 10));
-        Handle(viewer.get(), ActionRemoveArea, QVariant::fromValue(existing));
+        Handle(viewer.get(), ActionRemoveArea, GSelectItem::Naming(existing));
         QCOMPARE(viewer->GetSelectionRect(nullptr), QRectF(0, 0, 0, 0));
     }
 
     // A removal still queued when its area has already gone (a second request, the job's
-    // end after a clear) is compared by address only, and leaves the other areas alone.
+    // end after a clear) names it by serial: it removes nothing, not even a new area that took
+    // the gone one's address. A removal naming none removes nothing either.
+    void removalOfAnAreaAlreadyGone_data()
+    {
+        QTest::addColumn<bool>("fromJob");
+        QTest::newRow("asked again") << false;
+        QTest::newRow("the job's end") << true;
+    }
+
     void removalOfAnAreaAlreadyGone()
     {
-        GSelectItem *gone = viewer->AddSelectArea(QPointF(5, 5), QSizeF(20, 10));
+        QFETCH(bool, fromJob);
+        QObject *sender = fromJob ? qGlyphEngine::Instance() : nullptr;
         GSelectItem *kept = viewer->AddSelectArea(QPointF(50, 50), QSizeF(20, 10));
-        const QVariant removal = QVariant::fromValue(gone);
-        Handle(viewer.get(), ActionRemoveArea, removal);
-        Handle(viewer.get(), ActionRemoveArea, removal);
-        Handle(viewer.get(), ActionRemoveArea, removal, qGlyphEngine::Instance());
+        GSelectItem *gone = viewer->Draw(QRectF(5, 5, 20, 10));
+        const void *freed = gone;
+        const QVariant removal = GSelectItem::Naming(gone);
+        QCOMPARE(GSelectItem::Named(removal), gone->Serial());
+        Handle(viewer.get(), ActionRemoveArea, removal, sender);
         QCOMPARE(viewer->Areas(), std::list<GSelectItem *>{kept});
-        QCOMPARE(GSelectItem::Named(QVariant::fromValue(kept)), kept);
-        QCOMPARE(GSelectItem::Named(QVariant(7)), static_cast<GSelectItem *>(nullptr));
+
+        GSelectItem *drawn = viewer->Draw(QRectF(5, 5, 20, 10));
+        QCOMPARE(static_cast<const void *>(drawn), freed);
+        Handle(viewer.get(), ActionRemoveArea, removal, sender);
+        Handle(viewer.get(), ActionRemoveArea, GSelectItem::Naming(nullptr), sender);
+        Handle(viewer.get(), ActionRemoveArea, QVariant(7), sender);
+        QCOMPARE(viewer->Areas(), (std::list<GSelectItem *>{kept, drawn}));
+        QCOMPARE(viewer->GetSelectionRect(drawn), QRectF(5, 5, 20, 10));
     }
 
     void busyAreasStayUntilTheirJobEnds_data()
@@ -249,7 +267,7 @@ private Q_SLOTS:
         GSelectItem *around = viewer->AddSelectArea(QPointF(0, 0), QSizeF(200, 200));
         QVariant data;
         if (withArea)
-            data = QVariant::fromValue(kind == ActionRemoveArea ? busy : around);
+            data = kind == ActionRemoveArea ? GSelectItem::Naming(busy) : QVariant::fromValue(around);
         Handle(viewer.get(), kind, data);
         QCoreApplication::sendPostedEvents();
         for (const RecordedAction &a : bus.Actions())
@@ -261,7 +279,7 @@ private Q_SLOTS:
 
         // The job's own end removes it.
         qGlyphEngine *engine = qGlyphEngine::Instance();
-        Handle(viewer.get(), ActionRemoveArea, QVariant::fromValue(busy), engine);
+        Handle(viewer.get(), ActionRemoveArea, GSelectItem::Naming(busy), engine);
         QVERIFY(std::find(areas.begin(), areas.end(), busy) == areas.end());
     }
 
@@ -277,7 +295,7 @@ private Q_SLOTS:
         Handle(viewer.get(), ActionButtonToggled);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(bus.Count(), 1);
-        QVERIFY(!qvariant_cast<GSelectItem *>(bus.At(0).data));
+        QCOMPARE(GSelectItem::Named(bus.At(0).data), quint64(0));
         QCOMPARE(viewer->CurrentArea(), drawn);
         // A key that names no shape still starts drawing mode, without an area.
         char rectangle[] = "Rectangle";
@@ -488,7 +506,7 @@ private:
     QTemporaryDir dir;
     QString pagePath;
     std::unique_ptr<Image> document;
-    std::unique_ptr<GGlyphImageViewer> viewer;
+    std::unique_ptr<DrawingPage> viewer; // its drawn areas take the address of the last gone
 };
 
 QTEST_MAIN(TestGImageViewer)
