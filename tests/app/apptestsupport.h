@@ -91,6 +91,23 @@ public:
     QList<Action> received;
 };
 
+// The lines of the saved project that differ, "-" before those gone and "+" before those new.
+inline QStringList Differences(const QByteArray &before, const QByteArray &after)
+{
+    const QList<QByteArray> was = before.split('\n');
+    const QList<QByteArray> is = after.split('\n');
+    QStringList changed;
+    for (const QByteArray &line : was) {
+        if (!is.contains(line))
+            changed << QStringLiteral("- ") + QString::fromUtf8(line);
+    }
+    for (const QByteArray &line : is) {
+        if (!was.contains(line))
+            changed << QStringLiteral("+ ") + QString::fromUtf8(line);
+    }
+    return changed;
+}
+
 // A shown window of the class named; null when none is shown.
 inline QWidget *ShownWindow(const char *className)
 {

@@ -91,23 +91,6 @@ QString NameOf(QWindow *window)
     return window->objectName();
 }
 
-// The lines of the saved project that differ, "-" before those gone and "+" before those new.
-QStringList Differences(const QByteArray &before, const QByteArray &after)
-{
-    const QList<QByteArray> was = before.split('\n');
-    const QList<QByteArray> is = after.split('\n');
-    QStringList changed;
-    for (const QByteArray &line : was) {
-        if (!is.contains(line))
-            changed << QStringLiteral("- ") + QString::fromUtf8(line);
-    }
-    for (const QByteArray &line : is) {
-        if (!was.contains(line))
-            changed << QStringLiteral("+ ") + QString::fromUtf8(line);
-    }
-    return changed;
-}
-
 QPoint GlobalOf(QGraphicsView *view, const QPointF &scenePoint)
 {
     return view->viewport()->mapToGlobal(view->mapFromScene(scenePoint));

@@ -149,23 +149,6 @@ QByteArray Bytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The lines of the file that differ, "-" before those gone and "+" before those new.
-QStringList Differences(const QByteArray &before, const QByteArray &after)
-{
-    const QList<QByteArray> was = before.split('\n');
-    const QList<QByteArray> is = after.split('\n');
-    QStringList changed;
-    for (const QByteArray &line : was) {
-        if (!is.contains(line))
-            changed << QStringLiteral("- ") + QString::fromUtf8(line);
-    }
-    for (const QByteArray &line : is) {
-        if (!was.contains(line))
-            changed << QStringLiteral("+ ") + QString::fromUtf8(line);
-    }
-    return changed;
-}
-
 QString Name()
 {
     const char *name = Project::Current() ? Project::Current()->Value("NAME") : nullptr;
