@@ -6,8 +6,8 @@
 // clicking, scrolling and a new word given up must not ask at all. The project file is XML:
 // the attribute the edit changes is read back from it.
 //
-// The window's close stops the processing engine for good: those rows come last, and the
-// one edit that needs the engine (the Translation Builder's Translate) takes another road.
+// The window's close stops the processing engine for good: those rows come last, the one edit
+// that needs the engine (the Translation Builder's Translate) first among them.
 
 #include "apptestsupport.h"
 #include "gbuttonview.h"
@@ -783,41 +783,59 @@ private Q_SLOTS:
             QTest::addRow("%s, %s, %s", qPrintable(edit), qPrintable(road), said)
                 << edit << road << answer;
         };
-        row("page: glyph dragged", close, yes);
-        row("page: word dragged", fresh, no);
-        row("glyph: another sign, its confidence raised", open, yes);
-        row("glyph: best sign's confidence lowered", close, no);
-        row("glyph: removed", fresh, yes);
-        row("glyph: opacity", open, no);
-        row("glyph: hover opacity", close, yes);
-        row("glyph: border width", fresh, no);
-        row("glyph: low colour", open, yes);
-        row("glyph: high colour", close, no);
-        row("glyph: web address linked", fresh, yes);
-        row("glyph: best symbol shown", open, no);
-        row("glyph: highlight shown", close, yes);
-        row("glyph: image path typed, closed with its button", fresh, yes);
-        row("word: second sign added", open, yes);
-        row("word: second sign removed", close, no);
-        row("word: removed", fresh, yes);
-        row("word: opacity", open, no);
-        row("word: hover opacity, Save Settings", close, yes);
-        row("word: high colour", fresh, no);
-        row("word: font", open, yes);
-        row("translation: translated", close, yes);
-        row("translation: translated", open, no);
-        row("glyph: opened and closed", close, none);
-        row("word: opened and closed", fresh, none);
-        row("translation: opened and closed", open, none);
-        row("page: translation selected", close, none);
-        row("new word: meaning typed and deleted", fresh, none);
-        // The window's close ends the engine: these come last.
-        row("glyph: border colour", window, yes);
-        row("glyph: own image shown", window, no);
-        row("word: low colour", window, yes);
-        row("word: hover font", window, no);
-        row("page: scrolled and zoomed", window, none);
-        row("page: clicked beside the items and on the glyph", window, none);
+        // Every edit on every road, Yes and No taking turns so each edit meets both.
+        const QStringList edits = {
+            "translation: translated", // needs the engine, which the window's close stops
+            "page: glyph dragged",
+            "page: word dragged",
+            "glyph: another sign, its confidence raised",
+            "glyph: best sign's confidence lowered",
+            "glyph: removed",
+            "glyph: opacity",
+            "glyph: hover opacity",
+            "glyph: border width",
+            "glyph: low colour",
+            "glyph: high colour",
+            "glyph: border colour",
+            "glyph: web address linked",
+            "glyph: best symbol shown",
+            "glyph: highlight shown",
+            "glyph: own image shown",
+            "glyph: image path typed, closed with its button",
+            "word: second sign added",
+            "word: second sign removed",
+            "word: removed",
+            "word: opacity",
+            "word: hover opacity, Save Settings",
+            "word: low colour",
+            "word: high colour",
+            "word: font",
+            "word: hover font",
+        };
+        const QStringList looks = {
+            "glyph: opened and closed",
+            "word: opened and closed",
+            "translation: opened and closed",
+            "page: translation selected",
+            "new word: meaning typed and deleted",
+            "page: scrolled and zoomed",
+            "page: clicked beside the items and on the glyph",
+        };
+        const QStringList roads = {close, fresh, open};
+        for (int e = 0; e < edits.size(); ++e) {
+            for (int r = 0; r < roads.size(); ++r)
+                row(edits[e], roads[r], (e + r) % 2 ? no : yes);
+        }
+        for (const QString &look : looks) {
+            for (const QString &road : roads)
+                row(look, road, none);
+        }
+        // The window's close ends the engine for good: these come last, the one edit that
+        // needs the engine first.
+        for (int e = 0; e < edits.size(); ++e)
+            row(edits[e], window, e % 2 ? yes : no);
+        for (const QString &look : looks)
+            row(look, window, none);
     }
 
     void editIsAsked()
