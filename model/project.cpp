@@ -25,8 +25,8 @@
 #include <QImage>
 #include <QPixmap>
 #include <QSaveFile>
-#include <QThread>
 #include <QScopedValueRollback>
+#include <QThread>
 #include <algorithm>
 #include <cstring>
 
@@ -475,8 +475,8 @@ int Project::Save(const char *path)
     }
     auto *xml = dynamic_cast<XMLProvider *>(provider);
     QByteArray written;
-    const int result
-        = xml ? xml->Save(file.constData(), ElementTag, &written) : provider->Save(file.constData(), ElementTag);
+    const int result = xml ? xml->Save(file.constData(), ElementTag, &written)
+                           : provider->Save(file.constData(), ElementTag);
     if (result != 0 && xml)
         m_saveError = xml->LastError();
     m_spriteEngine.reset();

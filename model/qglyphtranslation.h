@@ -57,6 +57,7 @@ void SetTextColor(TranslationText *text, const QColor &colour);
 void SetTextFont(TranslationText *text, const QFont &font);
 
 // The font flags a QFont carries, which TextFont reads and SetTextFont writes.
-constexpr int FontLookFlags = TranslationFontBold | TranslationFontItalic | TranslationFontUnderline;
+constexpr int FontLookFlags
+    = TranslationFontBold | TranslationFontItalic | TranslationFontUnderline;
 
 Q_DECLARE_METATYPE(qGlyphTranslation *)

@@ -400,8 +400,9 @@ void GImageViewer::Render(QPainter *painter, QRectF source, Property<std::string
 void GImageViewer::RemoveAreaAsked(quint64 serial, const Action &action)
 {
     // Found by serial: the area named may be gone, and a new one may have its address.
-    const auto named = std::find_if(areas.begin(), areas.end(),
-                                    [serial](GSelectItem *each) { return each->Serial() == serial; });
+    const auto named = std::find_if(areas.begin(), areas.end(), [serial](GSelectItem *each) {
+        return each->Serial() == serial;
+    });
     if (!serial || named == areas.end())
         return;
     GSelectItem *area = *named;

@@ -200,7 +200,8 @@ inline bool DrawArea(Quillora *window, GImageViewer *page, const QRect &area)
     window->Form()->actionRecognizeWords->trigger();
     GLanguageDialog *panel = RecognitionPanel();
     if (!panel
-        || !QTest::qWaitFor([panel] { return panel->Widgets()->btnSelect->isEnabled(); }, HangGuardMs)) {
+        || !QTest::qWaitFor([panel] { return panel->Widgets()->btnSelect->isEnabled(); },
+                            HangGuardMs)) {
         qWarning("no recognition panel to select with");
         return false;
     }

@@ -333,9 +333,10 @@ private:
         Settle();
         const QRect both = window->frameGeometry().united(form->frameGeometry());
         QDir().mkpath(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts"));
-        QVERIFY(QGuiApplication::primaryScreen()
-                    ->grabWindow(0, both.x(), both.y(), both.width(), both.height())
-                    .save(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/unsavededits-glyphform.png")));
+        QVERIFY(
+            QGuiApplication::primaryScreen()
+                ->grabWindow(0, both.x(), both.y(), both.width(), both.height())
+                .save(QStringLiteral(QUILLORA_BINARY_DIR "/artifacts/unsavededits-glyphform.png")));
     }
 
     // The glyph form's symbol table: the sign of that code clicked.
@@ -588,7 +589,8 @@ private:
             return {"Glyph", 0, "HieroGlyph", QStringLiteral("(^| )A1 (?!93( |$))[1-9]")};
         if (edit == QLatin1String("glyph: removed"))
             return {"", 0, "", QStringLiteral("!100 100 160 100 160 180")};
-        if (edit == QLatin1String("glyph: opacity") || edit == QLatin1String("glyph: hover opacity"))
+        if (edit == QLatin1String("glyph: opacity")
+            || edit == QLatin1String("glyph: hover opacity"))
             return {"Glyph", 0, "opacity", QStringLiteral("^\\d+ \\d+$")};
         if (edit == QLatin1String("glyph: border width"))
             return {"Glyph", 0, "border", QStringLiteral("^2$")};
@@ -776,8 +778,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("road");
         QTest::addColumn<int>("answer"); // 0: must not ask
         const int yes = QMessageBox::Yes, no = QMessageBox::No, none = 0;
-        const QString close = QStringLiteral("Close Project"), fresh = QStringLiteral("New Project"),
-                      open = QStringLiteral("Open Project"), window = QStringLiteral("window");
+        const QString close = QStringLiteral("Close Project"),
+                      fresh = QStringLiteral("New Project"), open = QStringLiteral("Open Project"),
+                      window = QStringLiteral("window");
         auto row = [](const QString &edit, const QString &road, int answer) {
             const char *said = answer == QMessageBox::Yes ? "Yes" : answer ? "No" : "not asked";
             QTest::addRow("%s, %s, %s", qPrintable(edit), qPrintable(road), said)

@@ -267,7 +267,8 @@ private Q_SLOTS:
         GSelectItem *around = viewer->AddSelectArea(QPointF(0, 0), QSizeF(200, 200));
         QVariant data;
         if (withArea)
-            data = kind == ActionRemoveArea ? GSelectItem::Naming(busy) : QVariant::fromValue(around);
+            data = kind == ActionRemoveArea ? GSelectItem::Naming(busy)
+                                            : QVariant::fromValue(around);
         Handle(viewer.get(), kind, data);
         QCoreApplication::sendPostedEvents();
         for (const RecordedAction &a : bus.Actions())
