@@ -239,16 +239,13 @@ void GGlyphSelection::CommitLink()
     shownLink = typed;
     // "www.example.org" is kept as "http://www.example.org"; an emptied row is no link.
     const QString link = CompleteWebUrl(typed);
-    const QString before = glyph->HasLink() ? glyph->Link() : QString();
     if (link.isEmpty()) {
-        edited = edited || !before.isEmpty();
         glyph->SetLink(QString());
     } else if (SafeWebUrl(typed).isEmpty()) {
         // The form is closing or moving to another glyph, perhaps inside the page's action
         // handling: say so without waiting, and keep the link the glyph had.
         ShowResultNaming(ResultUnsafeLink, typed, GPresenter::MainWindow(), true);
     } else {
-        edited = edited || link != before;
         glyph->SetLink(link);
     }
 }
@@ -637,7 +634,6 @@ void GGlyphSelection::CommitImagePath()
     if (path.isEmpty() || !QFileInfo(path).isFile()
         || (glyph->HasImagePath() && glyph->ImagePath() == path))
         return;
-    edited = true;
     glyph->SetImagePath(path);
 }
 

@@ -234,7 +234,6 @@ void GTranslationEdit::CommitText()
     // Committing what is already stored changes nothing: only the person's edits count.
     if (SameText(stored, record, shownSpans, lookChosen))
         return;
-    wrote = true;
     translation->SetText(&record);
 
     for (const Span &span : spans) {
@@ -293,7 +292,6 @@ void GTranslationEdit::HandleAction(Action action)
     link.start = ByteOffset(caret.selectionStart());
     link.end = action.kind == ActionLinkWord ? ByteOffset(caret.selectionEnd()) : 0;
     translation->AddLink(language, &link);
-    wrote = true;
 
     ShowText(translation, language);
     QTextCursor restored(document());

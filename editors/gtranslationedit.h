@@ -42,8 +42,6 @@ public:
     Norvane::Language *ShownLanguage() const { return language; }
     // The translation shown, without committing.
     qGlyphTranslation *ShownTranslation() const { return translation; }
-    // Whether the box has written anything new into a translation since it was made.
-    bool Wrote() const { return wrote; }
 
 public Q_SLOTS:
     // 27 pastes a word's meaning at the caret, 28 links the selection to a word.
@@ -77,7 +75,6 @@ private:
     QTextCharFormat linkFormat;
     qGlyphWord *lastClicked = nullptr;
     bool displayOnly = false;
-    bool wrote = false;
     // The person chose the font or colour of the text shown.
     bool lookChosen = false;
 };

@@ -491,14 +491,10 @@ void GTranslationSelection::FinishClose()
     if (qGlyphTranslation *committed = ui->txtTranslation->CurrentTranslation())
         translation = committed;
     if (translation) {
-        const TranslationText *current = translation->GetText(nullptr);
         if (language && !translation->SetCurrentText(language))
             translation->SetCurrentText(nullptr);
         if (translation->GetTextCount() == 0)
             kind = ActionRemoveTranslation;
-        // A new translation with text joins the page; an existing one may show another text.
-        edited = ui->txtTranslation->Wrote() || (isNew && kind == ActionAddTranslation)
-                 || (!isNew && translation->GetText(nullptr) != current);
     }
     const QVariant data = QVariant::fromValue(translation);
     Q_EMIT RaiseAction(Action(kind, this, data));

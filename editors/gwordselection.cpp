@@ -260,7 +260,8 @@ void GWordSelection::CommitTranslation()
     meaning.text = text.data();
     meaning.length = text.size();
     meaning.confidence = ui->sldConfidence->value();
-    // Only a meaning that differs from the stored one is the person's edit.
+    // Only a meaning that differs from the stored one is written: writing it again would move
+    // it behind the word's other meanings and clamp a confidence the slider cannot show.
     const WordMeaning *stored = word->GetMeaning(currentLanguage);
     const bool same
         = stored ? stored->length == meaning.length
@@ -269,8 +270,7 @@ void GWordSelection::CommitTranslation()
                        && std::min(stored->confidence & 0xff, 100) == meaning.confidence
                  : meaning.length == 0;
     if (!same)
-        edited = true;
-    word->AddMeaning(&meaning);
+        word->AddMeaning(&meaning);
 }
 
 void GWordSelection::ApplyTextLook()
@@ -481,14 +481,12 @@ void GWordSelection::Close()
     closed = true;
     CommitTranslation();
     if (word && currentLanguage && word->GetMeaning(currentLanguage)) {
-        const WordMeaning *shown = word->GetMeaning(nullptr);
         word->SetDefaultMeaning(currentLanguage);
-        edited = edited || word->GetMeaning(nullptr) != shown;
     }
     if (word && newWord) {
         WordMeaning *meaning = word->GetMeaning(nullptr);
-        edited = meaning && meaning->text && meaning->length > 0;
-        if (edited) {
+        // A new word joins the page only with a meaning.
+        if (meaning && meaning->text && meaning->length > 0) {
             // Lives only during the call: the receivers copy the words they keep.
             qGlyphWord *words[2] = {word, nullptr};
             qGlyphWord **array = words;

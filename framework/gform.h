@@ -20,10 +20,6 @@ public:
     virtual bool Open(const QVariant &data) = 0;
     virtual void Close() = 0;
 
-    // Whether the form wrote what the person typed into its object (known once it closed):
-    // the page then counts the project as changed.
-    bool Edited() const { return edited; }
-
     // Closes every form still open, each committing what it holds as its close button does:
     // before the project is asked about or goes, nothing typed may be left behind in a form.
     static void CloseAll();
@@ -39,8 +35,6 @@ protected:
 
     // Set by the first Close of a concrete form.
     bool closed = false;
-    // Set by a concrete form when it writes the person's input into its object.
-    bool edited = false;
 
 private:
     // Whether the window system may make the form the active window, by a click on it included.

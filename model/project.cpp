@@ -6,7 +6,6 @@
 #include "dbprovider.h"
 #include "gcobject.h"
 #include "geventmanager.h"
-#include "glyphdocument.h"
 #include "gpdfium.h"
 #include "modelutil_p.h"
 #include "pdf.h"
@@ -179,12 +178,6 @@ void Project::NoteReadProblem(int code)
     s_readProblems |= code;
 }
 
-void Project::MarkChanged()
-{
-    if (s_current)
-        s_current->m_modified = true;
-}
-
 void Project::SetModified(bool modified)
 {
     m_modified = modified;
@@ -223,16 +216,7 @@ QByteArray Project::DigestOf(const QByteArray &xml) const
     hash.addData(xml);
     // The file names its sheet by the digest of the last save: the erased pictures themselves
     // are compared here, in the order the sheet packs them.
-    for (const char *type : {"image", "pdf"}) {
-        for (ProjectDocument *document : m_documents) {
-            auto *glyphDocument
-                = document->IsA(type) ? dynamic_cast<GlyphDocument *>(document) : nullptr;
-            if (!glyphDocument || glyphDocument->GetProject() != this)
-                continue;
-            for (const qImageArea *area : glyphDocument->ImageAreas())
-                AddPicture(hash, area->Picture());
-        }
-    }
+    ForEachSheetArea(this, [&hash](qImageArea *area) { AddPicture(hash, area->Picture()); });
     return hash.result();
 }
 

@@ -123,12 +123,10 @@ public:
     // Whether closing must ask before dropping the project: it holds something its file does
     // not. What Save would write is compared with what the file was last read from or written
     // with, so every change counts, whatever road it came by, and an edit taken back counts no
-    // more. A mark (SetModified(true), MarkChanged, a document added or removed) counts until
-    // the next save; SetModified(false) takes the project as it stands as saved.
+    // more. A mark (SetModified(true), a document added or removed) counts until the next save;
+    // SetModified(false) takes the project as it stands as saved.
     bool IsModified() const;
     void SetModified(bool modified);
-    // Marks the current project, if any, as changed.
-    static void MarkChanged();
     // Runs a step that fits what the project holds to the window (a PDF's pages scaled to the
     // page view): a project that matched its file before it still counts as matching after.
     static void Refit(Project *project, const std::function<void()> &fit);

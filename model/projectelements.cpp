@@ -516,7 +516,7 @@ QColor UnpackColor(unsigned packed)
                   int(packed & 255));
 }
 
-void PackProjectSheet(Project *project)
+void ForEachSheetArea(const Project *project, const std::function<void(qImageArea *)> &visit)
 {
     if (!project)
         return;
@@ -527,13 +527,19 @@ void PackProjectSheet(Project *project)
                 = document->IsA(type) ? dynamic_cast<GlyphDocument *>(document) : nullptr;
             if (!glyphDocument || glyphDocument->GetProject() != project)
                 continue;
-            for (qImageArea *area : glyphDocument->ImageAreas()) {
-                int index = -1;
-                if (area->Points())
-                    PackArea(project->SpriteEngine(), area, &index);
-            }
+            for (qImageArea *area : glyphDocument->ImageAreas())
+                visit(area);
         }
     }
+}
+
+void PackProjectSheet(Project *project)
+{
+    ForEachSheetArea(project, [project](qImageArea *area) {
+        int index = -1;
+        if (area->Points())
+            PackArea(project->SpriteEngine(), area, &index);
+    });
 }
 
 // ---- documents ------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "dbprovider.h"
 
 #include <QColor>
+#include <functional>
 #include <list>
 
 class StringProperty;
@@ -19,10 +20,13 @@ class StringProperty;
 int RegisterProjectElements(DBProvider *provider);
 
 class Project;
+class qImageArea;
 
 // Packs the erased-area pictures of the project's documents into its sheet builder
 // (Project::SpriteEngine), each area once; the writer then finds every area placed.
 void PackProjectSheet(Project *project);
+// Each erased area that goes on the project's sheet, in the order the writer meets them.
+void ForEachSheetArea(const Project *project, const std::function<void(qImageArea *)> &visit);
 
 // red << 24 | green << 16 | blue << 8 | alpha.
 unsigned PackColor(const QColor &colour);

@@ -10,7 +10,6 @@
 #include "gselectitem.h"
 #include "itemsinarea.h"
 #include "messagetable.h"
-#include "project.h"
 #include "qglyphengine.h"
 #include "stylekeys.h"
 #include "styleregistry.h"

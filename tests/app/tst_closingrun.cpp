@@ -453,6 +453,12 @@ private:
         return at.Ask<QString>(text);
     }
 
+    // The form's text once TypeIntoForm has typed "qq" at its end.
+    static QByteArray Typed(const QString &form)
+    {
+        return form == "glyph" ? "http://qq" : form == "word" ? "sunqq" : "the sun risesqq";
+    }
+
     // What the item holds of the text the form shows.
     static QString HeldText(const Items &items, const QString &form)
     {
@@ -519,9 +525,7 @@ private:
         const QByteArray savedBefore = Bytes(file);
         QVERIFY(!savedBefore.isEmpty());
         const QString stored = command == "open" ? StoredProject() : QString();
-        const QByteArray expected = form == "glyph"  ? "http://qq"
-                                    : form == "word" ? "sunqq"
-                                                     : "the sun risesqq";
+        const QByteArray expected = Typed(form);
         QVERIFY(!savedBefore.contains(expected));
         const WId id = window->winId();
         LogKeeper &log = *this->log;
@@ -1213,9 +1217,7 @@ private Q_SLOTS:
         QVERIFY(items.page);
         Project *project = Project::Current();
         const QString file = QString::fromUtf8(project->Value("FILE_PATH"));
-        const QByteArray expected = form == "glyph"  ? "http://qq"
-                                    : form == "word" ? "sunqq"
-                                                     : "the sun risesqq";
+        const QByteArray expected = Typed(form);
         QVERIFY(!Bytes(file).contains(expected));
         const WId id = window->winId();
         LogKeeper &log = *this->log;

@@ -159,16 +159,13 @@ void tst_GTranslationSelection::closing_data()
     QTest::addColumn<bool>("existing");
     QTest::addColumn<QString>("typed"); // replaces the English text before closing
     QTest::addColumn<int>("kind");
-    QTest::addColumn<bool>("edited"); // the page counts the project as changed
 
-    QTest::newRow("new, nothing typed")
-        << false << QString() << int(ActionRemoveTranslation) << false;
-    QTest::newRow("new with text") << false << "hello" << int(ActionAddTranslation) << true;
-    QTest::newRow("existing with text") << true << "changed" << int(ActionOpenTranslation) << true;
-    QTest::newRow("existing, text as it was")
-        << true << "old" << int(ActionOpenTranslation) << false;
+    QTest::newRow("new, nothing typed") << false << QString() << int(ActionRemoveTranslation);
+    QTest::newRow("new with text") << false << "hello" << int(ActionAddTranslation);
+    QTest::newRow("existing with text") << true << "changed" << int(ActionOpenTranslation);
+    QTest::newRow("existing, text as it was") << true << "old" << int(ActionOpenTranslation);
     QTest::newRow("existing, only text emptied")
-        << true << QString() << int(ActionRemoveTranslation) << true;
+        << true << QString() << int(ActionRemoveTranslation);
 }
 
 void tst_GTranslationSelection::closing()
@@ -176,7 +173,6 @@ void tst_GTranslationSelection::closing()
     QFETCH(bool, existing);
     QFETCH(QString, typed);
     QFETCH(int, kind);
-    QFETCH(bool, edited);
 
     std::unique_ptr<qGlyphTranslation> owned;
     if (existing) {
@@ -195,7 +191,6 @@ void tst_GTranslationSelection::closing()
 
     QCOMPARE(raised.kinds, (QList<int>{kind, ActionFormClosed}));
     QCOMPARE(raised.data, (QList<qGlyphTranslation *>{owned.get(), owned.get()}));
-    QCOMPARE(form->Edited(), edited);
     if (!existing && kind == ActionRemoveTranslation) {
         // Never the page's, so the form dropped it.
         owned.release();
@@ -526,8 +521,8 @@ void tst_GTranslationSelection::colourChooser()
 }
 
 // The OCR may mark a text monospace (8), serif (16) or small caps (32); the builder shows and
-// sets only bold, italic and underline. Opened and closed, it leaves the flags as they were and
-// is no edit; a look chosen in it changes its own flags only.
+// sets only bold, italic and underline. Opened and closed, it leaves the text's look as it was;
+// a look chosen in it changes its own flags only.
 void tst_GTranslationSelection::fontFlagsTheBuilderDoesNotShow_data()
 {
     QTest::addColumn<int>("stored");
@@ -583,7 +578,11 @@ void tst_GTranslationSelection::fontFlagsTheBuilderDoesNotShow()
     QVERIFY(text);
     QCOMPARE(text->fontFlags, expected);
     QCOMPARE(Stored(&translation, "English"), words);
-    QCOMPARE(form->Edited(), !chosen.isEmpty());
+    if (chosen.isEmpty()) {
+        QCOMPARE(QByteArray(text->family), QByteArray("DejaVu Sans"));
+        QCOMPARE(text->pixelSize, 14);
+        QCOMPARE(text->colour, 0x102030ffu);
+    }
 }
 
 // The page's document goes while the builder is open on one of its translations, before the

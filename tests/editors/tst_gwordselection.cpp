@@ -118,6 +118,8 @@ private Q_SLOTS:
     void close_data();
     void close();
     void removeFromThePage();
+    void lookingChangesNoMeaning_data();
+    void lookingChangesNoMeaning();
     void confidenceRoundTrip_data();
     void confidenceRoundTrip();
     void meaningBrowsing_data();
@@ -243,6 +245,41 @@ void tst_GWordSelection::removeFromThePage()
     QCOMPARE(raised.kinds, (QList<int>{ActionWordSaved, ActionFormClosed, ActionWordDeleted}));
     QVERIFY(!page.document->HoldsWord(word));
     QVERIFY(!form->Word());
+    QTRY_VERIFY(!form);
+}
+
+// A form opened on a word and closed with nothing done leaves its meanings as they were: their
+// order, their confidences and which one is shown, or the project would hold a change nobody
+// made.
+void tst_GWordSelection::lookingChangesNoMeaning_data()
+{
+    QTest::addColumn<int>("confidence");
+    QTest::newRow("within the slider's range") << 70;
+    QTest::newRow("above it") << 200;
+}
+
+void tst_GWordSelection::lookingChangesNoMeaning()
+{
+    QFETCH(int, confidence);
+    PageFixture page(QSize(200, 200), {});
+    qGlyphWord word(Lang("HieroGlyph"));
+    SetMeaning(&word, "English", "reed", confidence);
+    SetMeaning(&word, "French", "roseau", 60);
+    word.SetDefaultMeaning(Lang("English"));
+    auto meanings = [&word] {
+        QStringList all;
+        for (const WordMeaning *m : word.Meanings())
+            all << QString::fromUtf8(m->language->GetName()) + ' '
+                       + QString::fromUtf8(m->text, m->length) + ' '
+                       + QString::number(m->confidence);
+        all << QString::fromUtf8(word.DefaultMeaning()->language->GetName());
+        return all;
+    };
+    const QStringList before = meanings();
+    QPointer<GWordSelection> form = new GWordSelection;
+    QVERIFY(form->Open(QVariant::fromValue(&word)));
+    form->Close();
+    QCOMPARE(meanings(), before);
     QTRY_VERIFY(!form);
 }
 
