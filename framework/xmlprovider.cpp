@@ -451,16 +451,18 @@ int XMLProvider::WriteElement(QByteArray &out, std::list<StringProperty *> *list
         out += "\n<";
         out += node->tag;
 
+        // The bag stays as it is: "RAW" becomes the CDATA text but is kept, since writing is
+        // also how the project is compared with its file. A "DEL" bag goes once written.
         QString raw;
         char *value = nullptr;
         const bool hasRaw = bag->Get(StringProperty::RawKey, value) == 0;
-        if (hasRaw) {
+        if (hasRaw)
             raw = XmlSafeText(value);
-            bag->Remove(StringProperty::RawKey);
-        }
         const bool deleteBag = bag->Remove(StringProperty::DelKey) == 0;
 
         for (const auto &entry : *bag) {
+            if (entry.first == StringProperty::RawKey)
+                continue;
             const QString name = EncodeName(entry.first);
             // Parsers cap name lengths (Qt at 4 KiB): a longer name would make the whole
             // file unreadable, so such a key, which the program never makes, is left out.

@@ -109,6 +109,16 @@ QByteArray Utf8(const char *text)
 {
     return text ? QByteArray(text) : QByteArray();
 }
+
+bool SameFile(const QString &a, const QString &b)
+{
+    const QFileInfo first(a), second(b);
+    if (first.absoluteFilePath() == second.absoluteFilePath())
+        return true;
+    // Through links: both exist once one of them was written.
+    const QString canonical = first.canonicalFilePath();
+    return !canonical.isEmpty() && canonical == second.canonicalFilePath();
+}
 } // namespace
 
 Project::Project(const char *path)
@@ -431,6 +441,16 @@ int Project::Save(const char *path)
     const QString fileName
         = ModelUtil::ResolveAppPath(path ? QString::fromUtf8(path) : DefaultFileName());
     const QByteArray file = fileName.toUtf8();
+    // A copy written elsewhere leaves the project's own file as it was: the project still
+    // holds whatever that file lacks, and still names that file's sheet.
+    const bool ownFile = !path || SameFile(fileName, SaveFileName());
+    const QByteArray ownSheet = Utf8(Value(SheetKey));
+    const auto keepOwnSheet = [this, &ownSheet] {
+        if (ownSheet.isNull())
+            Remove(SheetKey);
+        else
+            Set(SheetKey, ownSheet.constData());
+    };
     Project *outer = s_saving;
     s_saving = this;
 
@@ -453,6 +473,7 @@ int Project::Save(const char *path)
         if (!written || !CommitSaveFile(sheet, &m_saveError)) {
             m_spriteEngine.reset();
             s_saving = outer;
+            keepOwnSheet();
             return ResultPictureNotLoaded;
         }
         Set(SheetKey, sheetName.toUtf8().constData());
@@ -465,10 +486,13 @@ int Project::Save(const char *path)
         m_saveError = xml->LastError();
     m_spriteEngine.reset();
     s_saving = outer;
-    if (result == 0) {
+    if (result == 0)
         RemoveOldSheets(fileName, sheetName);
+    if (result == 0 && ownFile) {
         // What was just written is what the file holds: no second pass over the project.
         TakeSavedContent(xml ? &written : nullptr);
+    } else {
+        keepOwnSheet();
     }
     return result;
 }

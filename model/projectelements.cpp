@@ -17,6 +17,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QPixmap>
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -622,6 +623,7 @@ void ReadGlyphElement(StringProperty *bag, StringProperty *parent)
     auto *glyph = new qGlyph(outline);
     ModelUtil::FreePoints(outline);
 
+    std::vector<std::pair<Norvane::Symbol *, unsigned char>> candidates;
     for (const auto &entry : *bag) {
         if (IsOneOf(entry.first, {"AREA", "LINK", "ELINK", "PATH", "SCALE", "DISPBEST", "DISPIMG",
                                   "opacity", "color", "border", StringProperty::RawKey}))
@@ -635,9 +637,13 @@ void ReadGlyphElement(StringProperty *bag, StringProperty *parent)
         while (reader.Token(id, MaxIdToken) && reader.Number(score)) {
             const auto symbolId = Norvane::Symbol::SymbolId::FromText(FromListToken(id));
             if (Norvane::Symbol *symbol = language->FindSymbol(&symbolId))
-                glyph->AddCandidate(symbol, static_cast<unsigned char>(score));
+                candidates.emplace_back(symbol, static_cast<unsigned char>(score));
         }
     }
+    // A glyph puts a new candidate before those of equal score: added from the last, equal
+    // scores keep the order the file gives them, so the best sign stays the one saved.
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it)
+        glyph->AddCandidate(it->first, it->second);
 
     if (const char *link = bag->Value("LINK"))
         glyph->SetLink(QString::fromUtf8(link));
@@ -842,48 +848,11 @@ StringProperty *CreateTranslationElement(StringProperty *parent)
     return storage;
 }
 
-void ReadTranslationElement(StringProperty *bag, StringProperty *)
+namespace {
+// One text element of a translation, its links included.
+void ReadTranslationText(const StringProperty *bag, qGlyphTranslation *translation,
+                         GlyphDocument *document)
 {
-    auto *storage = static_cast<GlyphTranStorage *>(bag);
-    std::unique_ptr<qGlyphTranslation> translation(storage->translation);
-    std::unique_ptr<StringProperty> owner(bag);
-    if (const char *language = bag->Value("DefaultLang"))
-        translation->SetCurrentText(FindLanguage(language));
-    if (const char *position = bag->Value("TranPos")) {
-        Reader reader(position);
-        int x, y;
-        if (reader.Int(x) && reader.Int(y))
-            translation->SetPosition(x, y);
-    }
-    if (storage->document)
-        storage->document->AddTranslation(translation.release());
-}
-
-std::list<StringProperty *> *WriteTranslationChildren(StringProperty *bag, const char *tag)
-{
-    auto *storage = dynamic_cast<GlyphTranStorage *>(bag);
-    if (!storage || !storage->translation || !storage->context || !tag
-        || std::strcmp(tag, "Translated") != 0)
-        return nullptr;
-    auto *list = new std::list<StringProperty *>;
-    for (Norvane::Language *language : storage->context->languages) {
-        if (TranslationText *text = storage->translation->GetText(language))
-            list->push_back(StoreTranslationText(text, *storage->context));
-    }
-    return list;
-}
-
-StringProperty *CreateTranslationTextElement(StringProperty *)
-{
-    return new GlyphMeaningStorage;
-}
-
-void ReadTranslationTextElement(StringProperty *bag, StringProperty *parent)
-{
-    std::unique_ptr<StringProperty> storage(bag);
-    auto *owner = dynamic_cast<GlyphTranStorage *>(parent);
-    if (!owner || !owner->translation)
-        return;
     TranslationText text{};
     text.language = FindLanguage(bag->Value("Lang"));
     const char *raw = bag->Value(StringProperty::RawKey);
@@ -902,11 +871,10 @@ void ReadTranslationTextElement(StringProperty *bag, StringProperty *parent)
         text.pixelSize = int(pixels);
         text.fontFlags = int(flags);
     }
-    if (owner->translation->SetText(&text) != 0 || !text.language)
+    if (translation->SetText(&text) != 0 || !text.language)
         return;
 
-    const std::vector<qGlyphWord *> *words
-        = owner->document ? &ReadContextOf(owner->document).words : nullptr;
+    const std::vector<qGlyphWord *> *words = document ? &ReadContextOf(document).words : nullptr;
     Reader reader(bag->Value("WordLink"));
     long long index;
     std::string token;
@@ -919,8 +887,59 @@ void ReadTranslationTextElement(StringProperty *bag, StringProperty *parent)
                                  : nullptr;
         const std::string name = FromListToken(token);
         TranslationLink link{target, FindLanguage(name.c_str()), start, int(end), nullptr};
-        owner->translation->AddLink(text.language, &link);
+        translation->AddLink(text.language, &link);
     }
+}
+} // namespace
+
+void ReadTranslationElement(StringProperty *bag, StringProperty *)
+{
+    auto *storage = static_cast<GlyphTranStorage *>(bag);
+    std::unique_ptr<qGlyphTranslation> translation(storage->translation);
+    std::unique_ptr<StringProperty> owner(bag);
+    // A translation puts a new text first: added from the last, the texts keep the file's
+    // order, which is the order they were saved in.
+    for (auto text = storage->texts.rbegin(); text != storage->texts.rend(); ++text)
+        ReadTranslationText(text->get(), translation.get(), storage->document);
+    if (const char *language = bag->Value("DefaultLang"))
+        translation->SetCurrentText(FindLanguage(language));
+    if (const char *position = bag->Value("TranPos")) {
+        Reader reader(position);
+        int x, y;
+        if (reader.Int(x) && reader.Int(y))
+            translation->SetPosition(x, y);
+    }
+    if (storage->document)
+        storage->document->AddTranslation(translation.release());
+}
+
+std::list<StringProperty *> *WriteTranslationChildren(StringProperty *bag, const char *tag)
+{
+    auto *storage = dynamic_cast<GlyphTranStorage *>(bag);
+    if (!storage || !storage->translation || !storage->context || !tag
+        || std::strcmp(tag, "Translated") != 0)
+        return nullptr;
+    // In the translation's own order, which the reader keeps; only texts of languages the
+    // program knows, which are all it can read back.
+    const std::vector<Norvane::Language *> &known = storage->context->languages;
+    auto *list = new std::list<StringProperty *>;
+    for (TranslationText *text = storage->translation->Texts(); text; text = text->next) {
+        if (text->language && std::find(known.begin(), known.end(), text->language) != known.end())
+            list->push_back(StoreTranslationText(text, *storage->context));
+    }
+    return list;
+}
+
+StringProperty *CreateTranslationTextElement(StringProperty *)
+{
+    return new GlyphMeaningStorage;
+}
+
+void ReadTranslationTextElement(StringProperty *bag, StringProperty *parent)
+{
+    std::unique_ptr<StringProperty> storage(bag);
+    if (auto *owner = dynamic_cast<GlyphTranStorage *>(parent); owner && owner->translation)
+        owner->texts.push_back(std::move(storage));
 }
 
 // ---- image areas ----------------------------------------------------------------------

@@ -51,6 +51,8 @@ public:
     qGlyphTranslation *translation = nullptr;
     GlyphDocument *document = nullptr;
     std::shared_ptr<DocumentWriteContext> context;
+    // While read: the text elements in file order, applied once all are read.
+    std::vector<std::unique_ptr<StringProperty>> texts;
 };
 
 class GlyphMeaningStorage : public StringProperty

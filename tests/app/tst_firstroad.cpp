@@ -95,6 +95,46 @@ int Matching(const QList<QByteArray> &want, const QList<QByteArray> &got)
     return n[want.size()][got.size()];
 }
 
+// The best sign of every glyph, left to right by the outlines' left edges.
+QList<QByteArray> BestSigns(GlyphDocument *doc)
+{
+    QList<QPair<int, QByteArray>> found;
+    for (qGlyph *glyph : doc->Glyphs()) {
+        int left = INT_MAX;
+        for (GlyphPoint *p = glyph->GetPoints(); p; p = p->next)
+            left = qMin(left, int(p->x));
+        GlyphCandidate *best = glyph->GetCandidates();
+        found << qMakePair(left,
+                           best ? QByteArray(best->symbol->GetId()->Text().c_str()) : QByteArray());
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<QByteArray> signs;
+    for (const auto &f : found)
+        signs << f.second;
+    return signs;
+}
+
+// Every glyph's candidates in the order the glyph holds them.
+QStringList AllCandidates(GlyphDocument *doc)
+{
+    QStringList lines;
+    for (qGlyph *glyph : doc->Glyphs()) {
+        QString line;
+        for (GlyphCandidate *c = glyph->GetCandidates(); c; c = c->next)
+            line += QString::fromStdString(c->symbol->GetId()->Text()) + ':'
+                    + QString::number(c->score) + ' ';
+        lines << line;
+    }
+    return lines;
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class tst_FirstRoad : public QObject
@@ -459,28 +499,38 @@ private Q_SLOTS:
         auto *doc = dynamic_cast<GlyphDocument *>(page->GetDocument());
         QTRY_VERIFY_WITH_TIMEOUT(!doc->Glyphs().isEmpty(), 10000);
 
-        // Left to right by the outlines' left edges.
-        QList<QPair<int, QByteArray>> found;
-        for (qGlyph *glyph : doc->Glyphs()) {
-            int left = INT_MAX;
-            for (GlyphPoint *p = glyph->GetPoints(); p; p = p->next)
-                left = qMin(left, int(p->x));
-            GlyphCandidate *best = glyph->GetCandidates();
-            const auto *bytes
-                = best ? reinterpret_cast<const char *>(best->symbol->GetId()->bytes) : "";
-            found << qMakePair(left, QByteArray(bytes, best ? 8 : 0).constData());
-        }
-        std::sort(found.begin(), found.end(),
-                  [](const auto &a, const auto &b) { return a.first < b.first; });
-        QList<QByteArray> got;
-        for (const auto &f : found)
-            got << f.second;
+        const QList<QByteArray> got = BestSigns(doc);
         const int right = Matching(want, got);
         qInfo("%d of %d signs right, %d glyphs: %s", right, int(want.size()), int(got.size()),
               got.join(' ').constData());
         QVERIFY2(right >= 9, got.join(' ').constData());
         QVERIFY(got.size() <= want.size() + 2); // one glyph per sign, give or take a split
         Grab("first_road_hieroglyphs.png");
+
+        // Saved, opened again and saved with no edit: the same bytes, the same best signs,
+        // and nothing to ask about.
+        presenter.texts.clear(); // the project the page replaced was asked about
+        window->Form()->actionSave_Project->trigger();
+        const QString file = dir.filePath(QStringLiteral("Signs.qxp"));
+        QTRY_VERIFY(QFile::exists(file));
+        const QByteArray saved = FileBytes(file);
+        const QStringList candidates = AllCandidates(doc);
+        window->Form()->actionClose_Project->trigger();
+        QTRY_VERIFY(!Project::Current());
+        const QString path = dir.filePath(QStringLiteral("signs.png"));
+        QTRY_VERIFY(!PageOf(path));
+        window->OpenProject(Rows({file}).data(), 1);
+        QTRY_VERIFY(Project::Current());
+        QTRY_VERIFY(PageOf(path));
+        auto *reopened = dynamic_cast<GlyphDocument *>(PageOf(path)->GetDocument());
+        QVERIFY(reopened);
+        QCOMPARE(AllCandidates(reopened), candidates);
+        QCOMPARE(BestSigns(reopened), got);
+        QVERIFY(!Project::Current()->IsModified());
+        window->Form()->actionSave_Project->trigger();
+        QTRY_VERIFY(!Project::Current()->IsModified());
+        QCOMPARE(FileBytes(file), saved);
+        QVERIFY2(presenter.texts.isEmpty(), qPrintable(presenter.texts.join('\n')));
     }
 
     void eraseRestoresTheGroundAndNothingElse()

@@ -272,7 +272,11 @@ void tst_XMLProvider::roundTrip()
     auto provider = makeProvider();
     const QString path = m_dir.filePath("round.qxp");
     QCOMPARE(provider->Save(path.toUtf8().constData(), "Root"), 0);
-    QVERIFY2(!item.Contains("RAW"), "the writer takes RAW out of the bag");
+    // Writing leaves the bags as they were: a second save writes the same bytes.
+    QCOMPARE(QByteArray(item.Value("RAW")), raw);
+    const QByteArray written = readFile(path);
+    QCOMPARE(provider->Save(path.toUtf8().constData(), "Root"), 0);
+    QCOMPARE(readFile(path), written);
 
     // Another XML parser must take the file too.
     QProcess lint;

@@ -395,6 +395,72 @@ private Q_SLOTS:
         QCOMPARE(QByteArray(Project::Current()->Value("NAME")), QByteArray("q"));
     }
 
+    // Only a save to the project's own file makes it count as saved: a copy written elsewhere
+    // leaves the project changed while its own file lacks an edit, and names that file's sheet.
+    void copyElsewhereIsNoSave_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("edited") << true;
+        QTest::newRow("as read") << false;
+    }
+    void copyElsewhereIsNoSave()
+    {
+        QFETCH(bool, edited);
+        QVERIFY(SamplePicture(200, 600, 1).save(Path("a.png")));
+        QCOMPARE(Project::New(Utf8(Path("p")).constData()), 0);
+        QCOMPARE(Project::Current()->AddDocument(Utf8(Path("a.png")).constData(), "image"), 0);
+        FillSampleDocument(dynamic_cast<GlyphDocument *>(Project::Current()->DocumentAt(0)), l, 4,
+                           2, 1, 2);
+        QCOMPARE(Project::Current()->Save(), 0);
+        QCOMPARE(Project::Open(Utf8(Path("p.qxp")).constData()), 0);
+        Project *project = Project::Current();
+        const QByteArray saved = Bytes(Path("p.qxp"));
+        const QByteArray sheet = project->Value(Project::SheetKey);
+        QVERIFY(!sheet.isEmpty());
+        if (edited)
+            dynamic_cast<GlyphDocument *>(project->DocumentAt(0))
+                ->Glyphs()
+                .first()
+                ->MovePoints(3, 1);
+
+        QCOMPARE(project->Save(Utf8(Path("copy.qxp")).constData()), 0);
+        QVERIFY(QFile::exists(Path("copy.qxp")));
+        QCOMPARE(project->IsModified(), edited);
+        QCOMPARE(QByteArray(project->Value(Project::SheetKey)), sheet);
+        QVERIFY(QFile::exists(Path(sheet.constData())));
+        QCOMPARE(Bytes(Path("p.qxp")), saved);
+
+        m_presenter.answer = QMessageBox::Yes;
+        QCOMPARE(Project::Close(true), 0);
+        QCOMPARE(m_presenter.shown.size(), edited ? 1 : 0);
+        QCOMPARE(Bytes(Path("p.qxp")) != saved, edited);
+    }
+
+    // Writing, for a save or for the check, leaves the project as it was: a note its file
+    // carries survives the check, a save and a save again.
+    void noteSurvivesChecksAndSaves()
+    {
+        QFile file(Path("p.qxp"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XMLProvider>\n"
+                   "<Quillora NAME=\"p\"><![CDATA[a note]]></Quillora>\n</XMLProvider>\n");
+        file.close();
+        QCOMPARE(Project::Open(Utf8(Path("p.qxp")).constData()), 0);
+        Project *project = Project::Current();
+        for (int check = 0; check < 2; ++check)
+            QVERIFY(!project->IsModified());
+        QCOMPARE(QByteArray(project->Value(StringProperty::RawKey)), QByteArray("a note"));
+        for (int save = 0; save < 2; ++save) {
+            QCOMPARE(project->Save(), 0);
+            QVERIFY(Bytes(Path("p.qxp")).contains("<![CDATA[a note]]>"));
+            QVERIFY(!project->IsModified());
+        }
+        QCOMPARE(Project::Open(Utf8(Path("p.qxp")).constData()), 0);
+        QCOMPARE(QByteArray(Project::Current()->Value(StringProperty::RawKey)),
+                 QByteArray("a note"));
+        QVERIFY(!Project::Current()->IsModified());
+    }
+
     // Whatever changes what Save would write makes the project changed, by whatever road it
     // came (nothing here is announced on the bus); what leaves the file's content as it was
     // does not, an edit taken back included. Yes writes it; No leaves the file byte for byte.

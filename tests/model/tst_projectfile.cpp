@@ -9,6 +9,7 @@
 #include "settings.h"
 #include "xmlprovider.h"
 
+#include <QCryptographicHash>
 #include <QDomDocument>
 #include <QFile>
 #include <QProcess>
@@ -145,7 +146,76 @@ const char *const FileHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XMLPr
                              "<Quillora NAME=\"p\" PATH=\"\" FILE_PATH=\"p.qxp\">\n"
                              "<GlyphImage type=\"image\" NAME=\"a.png\" FILE_PATH=\"a.png\">\n";
 const char *const FileTail = "</GlyphImage>\n</Quillora>\n</XMLProvider>\n";
+
+// The project's model as lines, in the order it holds everything: candidates, meanings, texts,
+// links and erased pictures (by digest).
+QString LanguageText(Norvane::Language *language)
+{
+    return language ? QString::fromUtf8(language->GetName()) : QStringLiteral("-");
+}
+
+QStringList ModelLines(Project *project)
+{
+    QStringList lines;
+    const char *note = project->Value(StringProperty::RawKey);
+    lines << QStringLiteral("note ") + QString::fromUtf8(note ? note : "");
+    for (ProjectDocument *each : project->Documents()) {
+        auto *document = dynamic_cast<GlyphDocument *>(each);
+        if (!document)
+            continue;
+        lines << QStringLiteral("document");
+        for (qGlyph *glyph : document->Glyphs()) {
+            QString line = QStringLiteral("glyph");
+            for (GlyphCandidate *c = glyph->GetCandidates(); c; c = c->next)
+                line += ' ' + QString::fromStdString(c->symbol->GetId()->Text()) + ':'
+                        + QString::number(c->score);
+            lines << line;
+        }
+        for (qGlyphWord *word : document->Words()) {
+            QString line = QStringLiteral("word");
+            for (const WordMeaning *m : word->Meanings())
+                line += ' ' + LanguageText(m->language) + '='
+                        + QString::fromUtf8(m->text, m->length) + ':'
+                        + QString::number(m->confidence);
+            const WordMeaning *chosen = word->GetMeaning(nullptr);
+            lines << line + QStringLiteral(" default ")
+                         + LanguageText(chosen ? chosen->language : nullptr);
+        }
+        for (qGlyphTranslation *translation : document->Translations()) {
+            QString line = QStringLiteral("translation");
+            for (const TranslationText *t = translation->Texts(); t; t = t->next) {
+                line += ' ' + LanguageText(t->language) + '='
+                        + QString::fromUtf8(t->text, t->length);
+                for (const TranslationLink *link = t->links; link; link = link->next)
+                    line += QStringLiteral(" [%1,%2)").arg(link->start).arg(link->end);
+            }
+            const TranslationText *current = translation->GetText(nullptr);
+            lines << line + QStringLiteral(" current ")
+                         + LanguageText(current ? current->language : nullptr);
+        }
+        for (qImageArea *area : document->ImageAreas()) {
+            const QImage picture = area->Picture().toImage().convertToFormat(QImage::Format_ARGB32);
+            lines << QStringLiteral("area ")
+                         + QString::fromLatin1(
+                             QCryptographicHash::hash(
+                                 QByteArray(reinterpret_cast<const char *>(picture.constBits()),
+                                            int(picture.sizeInBytes())),
+                                 QCryptographicHash::Sha256)
+                                 .toHex());
+        }
+    }
+    return lines;
+}
+
+GlyphDocument *ImageOf(Project *project)
+{
+    return dynamic_cast<GlyphDocument *>(project->DocumentAt(0));
+}
+
+using Build = std::function<void(Project *)>;
 } // namespace
+
+Q_DECLARE_METATYPE(Build)
 
 class TestProjectFile : public QObject
 {
@@ -196,37 +266,94 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { DBProvider::ReleaseAll(); }
 
-    void saveLoadSaveIsByteIdentical()
+    // A read then a save with no edit writes the very bytes read, and the model read back is
+    // the one saved, down to the order of equal scores, texts and meanings.
+    void readThenSaveIsByteIdentical_data()
     {
-        GlyphDocument *document = NewDocument();
-        QVERIFY(document);
-        // Glyphs in two languages, a word with an entry that has no glyph, two word links
-        // and an image area.
-        FillSampleDocument(document, m_languages, 6, 3, 1, 1);
+        QTest::addColumn<Build>("build");
+        const SampleLanguages l = m_languages;
+        QTest::newRow("glyphs, words, links and an area in two languages") << Build(
+            [l](Project *project) { FillSampleDocument(ImageOf(project), l, 6, 3, 1, 1); });
+        QTest::newRow("equal scores") << Build([l](Project *project) {
+            GlyphDocument *document = ImageOf(project);
+            const std::vector<std::vector<std::pair<int, int>>> glyphs
+                = {{{1, 93}, {2, 93}}, {{3, 50}, {4, 80}, {5, 50}}, {{6, 70}, {7, 70}, {8, 70}}};
+            qGlyph *last = nullptr;
+            for (const auto &candidates : glyphs) {
+                GlyphPoint *outline = SampleOutline(unsigned(candidates.size()) * 30, 5, 20, 20);
+                auto *glyph = new qGlyph(outline);
+                FreeOutline(outline);
+                for (const auto &c : candidates) {
+                    const auto id = SampleId("A", c.first);
+                    glyph->AddCandidate(l.hiero->FindSymbol(&id), uchar(c.second));
+                }
+                if (last)
+                    last->SetNext(glyph);
+                else
+                    document->AddGlyphs(glyph);
+                last = glyph;
+            }
+        });
+        QTest::newRow("texts and meanings in several languages") << Build([l](Project *project) {
+            GlyphDocument *document = ImageOf(project);
+            FillSampleDocument(document, l, 4, 2, 0, 0);
+            qGlyphWord *word = document->Words().first();
+            AddMeaning(word, l.greek, "\xe1\xbc\x80", 90);
+            word->SetDefaultMeaning(l.french);
+            auto *translation = new qGlyphTranslation;
+            SetText(translation, l.french, "Le mot", 255u);
+            SetText(translation, l.greek, "\xe1\xbd\x81 \xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x82",
+                    255u);
+            SetText(translation, l.english, "The word", 255u);
+            translation->SetCurrentText(l.greek);
+            LinkWord(translation, l.english, word, 4, 8);
+            LinkWord(translation, l.french, document->Words().last(), 3, 6);
+            document->AddTranslation(translation);
+        });
+        QTest::newRow("erased areas that outgrow the sheet") << Build([](Project *project) {
+            GlyphDocument *document = ImageOf(project);
+            for (int a = 0; a < 4; ++a) {
+                GlyphPoint *outline = SampleOutline(unsigned(a) * 10, 0, 1100, 700 + unsigned(a));
+                document->AddImageArea(
+                    new qImageArea(outline, 0, 0, SamplePicture(1100, 700 + a, 17 * a)));
+                FreeOutline(outline);
+            }
+        });
+        QTest::newRow("an image and a PDF") << Build([l](Project *project) {
+            FillSampleDocument(ImageOf(project), l, 2, 1, 1, 1);
+            QCOMPARE(project->AddDocument("b.pdf", "pdf"), 0);
+            FillSampleDocument(dynamic_cast<GlyphDocument *>(project->DocumentAt(1)), l, 3, 1, 1,
+                               1);
+        });
+        QTest::newRow("a note on an empty project") << Build([](Project *project) {
+            project->RemoveDocument(project->DocumentAt(0));
+            project->Set(StringProperty::RawKey, "a note ]]> kept");
+        });
+    }
+    void readThenSaveIsByteIdentical()
+    {
+        QFETCH(Build, build);
+        NewDocument();
+        build(Project::Current());
         const QString file = m_dir->filePath(QStringLiteral("p.qxp"));
+        const QStringList model = ModelLines(Project::Current());
         QCOMPARE(Project::Current()->Save(), 0);
         const QByteArray first = ReadFile(file);
         const QString sheet = SheetOf(file);
-        const QImage firstSheet(sheet);
-        QVERIFY(!firstSheet.isNull());
-        QVERIFY(first.contains(" HieroGlyph=\"") || first.contains("HieroGlyph="));
-        QVERIFY(first.contains("SPRITE_AREA=\"0 0 30 20\""));
+        const QByteArray firstSheet = sheet.isEmpty() ? QByteArray() : ReadFile(sheet);
+        QCOMPARE(ModelLines(Project::Current()), model);
 
-        QCOMPARE(Project::Open(file.toUtf8().constData()), 0);
-        document = dynamic_cast<GlyphDocument *>(Project::Current()->DocumentAt(0));
-        QVERIFY(document);
-        QCOMPARE(int(document->Glyphs().size()), 6);
-        QCOMPARE(int(document->Words().size()), 3);
-        QCOMPARE(int(document->Translations().size()), 1);
-        QCOMPARE(int(document->ImageAreas().size()), 1);
-        QCOMPARE(
-            document->ImageAreas()[0]->Picture().toImage().convertToFormat(QImage::Format_ARGB32),
-            SamplePicture(30, 20, 0).toImage().convertToFormat(QImage::Format_ARGB32));
-
-        QCOMPARE(Project::Current()->Save(), 0);
-        QCOMPARE(ReadFile(file), first);
-        QCOMPARE(SheetOf(file), sheet);
-        QCOMPARE(QImage(sheet), firstSheet);
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(Project::Open(file.toUtf8().constData()), 0);
+            QVERIFY(!Project::Current()->IsModified());
+            QCOMPARE(ModelLines(Project::Current()), model);
+            QVERIFY(!Project::Current()->IsModified());
+            QCOMPARE(Project::Current()->Save(), 0);
+            QCOMPARE(ReadFile(file), first);
+            QCOMPARE(SheetOf(file), sheet);
+            if (!sheet.isEmpty())
+                QCOMPARE(ReadFile(sheet), firstSheet);
+        }
     }
 
     // The checked-in project (made by this program; QUILLORA_WRITE_FIXTURE=1 remakes it).
@@ -447,8 +574,11 @@ private Q_SLOTS:
             = QStringLiteral("tst_projectfile_app_%1").arg(QCoreApplication::applicationPid());
         const QString resolved = QCoreApplication::applicationDirPath() + '/' + name + ".qxp";
         QCOMPARE(Project::Current()->Save(("${app}/" + name + ".qxp").toUtf8().constData()), 0);
-        const QString sheet = SheetOf(resolved);
+        // A copy beside the program: the project's own file still lacks it, which is not
+        // what this test asks about.
+        Project::Current()->SetModified(false);
         QCOMPARE(Project::Open(resolved.toUtf8().constData()), 0);
+        const QString sheet = SheetOf(resolved);
         document = dynamic_cast<GlyphDocument *>(Project::Current()->DocumentAt(0));
         const int areas = int(document->ImageAreas().size());
         QFile::remove(resolved);
