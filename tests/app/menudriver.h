@@ -4,6 +4,7 @@
 
 #include "ginputdialog.h"
 #include "gtextinput.h"
+#include "hangguard.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -14,10 +15,6 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
-
-// The bound of every wait for state in the program's tests: a guard against a hang only, so
-// that a loaded machine never fails a wait that a fault alone would.
-inline constexpr int HangGuardMs = 60000;
 
 namespace MenuDriver {
 

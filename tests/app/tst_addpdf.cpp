@@ -2,20 +2,24 @@
 // refused and leave the project as it was; a locked PDF opens with its password typed into the
 // real prompt and Return pressed; a long PDF scrolls down to the bottom of its last page.
 
+#include "action.h"
 #include "apptestsupport.h"
 #include "dbprovider.h"
 #include "documentfield.h"
+#include "gevent.h"
 #include "ggraphicsview.h"
 #include "ginputdialog.h"
 #include "gmainwindowaccess.h"
 #include "gpdfiumviewer.h"
 #include "gpdfpageitem.h"
 #include "gpresenter.h"
+#include "gtabbar.h"
 #include "menudriver.h"
 #include "pdf.h"
 #include "pdffixtures.h"
-#include "qglyph.h"
 #include "project.h"
+#include "projectdocument.h"
+#include "qglyph.h"
 #include "quillora.h"
 #include "settings.h"
 #include "startup.h"
@@ -91,6 +95,26 @@ int PdfPages()
     return pages;
 }
 
+// Moves the first glyph of a PDF the tab bar is told of as it arrives, before the tab bar
+// makes its page, which fits the pages to the page view: a change made before the fit.
+class MoveBeforeTheFit : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const Action *action
+            = event->type() == GEvent::EventType ? static_cast<GEvent *>(event)->action() : nullptr;
+        auto *pdf = action && action->kind == ActionDocumentAdded
+                        ? dynamic_cast<Pdf *>(action->data.value<ProjectDocument *>())
+                        : nullptr;
+        if (pdf && !pdf->Glyphs().isEmpty()) {
+            widthWhenMoved = pdf->GetSize(-1).width();
+            pdf->Glyphs().first()->MovePoints(5, 5);
+        }
+        return false;
+    }
+    int widthWhenMoved = 0;
+};
 } // namespace
 
 class tst_AddPdf : public QObject
@@ -257,6 +281,14 @@ private Q_SLOTS:
         window->resize(width, 1000);
         if (width != 1280)
             QTRY_VERIFY(GMainWindowAccess::ViewSize().width() != viewWidth);
+        MoveBeforeTheFit mover;
+        struct Filter
+        {
+            QObject *filter;
+            ~Filter() { Quillora::TabBar()->removeEventFilter(filter); }
+        } filter{&mover};
+        if (moved)
+            Quillora::TabBar()->installEventFilter(&mover);
         QVERIFY(Choose(f->menuProject, f->actionOpen_Project));
         QVERIFY(Fill({file}));
         QTRY_VERIFY(PageOf(path));
@@ -264,7 +296,7 @@ private Q_SLOTS:
         QVERIFY(pdf);
         QCOMPARE(pdf->GetSize(-1).width() != laidOut, width != 1280);
         if (moved)
-            pdf->Glyphs().first()->MovePoints(5, 5);
+            QCOMPARE(mover.widthWhenMoved, laidOut);
         QCOMPARE(Project::Current()->IsModified(), moved);
         QVERIFY(Choose(f->menuProject, f->actionClose_Project));
         QTRY_VERIFY(!Project::Current());

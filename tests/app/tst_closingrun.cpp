@@ -69,10 +69,6 @@
 namespace {
 
 const char *const Closing = "quillora.closing";
-// How long the question about the project may take to come: only a hang outlasts it, however
-// loaded the machine.
-constexpr int QuestionWaitMs = 60000;
-
 // What went wrong on the person's side, kept for the test's checks.
 class Findings
 {
@@ -257,7 +253,7 @@ private:
                 QMessageBox *box = ShownBox();
                 return box && box->windowHandle() && box->windowHandle()->isExposed();
             },
-            QuestionWaitMs);
+            HangGuardMs);
         const QPoint where = at.Ask<QPoint>([button] {
             QMessageBox *box = ShownBox();
             return box && box->button(button) ? Centre(box->button(button)) : QPoint(-1, -1);
@@ -495,7 +491,7 @@ private:
             return false;
         if (answer == 0)
             return true;
-        return findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, QuestionWaitMs),
+        return findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, HangGuardMs),
                               "no question about the change")
                && findings.Check(Answer(at, QMessageBox::StandardButton(answer)),
                                  "the question could not be answered");
@@ -506,11 +502,11 @@ private:
     void WaitEnded(XPerson &at, const QString &command, Project *project)
     {
         if (command == "window")
-            findings.Check(at.WaitFor([this] { return !window->isVisible(); }, QuestionWaitMs),
+            findings.Check(at.WaitFor([this] { return !window->isVisible(); }, HangGuardMs),
                            "the window did not close");
         else
             findings.Check(
-                at.WaitFor([project] { return Project::Current() != project; }, QuestionWaitMs),
+                at.WaitFor([project] { return Project::Current() != project; }, HangGuardMs),
                 "the project stayed");
     }
 
@@ -809,7 +805,7 @@ private Q_SLOTS:
             if (!findings.Check(gate.WaitReached(), "the erase did not start"))
                 return;
             if (!findings.Check(give(at), "the command did not start")
-                || !findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, QuestionWaitMs),
+                || !findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, HangGuardMs),
                                    "no question while the work ran")
                 || !findings.Check(Answer(at, QMessageBox::Yes),
                                    "the question could not be answered"))
@@ -876,7 +872,7 @@ private Q_SLOTS:
                            "the result is not counted as a change");
             // The next close asks again; Yes now saves at once.
             if (!findings.Check(give(at), "the next command did not start")
-                || !findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, QuestionWaitMs),
+                || !findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, HangGuardMs),
                                    "the next close did not ask")
                 || !findings.Check(Answer(at, QMessageBox::Yes), "the question was not answered"))
                 return;
@@ -975,7 +971,7 @@ private Q_SLOTS:
             } else {
                 at.CloseRequest(id);
             }
-            if (!findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, QuestionWaitMs),
+            if (!findings.Check(at.WaitFor([] { return ShownBox() != nullptr; }, HangGuardMs),
                                 "no question while the work ran"))
                 return;
             asked = BoxText(at);
@@ -1101,7 +1097,7 @@ private Q_SLOTS:
                     // A person's reaction: the answer comes a moment after the click.
                     XPerson::Pause(200);
                 }
-                if (!at.WaitFor([] { return ShownBox() != nullptr; }, QuestionWaitMs)) {
+                if (!at.WaitFor([] { return ShownBox() != nullptr; }, HangGuardMs)) {
                     const QStringList lines = log.Lines().filter(QLatin1String(Closing));
                     dropped << QStringLiteral("request %1 (seen: %2): %3")
                                    .arg(i + 1)
@@ -1230,8 +1226,7 @@ private Q_SLOTS:
                 || !findings.Check(Command(at, window->Form()->actionSave_Project, {}),
                                    "Save Project did not start"))
                 return;
-            findings.Check(at.WaitFor([&] { return Bytes(file).contains(expected); },
-                                      QuestionWaitMs),
+            findings.Check(at.WaitFor([&] { return Bytes(file).contains(expected); }, HangGuardMs),
                            "the file did not get the typed text");
             if (EndProject(at, QStringLiteral("close"), id, QString(), 0))
                 WaitEnded(at, QStringLiteral("close"), project);

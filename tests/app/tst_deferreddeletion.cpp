@@ -13,6 +13,7 @@
 #include "glyphrecognize.h"
 #include "gselectionview.h"
 #include "gselectitem.h"
+#include "hangguard.h"
 #include "norvanestubs.h"
 #include "qglyphengine.h"
 #include "qglyphmanager.h"
@@ -36,9 +37,6 @@
 #include <mutex>
 
 namespace {
-
-// Only a hang outlasts it, however loaded the machine.
-constexpr int HangGuardMs = 60000;
 
 // Holds the job inside the engine until released, or until Open lets every job pass.
 class BlockingOcr : public StubOcr

@@ -67,9 +67,6 @@
 
 namespace {
 
-// How long any state may take to come: only a hang outlasts it, however loaded the machine.
-constexpr int Long = 60000;
-
 // What the scripted online translator answers for every text.
 const char *const Translated = "the sun comes up";
 
@@ -241,8 +238,8 @@ private:
     // The form of that class once it shows on the display; null when none came.
     static QWidget *Shown(const char *formClass)
     {
-        if (!QTest::qWaitFor([formClass] { return ShownWindow(formClass); }, Long)
-            || !QTest::qWaitForWindowExposed(ShownWindow(formClass), Long))
+        if (!QTest::qWaitFor([formClass] { return ShownWindow(formClass); }, HangGuardMs)
+            || !QTest::qWaitForWindowExposed(ShownWindow(formClass), HangGuardMs))
             return nullptr;
         return ShownWindow(formClass);
     }
@@ -262,7 +259,7 @@ private:
         GTranslationItem *item = TranslationItem();
         ClickOnPage(item->GetItem()->sceneBoundingRect().center());
         auto *edit = item->View()->findChild<QWidget *>(QStringLiteral("btnEdit"));
-        if (!edit || !QTest::qWaitFor([edit] { return edit->isVisible(); }, Long))
+        if (!edit || !QTest::qWaitFor([edit] { return edit->isVisible(); }, HangGuardMs))
             return nullptr;
         const QPointF inView = edit->mapTo(item->View(), edit->rect().center());
         ClickOnPage(item->GetItem()->mapToScene(inView));
@@ -321,7 +318,7 @@ private:
         QPointer<QWidget> shown = form;
         if (!Press(form, "btnClose"))
             return false;
-        return QTest::qWaitFor([shown] { return !shown || !shown->isVisible(); }, Long);
+        return QTest::qWaitFor([shown] { return !shown || !shown->isVisible(); }, HangGuardMs);
     }
 
     // The main window with the form over it as the display shows them, kept once.
@@ -369,15 +366,16 @@ private:
         GTranslationDialog *panel = nullptr;
         QAbstractButton *button = nullptr;
         GButtonView *bar = AnyWidget<GButtonView>();
-        if (!bar || !QTest::qWaitFor(
-                        [&] {
-                            panel = AnyWidget<GTranslationDialog>();
-                            button = panel ? panel->findChild<QAbstractButton *>(
-                                                 QStringLiteral("btnNewWord"))
-                                           : nullptr;
-                            return button && button->isEnabled() && SideBarDriver::AtRest(bar);
-                        },
-                        Long))
+        if (!bar
+            || !QTest::qWaitFor(
+                [&] {
+                    panel = AnyWidget<GTranslationDialog>();
+                    button = panel
+                                 ? panel->findChild<QAbstractButton *>(QStringLiteral("btnNewWord"))
+                                 : nullptr;
+                    return button && button->isEnabled() && SideBarDriver::AtRest(bar);
+                },
+                HangGuardMs))
             return nullptr;
         QGraphicsView *view = nullptr;
         const QPoint at = SideBarDriver::InSideBar(button, button->rect().center(), &view);
@@ -519,7 +517,7 @@ private:
             view->ensureVisible(QRectF(centre, QSizeF(1, 1)));
             Click(view->viewport(), view->mapFromScene(centre));
             auto *add = form->findChild<QAbstractButton *>(QStringLiteral("btnAddSymbol"));
-            return QTest::qWaitFor([add] { return add->isVisible(); }, Long)
+            return QTest::qWaitFor([add] { return add->isVisible(); }, HangGuardMs)
                    && Press(form, "btnAddSymbol");
         }
         if (what == QLatin1String("second sign removed")) {
@@ -571,7 +569,7 @@ private:
                 return text && QByteArray(text->text, text->length) == Translated
                        && !builder->TranslatePending();
             },
-            Long);
+            HangGuardMs);
     }
 
     // Where each edit shows in the saved file.
@@ -676,20 +674,20 @@ private:
         Ui::Quillora *f = window->Form();
         if (road == QLatin1String("window")) {
             window->close();
-            return QTest::qWaitFor([this] { return !window->isVisible(); }, Long);
+            return QTest::qWaitFor([this] { return !window->isVisible(); }, HangGuardMs);
         }
         if (road == QLatin1String("Close Project"))
             return MenuDriver::Choose(window.get(), f->menuProject, f->actionClose_Project)
-                   && QTest::qWaitFor([] { return !Project::Current(); }, Long);
+                   && QTest::qWaitFor([] { return !Project::Current(); }, HangGuardMs);
         if (road == QLatin1String("New Project")) {
             const QString next = QStringLiteral("Next%1").arg(made);
             return MenuDriver::Choose(window.get(), f->menuProject, f->actionNew_Project)
                    && MenuDriver::Fill({dir.path(), next})
-                   && QTest::qWaitFor([next] { return Name() == next; }, Long);
+                   && QTest::qWaitFor([next] { return Name() == next; }, HangGuardMs);
         }
         return MenuDriver::Choose(window.get(), f->menuProject, f->actionOpen_Project)
                && MenuDriver::Fill({stored})
-               && QTest::qWaitFor([] { return Name() == QLatin1String("Stored"); }, Long);
+               && QTest::qWaitFor([] { return Name() == QLatin1String("Stored"); }, HangGuardMs);
     }
 
 private Q_SLOTS:
@@ -746,7 +744,7 @@ private Q_SLOTS:
             // takes a registry of its own.
             window.reset();
             window.reset(Startup::CreateMainWindow());
-            QVERIFY(QTest::qWaitForWindowExposed(window.get(), Long));
+            QVERIFY(QTest::qWaitForWindowExposed(window.get(), HangGuardMs));
         }
     }
 
@@ -758,7 +756,7 @@ private Q_SLOTS:
         presenter.answer = QMessageBox::No;
         if (Project::Current())
             Project::Close(true);
-        QTRY_VERIFY_WITH_TIMEOUT(!ShownWindow("GForm"), Long);
+        QTRY_VERIFY_WITH_TIMEOUT(!ShownWindow("GForm"), HangGuardMs);
         QCoreApplication::sendPostedEvents();
         page = nullptr;
         shown = SignsWordAndTranslation();

@@ -8,6 +8,7 @@
 // waits for a state, and a run that stops shows where.
 
 #include "closerequest.h"
+#include "hangguard.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -97,10 +98,6 @@ public:
     XPerson &operator=(const XPerson &) = delete;
 
     bool Ready() const { return display != nullptr; }
-
-    // The bound of a wait for the GUI thread or for a state: only a hang outlasts it, however
-    // loaded the machine.
-    static constexpr int HangGuardMs = 60000;
 
     // Runs probe on the GUI thread, in whichever of its event loops runs, and returns what
     // it gave; fallback when the GUI thread did not answer within ms.
