@@ -172,6 +172,24 @@ private:
         return PageOf(path);
     }
 
+    // Save Project, Close Project and Open Project through the window; the page's document as
+    // read back, or null.
+    GlyphDocument *SavedAndReopened(const QString &project, const QString &page)
+    {
+        const QString file = dir.filePath(project);
+        const QString path = dir.filePath(page);
+        window->Form()->actionSave_Project->trigger();
+        if (!QTest::qWaitFor([&] { return QFile::exists(file); }, HangGuardMs))
+            return nullptr;
+        window->Form()->actionClose_Project->trigger();
+        if (!QTest::qWaitFor([&] { return !Project::Current() && !PageOf(path); }, HangGuardMs))
+            return nullptr;
+        window->OpenProject(Rows({file}).data(), 1);
+        if (!QTest::qWaitFor([&] { return Project::Current() && PageOf(path); }, HangGuardMs))
+            return nullptr;
+        return dynamic_cast<GlyphDocument *>(PageOf(path)->GetDocument());
+    }
+
     bool ChooseLanguage(const QString &name)
     {
         // Every language is listed under the first group.
@@ -290,18 +308,8 @@ private Q_SLOTS:
         QVERIFY2(presenter.texts.isEmpty(), qPrintable(presenter.texts.join('\n')));
         Grab("first_road_english.png");
 
-        window->Form()->actionSave_Project->trigger();
-        const QString file = dir.filePath(QStringLiteral("Letters.qxp"));
-        QTRY_VERIFY(QFile::exists(file));
-        window->Form()->actionClose_Project->trigger();
-        QTRY_VERIFY(!Project::Current());
-        const QString path = dir.filePath(QStringLiteral("letters.png"));
-        QTRY_VERIFY(!PageOf(path));
-
-        window->OpenProject(Rows({file}).data(), 1);
-        QTRY_VERIFY(Project::Current());
-        QTRY_VERIFY(PageOf(path));
-        auto *reopened = dynamic_cast<GlyphDocument *>(PageOf(path)->GetDocument());
+        GlyphDocument *reopened
+            = SavedAndReopened(QStringLiteral("Letters.qxp"), QStringLiteral("letters.png"));
         QVERIFY(reopened);
         const QList<Seen> after = seen(reopened);
         QCOMPARE(after.size(), before.size());
@@ -510,20 +518,12 @@ private Q_SLOTS:
         // Saved, opened again and saved with no edit: the same bytes, the same best signs,
         // and nothing to ask about.
         presenter.texts.clear(); // the project the page replaced was asked about
-        window->Form()->actionSave_Project->trigger();
-        const QString file = dir.filePath(QStringLiteral("Signs.qxp"));
-        QTRY_VERIFY(QFile::exists(file));
-        const QByteArray saved = FileBytes(file);
         const QStringList candidates = AllCandidates(doc);
-        window->Form()->actionClose_Project->trigger();
-        QTRY_VERIFY(!Project::Current());
-        const QString path = dir.filePath(QStringLiteral("signs.png"));
-        QTRY_VERIFY(!PageOf(path));
-        window->OpenProject(Rows({file}).data(), 1);
-        QTRY_VERIFY(Project::Current());
-        QTRY_VERIFY(PageOf(path));
-        auto *reopened = dynamic_cast<GlyphDocument *>(PageOf(path)->GetDocument());
+        GlyphDocument *reopened
+            = SavedAndReopened(QStringLiteral("Signs.qxp"), QStringLiteral("signs.png"));
         QVERIFY(reopened);
+        const QString file = dir.filePath(QStringLiteral("Signs.qxp"));
+        const QByteArray saved = FileBytes(file);
         QCOMPARE(AllCandidates(reopened), candidates);
         QCOMPARE(BestSigns(reopened), got);
         QVERIFY(!Project::Current()->IsModified());
