@@ -325,6 +325,15 @@ private Q_SLOTS:
             FillSampleDocument(dynamic_cast<GlyphDocument *>(project->DocumentAt(1)), l, 3, 1, 1,
                                1);
         });
+        QTest::newRow("the checked-in sample") << Build([](Project *project) {
+            const QString fixture = QStringLiteral(QUILLORA_TEST_DATA "/sample.qxp");
+            const QString copy = project->SaveFileName(); // where the test saves
+            QVERIFY(QFile::copy(fixture, copy));
+            QVERIFY(QFile::copy(fixture + QStringLiteral(".erase.png"),
+                                copy + QStringLiteral(".erase.png")));
+            project->SetModified(false);
+            QCOMPARE(Project::Open(copy.toUtf8().constData()), 0);
+        });
         QTest::newRow("a note on an empty project") << Build([](Project *project) {
             project->RemoveDocument(project->DocumentAt(0));
             project->Set(StringProperty::RawKey, "a note ]]> kept");
