@@ -278,21 +278,21 @@ private Q_SLOTS:
             GlyphDocument *document = ImageOf(project);
             const std::vector<std::vector<std::pair<int, int>>> glyphs
                 = {{{1, 93}, {2, 93}}, {{3, 50}, {4, 80}, {5, 50}}, {{6, 70}, {7, 70}, {8, 70}}};
-            qGlyph *last = nullptr;
+            std::vector<qGlyph *> made;
             for (const auto &candidates : glyphs) {
-                GlyphPoint *outline = SampleOutline(unsigned(candidates.size()) * 30, 5, 20, 20);
+                GlyphPoint *outline = SampleOutline(unsigned(made.size()) * 30, 5, 20, 20);
                 auto *glyph = new qGlyph(outline);
                 FreeOutline(outline);
                 for (const auto &c : candidates) {
                     const auto id = SampleId("A", c.first);
                     glyph->AddCandidate(l.hiero->FindSymbol(&id), uchar(c.second));
                 }
-                if (last)
-                    last->SetNext(glyph);
-                else
-                    document->AddGlyphs(glyph);
-                last = glyph;
+                if (!made.empty())
+                    made.back()->SetNext(glyph);
+                made.push_back(glyph);
             }
+            document->AddGlyphs(made.front());
+            QCOMPARE(document->Glyphs().size(), int(glyphs.size()));
         });
         QTest::newRow("texts and meanings in several languages") << Build([l](Project *project) {
             GlyphDocument *document = ImageOf(project);
