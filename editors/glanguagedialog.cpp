@@ -110,10 +110,15 @@ void GLanguageDialog::RecognitionEnded(quint64 areaSerial)
     }
 }
 
+GSelectItem *GLanguageDialog::SelectedItem() const
+{
+    return GMainWindowAccess::CurrentArea(selectedSerial);
+}
+
 void GLanguageDialog::UpdateButtons()
 {
     ui->btnSelect->setText(StyleRegistry::Text(selecting ? 32 : 31));
-    const bool chosen = selectedItem != nullptr;
+    const bool chosen = selectedSerial != 0;
     ui->cbLangType->setEnabled(chosen);
     ui->cbLanguage->setEnabled(chosen);
     ui->cbTargetLanguage->setEnabled(chosen);
@@ -133,7 +138,6 @@ void GLanguageDialog::UpdateButtons()
 void GLanguageDialog::Forget()
 {
     selecting = false;
-    selectedItem = nullptr;
     selectedSerial = 0;
     UpdateButtons();
 }
@@ -143,21 +147,25 @@ void GLanguageDialog::HandleAction(const Action &action)
     switch (action.kind) {
     case ActionStartAreaSelection:
         selecting = true;
-        selectedItem = nullptr;
+        selectedSerial = 0;
         UpdateButtons();
         break;
-    case ActionAreaSelected:
+    case ActionAreaSelected: {
+        // A selection queued behind the area's deletion (a clear) chooses nothing.
+        const quint64 serial = GSelectItem::Named(action.data);
+        if (serial && !GMainWindowAccess::CurrentArea(serial))
+            break;
         selecting = false;
-        selectedItem = qvariant_cast<GSelectItem *>(action.data);
-        selectedSerial = selectedItem ? selectedItem->Serial() : 0;
+        selectedSerial = serial;
         UpdateButtons();
         break;
+    }
     case ActionRemoveArea:
         // Another area's job may end while the person holds the next area: that one stays
         // chosen. A removal naming none (a press beside the areas, the page's area going to
         // processing) lets it go, as one naming it does. Compared by serial: the page may
         // have deleted the area already.
-        if (selectedItem && GSelectItem::NamesOther(action.data, selectedSerial))
+        if (selectedSerial && GSelectItem::NamesOther(action.data, selectedSerial))
             break;
         Forget();
         break;
@@ -246,30 +254,37 @@ void GLanguageDialog::HandleAction(const Action &action)
     }
 }
 
-QRectF GLanguageDialog::ChosenRect(Document **document)
+GSelectItem *GLanguageDialog::ChosenArea(Document **document, QRectF *rect)
 {
     GImageViewer *view = GMainWindowAccess::CurrentImageViewer();
     *document = view ? view->GetDocument() : nullptr;
-    // The rectangle of the very area the request names, not whichever is current.
-    const QRectF rect = view ? view->GetSelectionRect(selectedItem) : QRectF();
-    if (!*document || rect.width() <= 0 || rect.height() <= 0) {
-        ShowResult(NoImage, GMainWindowAccess::Window());
-        return QRectF();
+    GSelectItem *area = view ? view->FindArea(selectedSerial) : nullptr;
+    if (view && !area) {
+        // Gone from the page since it was chosen: as if none were.
+        Forget();
+        return nullptr;
     }
-    return rect;
+    // The rectangle of the very area the request names, not whichever is current.
+    *rect = area ? view->GetSelectionRect(area) : QRectF();
+    if (!*document || rect->width() <= 0 || rect->height() <= 0) {
+        ShowResult(NoImage, GMainWindowAccess::Window());
+        return nullptr;
+    }
+    return area;
 }
 
 void GLanguageDialog::SendArea(int kind)
 {
-    if (!selectedItem)
+    if (!selectedSerial)
         return;
     Document *document = nullptr;
-    const QRectF rect = ChosenRect(&document);
-    if (rect.isEmpty())
+    QRectF rect;
+    GSelectItem *area = ChosenArea(&document, &rect);
+    if (!area)
         return;
     auto *request = new GlyphRecognize(Named(ui->cbLanguage->currentText()), document,
-                                       QPolygonF(rect), selectedItem);
-    selectedItem->SetSelectionState(SelectionQueued);
+                                       QPolygonF(rect), area);
+    area->SetSelectionState(SelectionQueued);
     // An erasure is answered with 75 only, never with a status. A recognition is awaited
     // until its request is freed, which may happen inside Post.
     if (kind == ActionRecognize)
@@ -280,7 +295,7 @@ void GLanguageDialog::SendArea(int kind)
     QPushButton *button = kind == ActionRecognize ? ui->btnRecognize : ui->btnErase;
     button->setEnabled(false);
     button->setText(StyleRegistry::Text(kind == ActionRecognize ? 59 : 65));
-    selectedItem = nullptr;
+    selectedSerial = 0;
 }
 
 void GLanguageDialog::on_btnRecognize_clicked()
@@ -295,7 +310,7 @@ void GLanguageDialog::on_btnErase_clicked()
 
 void GLanguageDialog::on_btnTranslate_clicked()
 {
-    if (!selectedItem)
+    if (!selectedSerial)
         return;
     Norvane::Language *source = Named(ui->cbLanguage->currentText());
     Norvane::Language *target = Named(ui->cbTargetLanguage->currentText());
@@ -305,18 +320,19 @@ void GLanguageDialog::on_btnTranslate_clicked()
         return;
     }
     Document *document = nullptr;
-    const QRectF rect = ChosenRect(&document);
-    if (rect.isEmpty())
+    QRectF rect;
+    GSelectItem *area = ChosenArea(&document, &rect);
+    if (!area)
         return;
-    auto *request = new GlyphTranslateArea(source, document, QPolygonF(rect), selectedItem);
-    selectedItem->SetSelectionState(SelectionQueued);
+    auto *request = new GlyphTranslateArea(source, document, QPolygonF(rect), area);
+    area->SetSelectionState(SelectionQueued);
     request->eraseToo = (source->GetFlags() & 1) != 0;
     auto *glyphs = dynamic_cast<GlyphDocument *>(document);
     request->recognizeFirst = !(glyphs && glyphs->HasLanguageInArea(rect, source));
     request->targets.push_back(target);
     GEventManager::Instance()->Post(Action(ActionTranslateArea, this, QVariant::fromValue(request)),
                                     &DeleteGlyphTranslateArea);
-    selectedItem = nullptr;
+    selectedSerial = 0;
 }
 
 void GLanguageDialog::on_cbLangType_currentIndexChanged(const QString &text)
@@ -336,7 +352,7 @@ void GLanguageDialog::on_btnSelect_clicked()
 {
     GEventManager *bus = GEventManager::Instance();
     if (selecting)
-        bus->Post(Action(ActionRemoveArea, this, GSelectItem::Naming(selectedItem)));
+        bus->Post(Action(ActionRemoveArea, this, GSelectItem::NamingSerial(selectedSerial)));
     else
         bus->Post(Action(ActionStartAreaSelection, this,
                          QVariant::fromValue<const char *>(StyleKey::Rectangle)));

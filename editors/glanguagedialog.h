@@ -29,7 +29,9 @@ public:
 
     Ui::GLanguageDialog *Widgets() const { return ui; }
     bool Selecting() const { return selecting; }
-    GSelectItem *SelectedItem() const { return selectedItem; }
+    // The chosen area as the current page holds it; null when none is chosen or the page no
+    // longer holds it.
+    GSelectItem *SelectedItem() const;
 
 public Q_SLOTS:
     void on_btnRecognize_clicked();
@@ -42,8 +44,10 @@ public Q_SLOTS:
 
 private:
     void SendArea(int kind);
-    // The page rectangle of the chosen area, or an empty one after telling the user why.
-    QRectF ChosenRect(Document **document);
+    // The chosen area from the current page's own list, with its document and page rectangle;
+    // null after telling the user why, or silently (forgetting it) when the page no longer
+    // holds it.
+    GSelectItem *ChosenArea(Document **document, QRectF *rect);
     void Forget();
 
     // A recognition sent and not over yet, known by the serial of its area.
@@ -58,6 +62,7 @@ private:
     Ui::GLanguageDialog *ui;
     QList<Sent> sent; // in the order they were sent
     bool selecting = false;
-    GSelectItem *selectedItem = nullptr;
-    quint64 selectedSerial = 0; // the serial of selectedItem, which removals name
+    // The chosen area, known by its serial as actions name it: the area itself is always
+    // looked up on the page, which may have deleted it.
+    quint64 selectedSerial = 0;
 };

@@ -89,10 +89,32 @@ void GTranslationDialog::UpdateButtons()
         ui->btnRectangle->setEnabled(true);
         ui->btnPolygon->setEnabled(true);
     }
-    const bool area = currentArea != nullptr;
+    const bool area = currentSerial != 0;
     ui->btnAddGlyph->setEnabled(area);
     ui->btnAddImage->setEnabled(area);
     ui->btnRemove->setEnabled(area);
+}
+
+GSelectItem *GTranslationDialog::CurrentArea() const
+{
+    return GMainWindowAccess::CurrentArea(currentSerial);
+}
+
+GSelectItem *GTranslationDialog::HeldArea()
+{
+    GSelectItem *area = CurrentArea();
+    if (!area && currentSerial) {
+        currentSerial = 0;
+        UpdateButtons();
+    }
+    return area;
+}
+
+void GTranslationDialog::ForgetArea()
+{
+    selecting = false;
+    currentSerial = 0;
+    UpdateButtons();
 }
 
 void GTranslationDialog::SetTranslation(qGlyphTranslation *translation)
@@ -107,40 +129,39 @@ void GTranslationDialog::HandleAction(const Action &action)
     switch (action.kind) {
     case ActionStartAreaSelection:
         selecting = true;
-        currentArea = nullptr;
+        currentSerial = 0;
         UpdateButtons();
         break;
-    case ActionAreaSelected:
+    case ActionAreaSelected: {
+        // A selection queued behind the area's deletion (a clear) chooses nothing.
+        const quint64 serial = GSelectItem::Named(action.data);
+        if (serial && !GMainWindowAccess::CurrentArea(serial))
+            break;
         selecting = false;
-        currentArea = qvariant_cast<GSelectItem *>(action.data);
-        currentSerial = currentArea ? currentArea->Serial() : 0;
+        currentSerial = serial;
         UpdateButtons();
         break;
+    }
     case ActionRemoveArea:
         // Another area's job may end while the person holds the next area: that one stays
         // chosen. A removal naming none (a press beside the areas, the page's area going to
         // processing) lets it go, as one naming it does. Compared by serial: the page may
         // have deleted the area already.
-        if (currentArea && GSelectItem::NamesOther(action.data, currentSerial))
+        if (currentSerial && GSelectItem::NamesOther(action.data, currentSerial))
             break;
-        Q_FALLTHROUGH();
+        ForgetArea();
+        break;
     case ActionClearAreas:
-        selecting = false;
-        currentArea = nullptr;
-        UpdateButtons();
+        ForgetArea();
         break;
     case ActionDocumentRemoved:
     case ActionProjectClosed:
         // Nothing of a page that has gone may be sent again.
-        selecting = false;
-        currentArea = nullptr;
-        UpdateButtons();
+        ForgetArea();
         SetTranslation(nullptr);
         break;
     case ActionTabChanged: {
-        selecting = false;
-        currentArea = nullptr;
-        UpdateButtons();
+        ForgetArea();
         SetTranslation(nullptr);
         auto *tab = qvariant_cast<GTab *>(action.data);
         const bool page = tab && (tab->kind == TabImageDocument || tab->kind == TabPdfDocument);
@@ -165,7 +186,7 @@ void GTranslationDialog::StartSelection(QWidget *pressed, QWidget *other, const 
 {
     GEventManager *bus = GEventManager::Instance();
     if (selecting) {
-        bus->Post(Action(ActionRemoveArea, this, GSelectItem::Naming(currentArea)));
+        bus->Post(Action(ActionRemoveArea, this, GSelectItem::NamingSerial(currentSerial)));
         return;
     }
     static_cast<QPushButton *>(pressed)->setText(StyleRegistry::Text(75));
@@ -185,17 +206,16 @@ void GTranslationDialog::on_btnPolygon_pressed()
 
 void GTranslationDialog::AddGlyph(bool image)
 {
-    if (!currentArea)
-        return;
     GImageViewer *view = GMainWindowAccess::CurrentImageViewer();
     Document *document = view ? view->GetDocument() : nullptr;
-    if (!document)
+    GSelectItem *area = document ? HeldArea() : nullptr;
+    if (!area)
         return;
     // The page the area lies on, in the coordinates of its outline.
-    QRectF page = view->GetSelectionRect(currentArea);
+    QRectF page = view->GetSelectionRect(area);
     if (document->GetPixmap(&page).isNull())
         page = QRectF();
-    GlyphPoint *points = ClippedOutline(currentArea, page);
+    GlyphPoint *points = ClippedOutline(area, page);
     if (!points)
         return;
     auto *glyph = new qGlyph(points);
@@ -212,7 +232,7 @@ void GTranslationDialog::AddGlyph(bool image)
     auto *target = reinterpret_cast<QObject *>(document);
     GEventManager *bus = GEventManager::Instance();
     bus->Post(Action(ActionAddGlyphs, this, QVariant::fromValue(glyph), target));
-    bus->Post(Action(ActionRemoveArea, this, GSelectItem::Naming(currentArea)));
+    bus->Post(Action(ActionRemoveArea, this, GSelectItem::Naming(area)));
     bus->Post(Action(ActionGlyphSelected, this, QVariant::fromValue(glyph), target));
 }
 
@@ -247,8 +267,8 @@ void GTranslationDialog::on_btnEdit_clicked()
 void GTranslationDialog::on_btnRemove_clicked()
 {
     GEventManager *bus = GEventManager::Instance();
-    if (currentArea)
-        bus->Post(Action(ActionDeleteSelected, this, QVariant::fromValue(currentArea)));
-    else
+    if (!currentSerial)
         bus->Post(Action(ActionRemoveTranslation, this, QVariant::fromValue(selectedTranslation)));
+    else if (GSelectItem *area = HeldArea())
+        bus->Post(Action(ActionDeleteSelected, this, GSelectItem::Naming(area)));
 }

@@ -26,7 +26,9 @@ public:
 
     Ui::GTranslationDialog *Widgets() const { return ui; }
     bool Selecting() const { return selecting; }
-    GSelectItem *CurrentArea() const { return currentArea; }
+    // The chosen area as the current page holds it; null when none is chosen or the page no
+    // longer holds it.
+    GSelectItem *CurrentArea() const;
     qGlyphTranslation *SelectedTranslation() const { return selectedTranslation; }
 
 public Q_SLOTS:
@@ -44,10 +46,15 @@ private:
     void StartSelection(QWidget *pressed, QWidget *other, const char *shape);
     void AddGlyph(bool image);
     void SetTranslation(qGlyphTranslation *translation);
+    // The chosen area as the current page holds it; when the page no longer does, the panel
+    // forgets it (as if none were chosen) and returns null.
+    GSelectItem *HeldArea();
+    void ForgetArea();
 
     bool selecting = false;
-    GSelectItem *currentArea = nullptr;
-    quint64 currentSerial = 0; // the serial of currentArea, which removals name
+    // The chosen area, known by its serial as actions name it: the area itself is always
+    // looked up on the page, which may have deleted it.
+    quint64 currentSerial = 0;
     qGlyphTranslation *selectedTranslation = nullptr;
     Ui::GTranslationDialog *ui;
 };

@@ -61,7 +61,12 @@ GSelectItem::GSelectItem(GGraphicsView *view, const QPointF &position, GGraphics
 
 QVariant GSelectItem::Naming(const GSelectItem *area)
 {
-    return area ? QVariant::fromValue<quint64>(area->serial) : QVariant();
+    return NamingSerial(area ? area->serial : 0);
+}
+
+QVariant GSelectItem::NamingSerial(quint64 serial)
+{
+    return serial ? QVariant::fromValue<quint64>(serial) : QVariant();
 }
 
 quint64 GSelectItem::Named(const QVariant &data)
@@ -83,8 +88,7 @@ bool GSelectItem::OnGuiThread() const
 void GSelectItem::ShowProcessing(GLiniarGradient &gradient, const std::function<void()> &settle)
 {
     ApplyInteraction();
-    Q_EMIT RaiseAction(Action(ActionAreaDrawn, static_cast<GObject *>(this),
-                              QVariant::fromValue<GSelectItem *>(this)));
+    Q_EMIT RaiseAction(Action(ActionAreaDrawn, static_cast<GObject *>(this), Naming(this)));
     addPoint = false;
     settle();
     gradient = Gradient(StyleKey::SelectProcessing);
@@ -95,7 +99,7 @@ void GSelectItem::SetSelected(bool selected)
 {
     if (selected)
         GEventManager::Instance()->Post(
-            Action(ActionAreaSelected, static_cast<GObject *>(this), QVariant::fromValue(this)));
+            Action(ActionAreaSelected, static_cast<GObject *>(this), Naming(this)));
 }
 
 void GSelectItem::Activate()

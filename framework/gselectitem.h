@@ -37,8 +37,9 @@ public:
                                GGraphicsItem *parent = nullptr);
     // An action names an area by its serial: a queued action may outlive its area, and a new
     // area may take the freed address, but never the serial. Null names none (an empty
-    // QVariant).
+    // QVariant), as does serial 0.
     static QVariant Naming(const GSelectItem *area);
+    static QVariant NamingSerial(quint64 serial);
     // The serial an action's data names; 0 when it names none.
     static quint64 Named(const QVariant &data);
     // Whether the data names an area other than the one with that serial; naming none is

@@ -255,6 +255,16 @@ bool GImageViewer::OwnsArea(GSelectItem *area) const
     return area && std::find(areas.begin(), areas.end(), area) != areas.end();
 }
 
+GSelectItem *GImageViewer::FindArea(quint64 serial) const
+{
+    if (!serial)
+        return nullptr;
+    const auto named = std::find_if(areas.begin(), areas.end(), [serial](GSelectItem *each) {
+        return each->Serial() == serial;
+    });
+    return named == areas.end() ? nullptr : *named;
+}
+
 void GImageViewer::RemoveSelectArea(GSelectItem *area)
 {
     if (area) {
@@ -399,12 +409,9 @@ void GImageViewer::Render(QPainter *painter, QRectF source, Property<std::string
 void GImageViewer::RemoveAreaAsked(quint64 serial, const Action &action)
 {
     // Found by serial: the area named may be gone, and a new one may have its address.
-    const auto named = std::find_if(areas.begin(), areas.end(), [serial](GSelectItem *each) {
-        return each->Serial() == serial;
-    });
-    if (!serial || named == areas.end())
+    GSelectItem *area = FindArea(serial);
+    if (!area)
         return;
-    GSelectItem *area = *named;
     const bool fromJob = qobject_cast<qGlyphEngine *>(action.sender) != nullptr;
     if (!fromJob && !GSelectionView::IsIdleArea(area)) {
         // A job still holds it: its own end removes it.
@@ -443,8 +450,11 @@ void GImageViewer::LocatedText(TextAreaResult *result)
 
 void GImageViewer::DeleteSelected(const Action &action)
 {
-    auto *area = qvariant_cast<GSelectItem *>(action.data);
-    if (area) {
+    if (const quint64 serial = GSelectItem::Named(action.data)) {
+        // An area gone before the request came deletes nothing.
+        GSelectItem *area = FindArea(serial);
+        if (!area)
+            return;
         const QRectF rect = GetSelectionRect(area);
         std::list<GGraphicsItem *> inside;
         GetSelectionsInArea(rect, inside);
@@ -503,8 +513,10 @@ void GImageViewer::HandleAction(const Action &action)
         break;
     }
     case ActionAreaSelected: {
-        auto *area = qvariant_cast<GSelectItem *>(action.data);
-        if (area && !OwnsArea(area))
+        // A selection queued behind the area's deletion (a clear) selects nothing.
+        const quint64 serial = GSelectItem::Named(action.data);
+        GSelectItem *area = FindArea(serial);
+        if (serial && !area)
             break;
         if (currentItem && currentItem != area)
             currentItem->SetState(0);
@@ -516,7 +528,7 @@ void GImageViewer::HandleAction(const Action &action)
         break;
     }
     case ActionAreaDrawn: {
-        auto *area = qvariant_cast<GSelectItem *>(action.data);
+        GSelectItem *area = FindArea(GSelectItem::Named(action.data));
         if (area && area == currentArea) {
             currentArea = nullptr;
             GEventManager::Instance()->Post(

@@ -68,6 +68,9 @@ public:
     void EndDrawing();
     void RemoveSelectArea(GSelectItem *area);
 
+    // The page's area with that serial, or null (0 names none). Actions name areas by serial:
+    // one the page deleted while the action was queued is not found.
+    GSelectItem *FindArea(quint64 serial) const;
     GSelectItem *CurrentArea() const { return currentArea; }
     GGraphicsItem *CurrentItem() const { return currentItem; }
     GForm *AttachedForm() const { return form.data(); }

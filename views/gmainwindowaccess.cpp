@@ -55,6 +55,12 @@ GImageViewer *GMainWindowAccess::CurrentImageViewer()
     return qobject_cast<GImageViewer *>(CurrentPage());
 }
 
+GSelectItem *GMainWindowAccess::CurrentArea(quint64 serial)
+{
+    GImageViewer *view = CurrentImageViewer();
+    return view ? view->FindArea(serial) : nullptr;
+}
+
 QSize GMainWindowAccess::ViewSize()
 {
     GMainWindowAccess *access = Instance();

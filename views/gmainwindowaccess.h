@@ -5,6 +5,7 @@
 
 class Document;
 class GImageViewer;
+class GSelectItem;
 class GTab;
 class GWidget;
 class QWidget;
@@ -33,6 +34,8 @@ public:
     static Document *CurrentDocument();
     // The current page when it is a document view, else null.
     static GImageViewer *CurrentImageViewer();
+    // The current page's selection area with that serial, else null (GImageViewer::FindArea).
+    static GSelectItem *CurrentArea(quint64 serial);
     // 0 x 0 without a window.
     static QSize ViewSize();
     // The folder project and document commands start in; empty without a window.

@@ -684,7 +684,7 @@ void GQuillora::HandleAction(const Action &action)
         OpenTranslationForm(qvariant_cast<qGlyphTranslation *>(action.data));
         break;
     case ActionDeleteSelected:
-        if (auto *area = qvariant_cast<GSelectItem *>(action.data))
+        if (GSelectItem *area = FindArea(GSelectItem::Named(action.data)))
             DeleteItemsInArea(GetSelectionRect(area));
         GImageViewer::HandleAction(action);
         break;

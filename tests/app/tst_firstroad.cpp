@@ -27,6 +27,7 @@
 #include "project.h"
 #include "property.h"
 #include "qglyph.h"
+#include "qglyphengine.h"
 #include "qglyphtranslation.h"
 #include "qimagearea.h"
 #include "quillora.h"
@@ -133,6 +134,29 @@ QByteArray FileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Two English lines, 12 points at 300 dpi.
+QStringList EnglishLines()
+{
+    return {QStringLiteral("Fifty words were spelled out in full."),
+            QStringLiteral("It was fifty feet high.")};
+}
+
+// The lines in black on white, one line apart, from 150,60 on.
+QImage LinesPicture(const QStringList &lines)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(50);
+    const QFontMetrics metrics(font);
+    QImage picture(1200, 360, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setPen(Qt::black);
+    painter.setFont(font);
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(150, 60 + metrics.ascent() + i * 2 * metrics.lineSpacing(), lines[i]);
+    return picture;
 }
 
 } // namespace
@@ -411,25 +435,10 @@ private Q_SLOTS:
     // still reads the whole line.
     void locatedLinesAreRecognisedWhole()
     {
-        // 12 points at 300 dpi.
-        const QStringList lines{QStringLiteral("Fifty words were spelled out in full."),
-                                QStringLiteral("It was fifty feet high.")};
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(50);
-        const QFontMetrics metrics(font);
-        QImage picture(1200, 360, QImage::Format_RGB32);
-        picture.fill(Qt::white);
-        {
-            QPainter painter(&picture);
-            painter.setPen(Qt::black);
-            painter.setFont(font);
-            for (int i = 0; i < lines.size(); ++i)
-                painter.drawText(150, 60 + metrics.ascent() + i * 2 * metrics.lineSpacing(),
-                                 lines[i]);
-        }
+        const QStringList lines = EnglishLines();
         presenter.texts.clear();
-        GImageViewer *page
-            = OpenPage(QStringLiteral("Located"), picture, QStringLiteral("located.png"));
+        GImageViewer *page = OpenPage(QStringLiteral("Located"), LinesPicture(lines),
+                                      QStringLiteral("located.png"));
         QVERIFY(page);
         window->Form()->actionRecognizeWords->trigger();
         GLanguageDialog *panel = RecognitionPanel();
@@ -469,6 +478,35 @@ private Q_SLOTS:
         QStringList want = lines;
         std::sort(want.begin(), want.end());
         QCOMPARE(texts, want);
+        QVERIFY2(presenter.texts.isEmpty(), qPrintable(presenter.texts.join('\n')));
+    }
+
+    // An area drawn and left idle, Locate Text on the page, and a press on the area just as the
+    // job ends: the press is queued behind the job's clearing of the idle areas, which deletes
+    // the area. It chooses nothing, neither the gone area nor a located line that may have
+    // taken its place in memory.
+    void pressOnAnAreaAsLocateTextEnds()
+    {
+        const QStringList lines = EnglishLines();
+        presenter.texts.clear();
+        GImageViewer *page = OpenPage(QStringLiteral("Pressed"), LinesPicture(lines),
+                                      QStringLiteral("pressed.png"));
+        QVERIFY(page);
+        QVERIFY(DrawArea(window.get(), page, QRect(100, 250, 200, 80)));
+        GLanguageDialog *panel = RecognitionPanel();
+        GGraphicsView *view = page->GetGraphicsView();
+        const QPoint at = view->mapFromScene(page->GetSelectionRect(panel->SelectedItem()).center());
+        QCOMPARE(panel->Widgets()->cbLanguage->currentText(), QStringLiteral("English"));
+        panel->Widgets()->btnAutoSelect->click();
+        // The job runs to its end while the GUI thread waits: all it posted is still queued
+        // when the press comes.
+        QVERIFY(GEventManager::WaitForAsync(qGlyphEngine::Instance(), 120000));
+        Click(view->viewport(), at);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->Widgets()->btnAutoSelect->isEnabled(), 60000);
+        QCOMPARE(int(page->Areas().size()), lines.size());
+        QVERIFY(!page->CurrentArea());
+        QVERIFY(!panel->SelectedItem());
+        QVERIFY(!panel->Widgets()->btnRecognize->isEnabled());
         QVERIFY2(presenter.texts.isEmpty(), qPrintable(presenter.texts.join('\n')));
     }
 

@@ -408,7 +408,7 @@ private Q_SLOTS:
         GTranslationDialog panel;
         GSelectItem *area = page->AddSelectArea(QPointF(10, 10), QSizeF(40, 30));
         panel.HandleAction(
-            Action(ActionAreaSelected, static_cast<GObject *>(nullptr), QVariant::fromValue(area)));
+            Action(ActionAreaSelected, static_cast<GObject *>(nullptr), GSelectItem::Naming(area)));
         Listener deletions({ActionDeleteLater});
         Collector collector;
         panel.on_btnAddGlyph_clicked(); // posted, not delivered yet

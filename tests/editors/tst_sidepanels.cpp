@@ -146,6 +146,8 @@ private Q_SLOTS:
 
     void panelsFollowAreaRemovals_data();
     void panelsFollowAreaRemovals();
+    void areaGoneBehindAClear_data();
+    void areaGoneBehindAClear();
 };
 
 // Steps: tab<kind>, start (12), area (13), remove (15), clear (16), closed (3), gone (1, the
@@ -303,7 +305,7 @@ void tst_SidePanels::recognitionStates()
         } else if (step == QLatin1String("start")) {
             Post(ActionStartAreaSelection, QVariant::fromValue<const char *>("Rectangle"));
         } else if (step == QLatin1String("area")) {
-            Post(ActionAreaSelected, QVariant::fromValue(area));
+            Post(ActionAreaSelected, GSelectItem::Naming(area));
         } else if (step == QLatin1String("remove")) {
             Post(ActionRemoveArea, GSelectItem::Naming(area));
         } else if (step == QLatin1String("removeOther")) {
@@ -392,7 +394,7 @@ void tst_SidePanels::recognitionRequests()
     GSelectItem *first = page.viewer.AddSelectArea(QPointF(20, 20), QSizeF(60, 40));
     GSelectItem *second = page.viewer.AddSelectArea(QPointF(100, 50), QSizeF(30, 30));
     // The panel's area is the first, though the view's current one is the second.
-    Post(ActionAreaSelected, QVariant::fromValue(first));
+    Post(ActionAreaSelected, GSelectItem::Naming(first));
     Q_UNUSED(second);
     QAbstractButton *b = button == QLatin1String("recognize") ? ui->btnRecognize
                          : button == QLatin1String("erase")   ? ui->btnErase
@@ -465,7 +467,7 @@ void tst_SidePanels::recognitionRefusals()
     GSelectItem *area = page.viewer.AddSelectArea(QPointF(20, 20), QSizeF(60, 40));
     for (const QString &step : setup.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (step == QLatin1String("area"))
-            Post(ActionAreaSelected, QVariant::fromValue(area));
+            Post(ActionAreaSelected, GSelectItem::Naming(area));
         else if (step == QLatin1String("closed"))
             Post(ActionProjectClosed);
         else if (step == QLatin1String("tab"))
@@ -605,7 +607,7 @@ void tst_SidePanels::translationStates()
         } else if (step == QLatin1String("start")) {
             Post(ActionStartAreaSelection, QVariant::fromValue<const char *>("Polygon"));
         } else if (step == QLatin1String("area")) {
-            Post(ActionAreaSelected, QVariant::fromValue(area));
+            Post(ActionAreaSelected, GSelectItem::Naming(area));
         } else if (step == QLatin1String("remove")) {
             Post(ActionRemoveArea, GSelectItem::Naming(area));
         } else if (step == QLatin1String("removeOther")) {
@@ -676,7 +678,7 @@ void tst_SidePanels::glyphFromArea()
     });
     Post(ActionTabChanged, QVariant::fromValue<GTab *>(&page.viewer));
     GSelectItem *area = page.viewer.AddSelectArea(drawn.topLeft(), drawn.size());
-    Post(ActionAreaSelected, QVariant::fromValue(area));
+    Post(ActionAreaSelected, GSelectItem::Naming(area));
     QVERIFY(area && ui->btnAddGlyph->isEnabled());
     (image ? ui->btnAddImage : ui->btnAddGlyph)->click();
     Deliver();
@@ -708,11 +710,11 @@ void tst_SidePanels::removeChoosesAreaOverTranslation()
     QCOMPARE(qvariant_cast<qGlyphTranslation *>(bus.At(0).data), &translation);
     Post(ActionTranslationSelected, QVariant::fromValue(&translation));
     GSelectItem *area = page.viewer.AddSelectArea(QPointF(20, 20), QSizeF(60, 40));
-    Post(ActionAreaSelected, QVariant::fromValue(area));
+    Post(ActionAreaSelected, GSelectItem::Naming(area));
     ui->btnRemove->click();
     Deliver();
     QCOMPARE(bus.At(1).kind, int(ActionDeleteSelected));
-    QCOMPARE(qvariant_cast<GSelectItem *>(bus.At(1).data), area);
+    QCOMPARE(GSelectItem::Named(bus.At(1).data), area->Serial());
     Post(ActionRemoveArea, GSelectItem::Naming(area));
     Post(ActionTranslationSelected, QVariant::fromValue(&translation));
     ui->btnRemove->click();
@@ -761,7 +763,7 @@ void tst_SidePanels::panelsFollowAreaRemovals()
     Post(ActionRemoveArea, stale);
     GSelectItem *area = page.viewer.Draw(QRectF(20, 20, 60, 40));
     QCOMPARE(static_cast<const void *>(area), freed);
-    Post(ActionAreaSelected, QVariant::fromValue(area));
+    Post(ActionAreaSelected, GSelectItem::Naming(area));
     auto buttons = [&] {
         return Flags({ocr.Widgets()->btnRecognize, ocr.Widgets()->btnErase,
                       ocr.Widgets()->btnTranslate, tool.Widgets()->btnAddGlyph,
@@ -796,6 +798,78 @@ void tst_SidePanels::panelsFollowAreaRemovals()
     for (GSelectItem *each : page.viewer.Areas())
         left << (each == other ? "other" : each == area ? "area" : "?");
     QCOMPARE(left.join(QLatin1Char(' ')), onPage);
+}
+
+// A Locate Text job ends while the person presses the area both panels hold, or the
+// translation panel's Remove: what the press posts is queued behind the job's clear, which
+// deletes the area. Neither panel takes it up again, Remove deletes nothing, and a located
+// area that took the gone one's address meanwhile is not taken for it.
+void tst_SidePanels::areaGoneBehindAClear_data()
+{
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<bool>("addressTaken");
+    for (const char *press : {"area", "remove"}) {
+        QTest::addRow("%s, gone", press) << press << false;
+        QTest::addRow("%s, its address taken", press) << press << true;
+    }
+}
+
+void tst_SidePanels::areaGoneBehindAClear()
+{
+    QFETCH(QString, press);
+    QFETCH(bool, addressTaken);
+
+    RecycledSpare spare;
+    PageFixture page(QSize(200, 120), {Outlined(120, 60, 20, 20)});
+    AnsweringPresenter presenter;
+    GLanguageDialog ocr;
+    GTranslationDialog tool;
+    GSelectItem *located = nullptr;
+    ActionRecorder toPage({ActionAreaSelected, ActionClearAreas, ActionDeleteSelected});
+    toPage.SetForward([&](const Action &a) {
+        page.viewer.HandleAction(a);
+        if (a.kind == ActionClearAreas && addressTaken)
+            located = page.viewer.Draw(QRectF(100, 50, 60, 40));
+    });
+    page.viewer.kind = TabImageDocument;
+    Post(ActionTabChanged, QVariant::fromValue<GTab *>(&page.viewer));
+    GSelectItem *area = addressTaken
+                            ? page.viewer.Draw(QRectF(20, 20, 60, 40))
+                            : page.viewer.AddSelectArea(QPointF(20, 20), QSizeF(60, 40));
+    const void *freed = area;
+    area->SetSelected(true);
+    Deliver();
+    auto buttons = [&] {
+        return Flags({ocr.Widgets()->btnRecognize, ocr.Widgets()->btnErase,
+                      ocr.Widgets()->btnTranslate, tool.Widgets()->btnAddGlyph,
+                      tool.Widgets()->btnAddImage, tool.Widgets()->btnRemove});
+    };
+    QCOMPARE(buttons(), QStringLiteral("111111"));
+
+    GEventManager::Instance()->Post(Action(ActionClearAreas, static_cast<GObject *>(nullptr)));
+    if (press == QLatin1String("area"))
+        area->SetSelected(true);
+    else
+        tool.Widgets()->btnRemove->click();
+    Deliver();
+
+    if (addressTaken)
+        QCOMPARE(static_cast<const void *>(located), freed);
+    QCOMPARE(page.viewer.Areas(),
+             addressTaken ? std::list<GSelectItem *>{located} : std::list<GSelectItem *>{});
+    QVERIFY(!page.viewer.CurrentArea());
+    QCOMPARE(buttons(), QStringLiteral("000000"));
+    QVERIFY(!ocr.SelectedItem());
+    QVERIFY(!tool.CurrentArea());
+    QCOMPARE(page.document->Glyphs().size(), 1);
+    QVERIFY(presenter.shown.isEmpty());
+    // Nothing is left for the panels to send.
+    ActionRecorder sent({ActionRecognize, ActionEraseText, ActionAddGlyphs});
+    ocr.on_btnRecognize_clicked();
+    ocr.on_btnErase_clicked();
+    tool.on_btnAddGlyph_clicked();
+    Deliver();
+    QCOMPARE(sent.Count(), 0);
 }
 
 QTEST_MAIN(tst_SidePanels)

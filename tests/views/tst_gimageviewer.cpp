@@ -244,6 +244,42 @@ private Q_SLOTS:
         QCOMPARE(viewer->GetSelectionRect(drawn), QRectF(5, 5, 20, 10));
     }
 
+    // A press on an idle area while a Locate Text job ends: the selection is queued behind the
+    // job's clear, which deletes the area. It selects nothing, not even a located area that
+    // took the gone one's address meanwhile.
+    void selectionOfAnAreaTheClearDeletes_data()
+    {
+        QTest::addColumn<bool>("addressTaken");
+        QTest::newRow("gone") << false;
+        QTest::newRow("its address taken by a new area") << true;
+    }
+
+    void selectionOfAnAreaTheClearDeletes()
+    {
+        QFETCH(bool, addressTaken);
+        GSelectItem *pressed = addressTaken ? viewer->Draw(QRectF(5, 5, 20, 10))
+                                            : viewer->AddSelectArea(QPointF(5, 5), QSizeF(20, 10));
+        const void *freed = pressed;
+        GSelectItem *located = nullptr;
+        ActionRecorder bus({ActionClearAreas, ActionAreaSelected});
+        bus.SetForward([&](const Action &a) {
+            viewer->HandleAction(a);
+            if (a.kind == ActionClearAreas && addressTaken)
+                located = viewer->Draw(QRectF(50, 50, 30, 10));
+        });
+        GEventManager::Instance()->Post(Action(ActionClearAreas, static_cast<GObject *>(nullptr)));
+        pressed->SetSelected(true);
+        QCoreApplication::sendPostedEvents();
+
+        QCOMPARE(bus.Kinds(), (QList<int>{ActionClearAreas, ActionAreaSelected}));
+        if (addressTaken)
+            QCOMPARE(static_cast<const void *>(located), freed);
+        QCOMPARE(viewer->Areas(), addressTaken ? std::list<GSelectItem *>{located}
+                                               : std::list<GSelectItem *>{});
+        QVERIFY(!viewer->CurrentArea());
+        QVERIFY(!viewer->CurrentItem());
+    }
+
     void busyAreasStayUntilTheirJobEnds_data()
     {
         QTest::addColumn<int>("kind");
@@ -263,12 +299,12 @@ private Q_SLOTS:
         GSelectItem *idle = viewer->AddSelectArea(QPointF(10, 10), QSizeF(20, 20));
         GSelectItem *busy = viewer->AddSelectArea(QPointF(50, 50), QSizeF(20, 20));
         busy->SetSelectionState(SelectionRecognizing);
-        Handle(viewer.get(), ActionAreaSelected, QVariant::fromValue(busy));
+        Handle(viewer.get(), ActionAreaSelected, GSelectItem::Naming(busy));
         GSelectItem *around = viewer->AddSelectArea(QPointF(0, 0), QSizeF(200, 200));
         QVariant data;
         if (withArea)
             data = kind == ActionRemoveArea ? GSelectItem::Naming(busy)
-                                            : QVariant::fromValue(around);
+                                            : GSelectItem::Naming(around);
         Handle(viewer.get(), kind, data);
         QCoreApplication::sendPostedEvents();
         for (const RecordedAction &a : bus.Actions())
@@ -406,7 +442,7 @@ private Q_SLOTS:
         presenter.answer = QMessageBox::StandardButton(answer);
         FillPage();
         GSelectItem *area = viewer->AddSelectArea(QPointF(0, 0), QSizeF(200, 200));
-        Handle(viewer.get(), ActionDeleteSelected, QVariant::fromValue(area));
+        Handle(viewer.get(), ActionDeleteSelected, GSelectItem::Naming(area));
         QCOMPARE(presenter.shown.size(), questions);
         QCOMPARE(document->Glyphs().size(), glyphsLeft);
         QCOMPARE(document->Words().size(), wordsLeft);
