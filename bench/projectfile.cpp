@@ -2,6 +2,9 @@
 // same file: 20,000 glyphs with three candidates each, 2,000 words, 400 translations and
 // ten erased areas. ProjectRoundTrip (open, then save) is measured against DomRoundTrip.
 // ProjectChangedCheck is what closing an unchanged project costs before it decides not to ask.
+// ErasedCheck and ErasedOpen take the same sample without its small areas, or a page with no
+// glyphs at all, with 0, 1 or 4 erased areas of 1000 x 1000 patterned pixels (arguments:
+// glyphs, areas): the check closing makes, and Open with no project open before it.
 #include "collector.h"
 #include "image.h"
 #include "project.h"
@@ -18,6 +21,7 @@
 
 namespace {
 
+constexpr int SampleGlyphs = 20000;
 QTemporaryDir *g_dir = nullptr;
 
 QString FilePath()
@@ -25,16 +29,46 @@ QString FilePath()
     return g_dir->filePath(QStringLiteral("big.qxp"));
 }
 
-void MakeProject()
+QString ErasedName(int glyphs, int areas)
 {
-    Project::New(g_dir->filePath(QStringLiteral("big")).toUtf8().constData());
+    return QStringLiteral("erased%1-%2").arg(glyphs).arg(areas);
+}
+
+// The sample with smallAreas areas of a few hundred pixels (nothing of it without glyphs),
+// then largeAreas of 1000 x 1000, saved as name.qxp.
+void MakeProject(const QString &name, int glyphs, int smallAreas, int largeAreas)
+{
+    Project::New(g_dir->filePath(name).toUtf8().constData());
     Project *project = Project::Current();
     project->AddDocument("page.png", "image");
     auto *document = dynamic_cast<GlyphDocument *>(project->DocumentAt(0));
     static SampleLanguages languages = SetUpSampleLanguages();
-    FillSampleDocument(document, languages, 20000, 2000, 400, 10);
+    if (glyphs > 0)
+        FillSampleDocument(document, languages, glyphs, 2000, 400, smallAreas);
+    for (int a = 0; a < largeAreas; ++a) {
+        GlyphPoint *outline = SampleOutline(unsigned(a) * 1000, 600, 1000, 1000);
+        document->AddImageArea(new qImageArea(outline, 0, 0, SamplePicture(1000, 1000, 50 * a)));
+        FreeOutline(outline);
+    }
     project->Save();
     QCoreApplication::processEvents();
+}
+
+// Opens the file the arguments name, the project before it closed.
+bool OpenErased(benchmark::State &state)
+{
+    const int areas = int(state.range(1));
+    const QString path = g_dir->filePath(ErasedName(int(state.range(0)), areas) + ".qxp");
+    if (Project::Open(path.toUtf8().constData()) != 0) {
+        state.SkipWithError("the project did not open");
+        return false;
+    }
+    auto *document = dynamic_cast<GlyphDocument *>(Project::Current()->DocumentAt(0));
+    if (!document || document->ImageAreas().size() != areas) {
+        state.SkipWithError("the erased areas were not read back");
+        return false;
+    }
+    return true;
 }
 
 void BM_ProjectSave(benchmark::State &state)
@@ -71,6 +105,28 @@ void BM_ProjectRoundTrip(benchmark::State &state)
         state.PauseTiming();
         QCoreApplication::processEvents();
         state.ResumeTiming();
+    }
+}
+
+void BM_ErasedCheck(benchmark::State &state)
+{
+    if (!OpenErased(state))
+        return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Project::Current()->IsModified());
+    if (Project::Current()->IsModified())
+        state.SkipWithError("the project read counts as changed");
+}
+
+void BM_ErasedOpen(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Project::Close(false);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        if (!OpenErased(state))
+            break;
     }
 }
 
@@ -121,6 +177,15 @@ BENCHMARK(BM_ProjectRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DomParse)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DomWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DomRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ErasedCheck)
+    ->ArgsProduct({{SampleGlyphs}, {0, 1, 4}})
+    ->ArgsProduct({{0}, {1, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ErasedOpen)
+    ->ArgsProduct({{SampleGlyphs}, {0, 1, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char **argv)
 {
@@ -132,9 +197,14 @@ int main(int argc, char **argv)
                          [](Project *owner) -> Document * { return Image::Create(owner); });
     RegisterProjectElements(new XMLProvider);
     Collector collector;
-    MakeProject();
+    for (int areas : {0, 1, 4})
+        MakeProject(ErasedName(SampleGlyphs, areas), SampleGlyphs, 0, areas);
+    for (int areas : {1, 4})
+        MakeProject(ErasedName(0, areas), 0, 0, areas);
+    MakeProject(QStringLiteral("big"), SampleGlyphs, 10, 0);
 
     benchmark::Initialize(&argc, argv);
+    // The benchmarks of the big sample come first and take it as the project open.
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

@@ -1,6 +1,7 @@
 #include "pngspriteengine.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <QSaveFile>
@@ -82,9 +83,8 @@ public:
 
 PngSpriteEngine::PngSpriteEngine(int width, int height)
     : m_root(new SpriteArea(0, 0, std::max(width, 0), std::max(height, 0)))
-    , m_canvas(std::max(width, 0), std::max(height, 0), QImage::Format_ARGB32_Premultiplied)
+    , m_canvasSize(std::max(width, 0), std::max(height, 0))
 {
-    m_canvas.fill(Qt::transparent);
 }
 
 PngSpriteEngine::~PngSpriteEngine() = default;
@@ -146,19 +146,14 @@ int PngSpriteEngine::Pack(const QPixmap &picture, bool scale, bool asImage, cons
     SpriteArea *node = m_root->Insert(w, h);
     if (!node) {
         const QSizeF used = m_root->m_used;
-        const int newW = qRound(used.width()) + qRound(w) + GrowthMargin;
-        const int newH = qRound(used.height()) + qRound(h) + GrowthMargin;
-        QImage grown(newW, newH, QImage::Format_ARGB32_Premultiplied);
-        if (grown.isNull())
+        const QSize grown(qRound(used.width()) + qRound(w) + GrowthMargin,
+                          qRound(used.height()) + qRound(h) + GrowthMargin);
+        // Nothing is painted until the sheet is asked for, yet a canvas too large to allocate
+        // is no room now, as when the pictures were painted on it: no sheet could hold them.
+        if (QImage(grown, QImage::Format_ARGB32_Premultiplied).isNull())
             return ResultNoRoom;
-        grown.fill(Qt::transparent);
-        {
-            QPainter painter(&grown);
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(QPointF(0, 0), m_canvas, QRectF(QPointF(0, 0), used));
-        }
-        m_canvas = grown;
-        m_root->Resize(newW, newH);
+        m_canvasSize = grown;
+        m_root->Resize(grown.width(), grown.height());
         node = m_root->Insert(w, h);
         if (!node)
             return ResultNoRoom;
@@ -166,7 +161,6 @@ int PngSpriteEngine::Pack(const QPixmap &picture, bool scale, bool asImage, cons
 
     node->m_index = int(m_sprites.size());
     node->m_key = key;
-    m_sprites.push_back(node);
     if (index)
         *index = node->m_index;
 
@@ -176,28 +170,34 @@ int PngSpriteEngine::Pack(const QPixmap &picture, bool scale, bool asImage, cons
     used.setHeight(std::max(used.height(), cell.y() + cell.height()));
 
     outline.translate(cell.topLeft());
-    QPainter painter(&m_canvas);
-    if (asImage) {
+    m_sprites.push_back(Sprite{node, pic, outline, asImage});
+    return 0;
+}
+
+void PngSpriteEngine::Paint(QPainter &painter, const Sprite &sprite)
+{
+    const QRectF &cell = sprite.node->m_sprite;
+    const QPixmap &pic = sprite.picture;
+    if (sprite.asImage) {
         // One to one: a larger picture is cut at the cell's edge, a smaller one leaves the
         // rest transparent.
-        const QRectF target = outline.boundingRect();
-        const QRectF source(0, 0, std::min<double>(w, pic.width()),
-                            std::min<double>(h, pic.height()));
+        const QRectF target = sprite.outline.boundingRect();
+        const QRectF source(0, 0, std::min<double>(cell.width(), pic.width()),
+                            std::min<double>(cell.height(), pic.height()));
         painter.drawPixmap(QRectF(target.topLeft(), source.size()), pic, source);
     } else {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QBrush(pic));
         painter.setBrushOrigin(cell.topLeft());
-        painter.drawPolygon(outline, Qt::OddEvenFill);
+        painter.drawPolygon(sprite.outline, Qt::OddEvenFill);
     }
-    return 0;
 }
 
 QRectF PngSpriteEngine::Rect(int index) const
 {
     if (index < 0 || index >= int(m_sprites.size()))
         return QRectF(0, 0, 0, 0);
-    return m_sprites[size_t(index)]->m_sprite;
+    return m_sprites[size_t(index)].node->m_sprite;
 }
 
 QByteArray PngSpriteEngine::Encode() const
@@ -207,12 +207,16 @@ QByteArray PngSpriteEngine::Encode() const
     const QSize used(qRound(m_root->m_used.width()), qRound(m_root->m_used.height()));
     if (used.isEmpty())
         return QByteArray();
+    // Cells never overlap and no picture reaches beyond its cell, so painting them in order
+    // into the used part alone gives the pixels the whole canvas would have had there.
     QImage sheet(used, QImage::Format_ARGB32_Premultiplied);
+    if (sheet.isNull())
+        return QByteArray();
     sheet.fill(Qt::transparent);
     {
         QPainter painter(&sheet);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPoint(0, 0), m_canvas, QRect(QPoint(0, 0), used));
+        for (const Sprite &sprite : m_sprites)
+            Paint(painter, sprite);
     }
     QByteArray png;
     QBuffer buffer(&png);

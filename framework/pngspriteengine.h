@@ -2,15 +2,17 @@
 
 #include "gspriteengine.h"
 
-#include <QImage>
+#include <QSize>
 #include <memory>
 #include <vector>
 
+class QPainter;
 class SpriteArea;
 
 // The sheet builder: a binary-tree rectangle packer over one transparent canvas. Sprites lie
 // in rows from the left with a one-pixel gap; when a picture fits nowhere the canvas grows
-// once by the used size, the picture and a 100-pixel margin.
+// once by the used size, the picture and a 100-pixel margin. Adding only places the cell: the
+// pictures are painted when the sheet is asked for, so learning the cells costs no pixels.
 class PngSpriteEngine : public GSpriteEngine
 {
 public:
@@ -31,15 +33,25 @@ public:
     int Count() const { return int(m_sprites.size()); }
     // The smallest size from the origin that holds every sprite; what Save keeps.
     QSizeF UsedSize() const;
-    QSize CanvasSize() const { return m_canvas.size(); }
+    // The canvas the cells are placed on: the size given, grown as the pictures needed.
+    QSize CanvasSize() const { return m_canvasSize; }
 
 private:
+    struct Sprite
+    {
+        SpriteArea *node;  // the tree owns the nodes
+        QPixmap picture;   // shared with the caller's, as it was when added
+        QPolygonF outline; // on the canvas
+        bool asImage;
+    };
+
     int Pack(const QPixmap &picture, bool scale, bool asImage, const QPolygonF &clip, int *index,
              const void *key);
+    static void Paint(QPainter &painter, const Sprite &sprite);
 
     std::unique_ptr<SpriteArea> m_root;
-    std::vector<SpriteArea *> m_sprites; // index -> node; the tree owns the nodes
-    QImage m_canvas;
+    std::vector<Sprite> m_sprites; // by index
+    QSize m_canvasSize;
 };
 
 // A new empty builder of width x height transparent pixels, owned by the caller.

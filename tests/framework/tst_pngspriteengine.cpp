@@ -1,5 +1,6 @@
 #include "pngspriteengine.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -20,6 +21,82 @@ QPolygonF Box(double x, double y, double w, double h)
     return QPolygonF(QRectF(x, y, w, h));
 }
 
+// A picture with colour and alpha varying over it: every pixel tells where it came from.
+QPixmap Pattern(int w, int h, int seed)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y,
+                           qRgba((x * 37 + seed) & 255, (y * 59 + seed * 3) & 255,
+                                 (x * y + seed) & 255, 64 + (x + y + seed) % 192));
+    }
+    return QPixmap::fromImage(image);
+}
+
+struct Addition
+{
+    QPixmap picture;
+    bool scale;
+    bool asImage;
+    QPolygonF clip;
+};
+using Additions = QVector<Addition>;
+
+// The sheet as painted by an engine that paints each picture into its canvas as it is added:
+// the canvas grows as the engine's did, keeping its used part, and is cropped at the end.
+// Adds every picture to the engine on the way.
+QByteArray PaintedAsAdded(PngSpriteEngine &engine, const Additions &additions)
+{
+    QImage canvas(engine.CanvasSize(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    for (const Addition &addition : additions) {
+        const QSizeF used = engine.UsedSize();
+        int index = -1;
+        if (engine.AddImage(addition.picture, addition.scale, addition.asImage, addition.clip,
+                            &index)
+            != 0)
+            continue;
+        if (engine.CanvasSize() != canvas.size()) {
+            QImage grown(engine.CanvasSize(), QImage::Format_ARGB32_Premultiplied);
+            grown.fill(Qt::transparent);
+            QPainter painter(&grown);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(QPointF(0, 0), canvas, QRectF(QPointF(0, 0), used));
+            painter.end();
+            canvas = grown;
+        }
+        const QRectF cell = engine.Rect(index);
+        const QRectF box = addition.clip.boundingRect();
+        const QPolygonF outline
+            = addition.clip.translated(-box.topLeft()).translated(cell.topLeft());
+        const QPixmap pic
+            = addition.scale
+                  ? addition.picture.scaled(QSize(qRound(box.width()), qRound(box.height())),
+                                            Qt::KeepAspectRatio, Qt::FastTransformation)
+                  : addition.picture;
+        QPainter painter(&canvas);
+        if (addition.asImage) {
+            const QRectF source(0, 0, std::min<double>(box.width(), pic.width()),
+                                std::min<double>(box.height(), pic.height()));
+            painter.drawPixmap(QRectF(outline.boundingRect().topLeft(), source.size()), pic,
+                               source);
+        } else {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QBrush(pic));
+            painter.setBrushOrigin(cell.topLeft());
+            painter.drawPolygon(outline, Qt::OddEvenFill);
+        }
+    }
+    const QSize used(qRound(engine.UsedSize().width()), qRound(engine.UsedSize().height()));
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly)
+        || !canvas.copy(QRect(QPoint(0, 0), used)).save(&buffer, "png", 80))
+        return QByteArray();
+    return png;
+}
+
 struct Point
 {
     unsigned x;
@@ -38,6 +115,8 @@ struct FakeSymbol
     }
 };
 } // namespace
+
+Q_DECLARE_METATYPE(Additions)
 
 class TestPngSpriteEngine : public QObject
 {
@@ -97,6 +176,84 @@ private Q_SLOTS:
         QCOMPARE(engine->AddImage(Filled(1, 1, Qt::red), false, true, Box(0, 0, 1, 1), &index), 0);
         QCOMPARE(engine->CanvasSize(), QSize(141, 131));
         QCOMPARE(engine->Rect(1), QRectF(41, 0, 1, 1));
+    }
+
+    // The sheet is painted only when asked for; it must be the sheet that painting each
+    // picture as it came, into a canvas grown on the way, gave, to the byte.
+    void sheetAsPaintedOnAdding_data()
+    {
+        QTest::addColumn<QSize>("canvas");
+        QTest::addColumn<Additions>("additions");
+        QPolygonF triangle;
+        triangle << QPointF(3, 2) << QPointF(40, 2) << QPointF(3, 33);
+        QPolygonF star;
+        star << QPointF(10, 0) << QPointF(16, 30) << QPointF(0, 10) << QPointF(20, 10)
+             << QPointF(4, 30);
+        QTest::newRow("rows, growth twice")
+            << QSize(100, 100)
+            << Additions{{Pattern(30, 20, 1), false, true, Box(5, 7, 30, 20)},
+                         {Pattern(30, 20, 2), false, true, Box(0, 0, 30, 20)},
+                         {Pattern(50, 10, 3), false, true, Box(0, 0, 50, 10)},
+                         {Pattern(90, 40, 4), false, true, Box(0, 0, 90, 40)},
+                         {Pattern(200, 150, 5), false, true, Box(9, 9, 200, 150)},
+                         {Pattern(12, 12, 6), false, true, Box(0, 0, 12, 12)}};
+        QTest::newRow("pictures larger and smaller than their cells")
+            << QSize(64, 64)
+            << Additions{{Pattern(80, 10, 7), false, true, Box(0, 0, 20, 30)},
+                         {Pattern(5, 50, 8), false, true, Box(0, 0, 25, 15)},
+                         {Pattern(3, 3, 9), false, true, Box(0, 0, 40, 40)}};
+        QTest::newRow("textures, scaled")
+            << QSize(60, 60)
+            << Additions{{Pattern(7, 5, 10), false, false, triangle},
+                         {Pattern(64, 48, 11), true, false, star},
+                         {Pattern(64, 48, 12), true, true, Box(0, 0, 30, 17)},
+                         {Pattern(9, 9, 13), false, false, Box(2, 2, 50, 45)}};
+        QTest::newRow("fractional outlines, growth")
+            << QSize(50, 40)
+            << Additions{{Pattern(31, 21, 14), false, true, Box(0.3, 0.6, 30.4, 20.5)},
+                         {Pattern(9, 9, 15), false, false, Box(1.5, 2.25, 10.5, 8.75)},
+                         {Pattern(40, 30, 16), true, true, Box(0.5, 0.5, 35.5, 25.5)},
+                         {Pattern(20, 20, 17), false, false, triangle.translated(0.4, 0.7)},
+                         {Pattern(8, 8, 18), false, true, Box(0, 0, 7.5, 7.5)}};
+        QTest::newRow("canvas filled, then growth")
+            << QSize(40, 30)
+            << Additions{{Pattern(40, 30, 19), false, true, Box(0, 0, 40, 30)},
+                         {Pattern(1, 1, 20), false, true, Box(0, 0, 1, 1)},
+                         {Pattern(15, 15, 21), false, false, Box(0, 0, 15, 15)}};
+    }
+    void sheetAsPaintedOnAdding()
+    {
+        QFETCH(QSize, canvas);
+        QFETCH(Additions, additions);
+        std::unique_ptr<PngSpriteEngine> engine(
+            CreatePngSpriteEngine(canvas.width(), canvas.height()));
+        const QByteArray painted = PaintedAsAdded(*engine, additions);
+        QVERIFY(!painted.isEmpty());
+        QCOMPARE(engine->Count(), additions.size());
+        // The sheet shows each picture as it was added, whatever becomes of it after.
+        for (Addition &addition : additions)
+            addition.picture.fill(Qt::black);
+        const QByteArray encoded = engine->Encode();
+        QCOMPARE(QImage::fromData(encoded), QImage::fromData(painted));
+        QVERIFY(encoded == painted);
+    }
+
+    // A canvas that could never be allocated is no room, before anything is painted.
+    void growthBeyondAnyCanvas()
+    {
+        std::unique_ptr<PngSpriteEngine> engine(CreatePngSpriteEngine(100, 100));
+        int index = -1;
+        QCOMPARE(engine->AddImage(Filled(10, 10, Qt::red), false, true, Box(0, 0, 10, 10), &index),
+                 0);
+        QCOMPARE(engine->AddImage(Filled(10, 10, Qt::blue), false, true, Box(0, 0, 80000000, 10),
+                                  &index),
+                 0x100000);
+        QCOMPARE(engine->Count(), 1);
+        QCOMPARE(engine->CanvasSize(), QSize(100, 100));
+        QCOMPARE(engine->UsedSize(), QSizeF(10, 10));
+        const QImage sheet = QImage::fromData(engine->Encode());
+        QCOMPARE(sheet.size(), QSize(10, 10));
+        QCOMPARE(sheet.pixelColor(9, 9), QColor(Qt::red));
     }
 
     void rectOutsideRange_data()
