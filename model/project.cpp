@@ -94,17 +94,6 @@ void PostBusy(bool busy)
     PostAction(ActionProjectBusy, QVariant::fromValue(busy));
 }
 
-// A picture's size and pixels, row by row without the padding at each row's end.
-void AddPicture(QCryptographicHash &hash, const QPixmap &picture)
-{
-    const QImage image = picture.toImage();
-    const int size[3] = {image.width(), image.height(), int(image.format())};
-    hash.addData(reinterpret_cast<const char *>(size), int(sizeof size));
-    const int rowBytes = (image.width() * image.depth() + 7) / 8;
-    for (int y = 0; y < image.height(); ++y)
-        hash.addData(reinterpret_cast<const char *>(image.constScanLine(y)), rowBytes);
-}
-
 QByteArray Utf8(const char *text)
 {
     return text ? QByteArray(text) : QByteArray();
@@ -192,7 +181,7 @@ void Project::SetModified(bool modified)
 {
     m_modified = modified;
     if (!modified)
-        m_savedDigest = ContentDigest();
+        TakeContent(ContentDigest());
 }
 
 bool Project::IsModified() const
@@ -200,7 +189,7 @@ bool Project::IsModified() const
     if (m_modified)
         return true;
     // Without a known file content (no writer registered), only the marks count.
-    return !m_savedDigest.isEmpty() && ContentDigest() != m_savedDigest;
+    return !m_savedDigest.isEmpty() && (!PicturesAsSaved() || ContentDigest() != m_savedDigest);
 }
 
 QByteArray Project::ContentDigest() const
@@ -220,20 +209,47 @@ QByteArray Project::ContentDigest() const
     return result == 0 ? DigestOf(xml) : QByteArray();
 }
 
-QByteArray Project::DigestOf(const QByteArray &xml) const
+QByteArray Project::DigestOf(const QByteArray &xml)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(xml);
-    // The file names its sheet by the digest of the last save: the erased pictures themselves
-    // are compared here, in the order the sheet packs them.
-    ForEachSheetArea(this, [&hash](qImageArea *area) { AddPicture(hash, area->Picture()); });
-    return hash.result();
+    return QCryptographicHash::hash(xml, QCryptographicHash::Sha256);
+}
+
+std::vector<QPixmap> Project::SheetPictures() const
+{
+    std::vector<QPixmap> pictures;
+    ForEachSheetArea(this, [&pictures](qImageArea *area) { pictures.push_back(area->Picture()); });
+    return pictures;
+}
+
+bool Project::PicturesAsSaved() const
+{
+    // The file names its sheet by the digest of its last save, so the erased pictures
+    // themselves are compared, in the order the sheet packs them. A picture still shared
+    // with the one kept costs nothing; only one replaced since is compared pixel by pixel.
+    size_t index = 0;
+    bool same = true;
+    ForEachSheetArea(this, [this, &index, &same](qImageArea *area) {
+        if (!same || index >= m_savedPictures.size()) {
+            same = false;
+            return;
+        }
+        const QPixmap &now = area->Picture();
+        const QPixmap &then = m_savedPictures[index++];
+        same = now.cacheKey() == then.cacheKey() || now.toImage() == then.toImage();
+    });
+    return same && index == m_savedPictures.size();
+}
+
+void Project::TakeContent(const QByteArray &digest)
+{
+    m_savedDigest = digest;
+    m_savedPictures = digest.isEmpty() ? std::vector<QPixmap>() : SheetPictures();
 }
 
 void Project::TakeSavedContent(const QByteArray *written)
 {
     m_modified = false;
-    m_savedDigest = written ? DigestOf(*written) : ContentDigest();
+    TakeContent(written ? DigestOf(*written) : ContentDigest());
 }
 
 void Project::Refit(Project *project, const std::function<void()> &fit)
@@ -249,7 +265,7 @@ void Project::Refit(Project *project, const std::function<void()> &fit)
     fit();
     --depth;
     if (matched)
-        project->m_savedDigest = project->ContentDigest();
+        project->TakeContent(project->ContentDigest());
 }
 
 void Project::SetWorkCheck(int (*jobs)(const Document *document))
@@ -373,7 +389,7 @@ int Project::Open(const char *path)
     if (s_current && !s_opening.isEmpty()) {
         // Where the file really lives is no change of the person's.
         s_current->SetLocation(s_opening);
-        s_current->m_savedDigest = s_current->ContentDigest();
+        s_current->TakeContent(s_current->ContentDigest());
     }
     s_opening.clear();
     if (s_current)

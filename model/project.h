@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QMetaType>
+#include <QPixmap>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -154,10 +155,16 @@ private:
     static void DeleteLater(Project *project);
     QString SheetPath(const QString &projectFile, QString *digest) const;
     static void RemoveOldSheets(const QString &projectFile, const QString &keep);
-    // A digest of what Save would write: the project file's bytes and the erased pictures
-    // that go on its sheet. Empty when no writer is registered.
+    // A digest of the project file's bytes Save would write; empty when no writer is
+    // registered. The erased pictures that go on its sheet are compared apart.
     QByteArray ContentDigest() const;
-    QByteArray DigestOf(const QByteArray &xml) const;
+    static QByteArray DigestOf(const QByteArray &xml);
+    // The erased pictures in the order the sheet packs them, and whether they are still those
+    // the file was last read or written with.
+    std::vector<QPixmap> SheetPictures() const;
+    bool PicturesAsSaved() const;
+    // The project as it stands is what its file holds, the file's bytes having that digest.
+    void TakeContent(const QByteArray &digest);
     // The project as it stands is what its file holds (written: the bytes just written).
     void TakeSavedContent(const QByteArray *written = nullptr);
 
@@ -169,8 +176,10 @@ private:
     bool m_sheetRefused = false; // during one read: the sheet was tried and is unusable
     qint64 m_sheetBudget = 0;    // pixels the cells of one read may still copy
     QString m_fileName;
-    // ContentDigest when the file was last read or written; empty when unknown.
+    // ContentDigest when the file was last read or written; empty when unknown. The erased
+    // pictures of that moment, shared with the areas until one is replaced.
     QByteArray m_savedDigest;
+    std::vector<QPixmap> m_savedPictures;
     // AddDocument may wait for the user (a PDF's password) while the project is retired.
     int m_adding = 0;
     bool m_retired = false;

@@ -519,14 +519,22 @@ private Q_SLOTS:
         QTest::newRow("translation text") << Edit([=](GlyphDocument *d) {
             SetText(translation(d), english, "other", 255u);
         }) << true;
+        // The last area, so that the areas keep their order and only the pixels can differ.
         QTest::newRow("erased picture, same outline") << Edit([](GlyphDocument *d) {
-            qImageArea *area = d->ImageAreas().first();
+            qImageArea *area = d->ImageAreas().last();
             auto *other = new qImageArea(area->Points(), 0, 0,
                                          SamplePicture(area->Picture().width(),
                                                        area->Picture().height(), 99));
             d->RemoveImageArea(area);
             d->AddImageArea(other);
         }) << true;
+        QTest::newRow("erased picture, the same pixels again") << Edit([](GlyphDocument *d) {
+            qImageArea *area = d->ImageAreas().last();
+            auto *again = new qImageArea(area->Points(), 0, 0,
+                                         QPixmap::fromImage(area->Picture().toImage().copy()));
+            d->RemoveImageArea(area);
+            d->AddImageArea(again);
+        }) << false;
         QTest::newRow("nothing") << Edit([](GlyphDocument *) {}) << false;
     }
     void everyChangeIsAsked()
