@@ -500,9 +500,9 @@ private Q_SLOTS:
         panel->Widgets()->btnAutoSelect->click();
         // The job runs to its end while the GUI thread waits: all it posted is still queued
         // when the press comes.
-        QVERIFY(GEventManager::WaitForAsync(qGlyphEngine::Instance(), 120000));
+        QVERIFY(GEventManager::WaitForAsync(qGlyphEngine::Instance(), 2 * HangGuardMs));
         Click(view->viewport(), at);
-        QTRY_VERIFY_WITH_TIMEOUT(panel->Widgets()->btnAutoSelect->isEnabled(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->Widgets()->btnAutoSelect->isEnabled(), HangGuardMs);
         QCOMPARE(int(page->Areas().size()), lines.size());
         QVERIFY(!page->CurrentArea());
         QVERIFY(!panel->SelectedItem());
